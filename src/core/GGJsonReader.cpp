@@ -1,0 +1,322 @@
+// The text reader (GGJson), parseData and the last-parse-error slot.
+// Structural errors make the enclosing containers fail; the first error is
+// the one reported, with the line where it was found.
+#include "core/GGArray.h"
+#include "core/GGData.h"
+#include "core/GGDictionary.h"
+#include "core/GGFormat.h"
+#include "core/GGGeometryObjects.h"
+#include "core/GGJson.h"
+#include "core/GGJsonTokenizer.h"
+#include "core/GGLog.h"
+#include "core/GGNumber.h"
+#include "core/GGRef.h"
+#include "core/GGString.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+namespace {
+
+GGRef<GGString> g_lastParseError;
+
+enum class NumberShape { None, Integer, Float };
+
+// The numberValue rule on a token: digits, a leading "-", at most one dot.
+NumberShape numberShape(std::string_view text)
+{
+    int digits = 0;
+    int dots = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if ((c >= '0' && c <= '9') || (c == '-' && i == 0))
+            ++digits;
+        else if (c == '.')
+            ++dots;
+        else
+            return NumberShape::None;
+    }
+    if (digits == 0 || dots > 1)
+        return NumberShape::None;
+    return dots == 1 ? NumberShape::Float : NumberShape::Integer;
+}
+
+// A 64-bit parse that saturates like strtoll, then truncated to 32 bits.
+int32_t parseInteger(std::string_view text)
+{
+    const bool negative = !text.empty() && text[0] == '-';
+    uint64_t magnitude = 0;
+    bool overflow = false;
+    for (size_t i = negative ? 1 : 0; i < text.size(); ++i) {
+        const uint64_t digit = static_cast<uint64_t>(text[i] - '0');
+        if (magnitude > (std::numeric_limits<uint64_t>::max() - digit) / 10)
+            overflow = true;
+        else
+            magnitude = magnitude * 10 + digit;
+    }
+    constexpr uint64_t kMaxPositive = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+    int64_t value;
+    if (negative)
+        value = (overflow || magnitude > kMaxPositive) ? std::numeric_limits<int64_t>::min()
+                                                       : -static_cast<int64_t>(magnitude);
+    else
+        value = (overflow || magnitude > kMaxPositive) ? std::numeric_limits<int64_t>::max()
+                                                       : static_cast<int64_t>(magnitude);
+    return static_cast<int32_t>(static_cast<uint64_t>(value));
+}
+
+float parseFloat(std::string_view text)
+{
+    char local[64];
+    if (text.size() < sizeof local) {
+        text.copy(local, text.size());
+        local[text.size()] = 0;
+        return std::strtof(local, nullptr);
+    }
+    return std::strtof(std::string(text).c_str(), nullptr);
+}
+
+class Reader {
+public:
+    Reader(std::string_view text, GGDictionary* defines) : m_tokens(text), m_defines(defines) {}
+
+    GGRef<GGObject> readDocument()
+    {
+        const GGTokenizerMark start = m_tokens.mark();
+        const GGToken first = m_tokens.next();
+        if (first.is('['))
+            return readArray();
+        if (!first.is('{'))
+            m_tokens.reset(start);
+        return readEntries();
+    }
+
+    bool failed() const { return m_failed; }
+    const std::string& error() const { return m_error; }
+
+    void fail(const char* message)
+    {
+        if (m_failed)
+            return;
+        m_failed = true;
+        m_error = formatText("%s around line %d", message, m_tokens.line());
+    }
+
+private:
+    using GGTokenizerMark = GGJsonTokenizer::Mark;
+
+    // Consumes the next token when it is the given punctuation.
+    bool skipIf(char c)
+    {
+        const GGTokenizerMark before = m_tokens.mark();
+        if (m_tokens.next().is(c))
+            return true;
+        m_tokens.reset(before);
+        return false;
+    }
+
+    bool enter()
+    {
+        if (++m_depth <= kMaxValueNesting)
+            return true;
+        fail("Values nested too deeply");
+        return false;
+    }
+
+    GGRef<GGObject> readEntries()
+    {
+        if (!enter())
+            return nullptr;
+        std::vector<GGDictionary::Entry> entries;
+        for (;;) {
+            const GGToken keyToken = m_tokens.next();
+            if (keyToken.type == GGTokenType::End || keyToken.is('}'))
+                break;
+            if (keyToken.text.empty())
+                fail(formatText("key: \"%.*s\" is invalid", static_cast<int>(keyToken.text.size()),
+                                keyToken.text.data())
+                         .c_str());
+            GGString* key = constantString(keyToken.text);
+            const GGToken separator = m_tokens.next();
+            if (!separator.is('=') && !separator.is(':')) {
+                fail("Missing = or :");
+                return nullptr;
+            }
+            GGRef<GGObject> value = readValue(m_tokens.next());
+            if (!value) {
+                fail("Missing value after = or :");
+                return nullptr;
+            }
+            skipIf(',');
+            entries.push_back({key, std::move(value)});
+        }
+        --m_depth;
+        GGRef<GGDictionary> result = GGRef<GGDictionary>::adopt(GGDictionary::make());
+        result->adoptEntries(std::move(entries));
+        return result;
+    }
+
+    GGRef<GGObject> readArray()
+    {
+        if (!enter())
+            return nullptr;
+        GGRef<GGArray> result = GGRef<GGArray>::adopt(GGArray::make());
+        for (;;) {
+            const GGToken token = m_tokens.next();
+            if (token.is(']'))
+                break;
+            if (token.is('}')) {
+                fail("Unexpected }");
+                return nullptr;
+            }
+            GGRef<GGObject> value = readValue(token);
+            if (!value) {
+                fail("Error in array");
+                return nullptr;
+            }
+            skipIf(',');
+            result->appendOwned(value.leakRef());
+        }
+        --m_depth;
+        return result;
+    }
+
+    GGRef<GGObject> readValue(GGToken token)
+    {
+        if (token.type == GGTokenType::End)
+            return nullptr;
+        if (token.type == GGTokenType::Punctuation) {
+            switch (token.text[0]) {
+            case '[': return readArray();
+            case '{': return readEntries();
+            case '(': return readPointOrRect();
+            case '=': fail("Unexpected ="); return nullptr;
+            case ':': fail("Unexpected :"); return nullptr;
+            default: break;
+            }
+        }
+        GGRef<GGString> defined;
+        if (m_defines) {
+            GGObject* value = m_defines->objectFor(token.text);
+            if (GGNumber* number = asNumber(value))
+                defined = number->stringValue();
+            else if (GGString* string = asString(value))
+                defined = string;
+            if (defined)
+                token.text = defined->view();
+        }
+        if (token.type == GGTokenType::Word) {
+            if (token.text == "YES")
+                return sharedIntNumber(1);
+            if (token.text == "NO")
+                return sharedIntNumber(0);
+            if (token.text == "NULL")
+                return nullObject();
+            switch (numberShape(token.text)) {
+            case NumberShape::Integer: return GGRef<GGObject>::adopt(GGNumber::makeInt(parseInteger(token.text)));
+            case NumberShape::Float: return GGRef<GGObject>::adopt(GGNumber::makeCachedFloat(parseFloat(token.text)));
+            case NumberShape::None: break;
+            }
+        }
+        return constantString(token.text);
+    }
+
+    // After "(": a point "(x, y)" or, when another "(" follows, a rectangle
+    // "((x0, y0), (x1, y1))". A missing closing parenthesis is reported but
+    // the value that was read is kept.
+    GGRef<GGObject> readPointOrRect()
+    {
+        const GGTokenizerMark start = m_tokens.mark();
+        if (!m_tokens.next().is('(')) {
+            m_tokens.reset(start);
+            GGPoint point;
+            if (!readPointBody(&point, "Expected , parsing ()", "Expected ) parsing ()"))
+                return nullptr;
+            return GGRef<GGObject>::adopt(GGPointObject::make(point));
+        }
+        GGPoint first;
+        GGPoint second;
+        if (!readPointBody(&first, "Expected , parsing ()", "Expected ) parsing ()")) {
+            fail("Expected point parsing rect");
+            return nullptr;
+        }
+        if (!m_tokens.next().is(','))
+            fail("Expected , parsing rect");
+        m_tokens.next();
+        if (!readPointBody(&second, "Expected , parsing ()", "Expected ) parsing ()")) {
+            fail("Expected point parsing rect");
+            return nullptr;
+        }
+        if (!m_tokens.next().is(')'))
+            fail("Expected ) parsing rect");
+        return GGRef<GGObject>::adopt(GGRectObject::make({first.x, first.y, second.x, second.y}));
+    }
+
+    bool readPointBody(GGPoint* point, const char* missingComma, const char* missingClose)
+    {
+        point->x = parseFloat(m_tokens.next().text);
+        if (!m_tokens.next().is(',')) {
+            fail(missingComma);
+            return false;
+        }
+        point->y = parseFloat(m_tokens.next().text);
+        if (!m_tokens.next().is(')'))
+            fail(missingClose);
+        return true;
+    }
+
+    GGJsonTokenizer m_tokens;
+    GGDictionary* m_defines;
+    int m_depth = 0;
+    bool m_failed = false;
+    std::string m_error;
+};
+
+constexpr unsigned char kBinaryMarker[] = {1, 2, 3, 4};
+
+} // namespace
+
+GGObject* GGJson::parse(const GGString* text, GGDictionary* defines)
+{
+    std::string_view input;
+    if (text && text->hasText())
+        input = text->view();
+    if (input.size() >= 3 && input.substr(0, 3) == "\xEF\xBB\xBF")
+        input.remove_prefix(3);
+    Reader reader(input, defines);
+    GGRef<GGObject> result;
+    if (!text || !text->hasText()) {
+        reader.fail("nullptr utf8 input string");
+    } else {
+        if (text->length() == 0)
+            logWarning("GGJson: Empty input string");
+        result = reader.readDocument();
+    }
+    if (reader.failed()) {
+        logWarning("JSON Parse error: %s", reader.error().c_str());
+        recordParseError(formatText("BJSON Parse error: %s", reader.error().c_str()).c_str());
+    }
+    return madeByFactory(result.leakRef());
+}
+
+GGObject* parseData(const GGData* data, GGDictionary* defines)
+{
+    if (!data || data->length() <= 0)
+        return nullptr;
+    const auto bytes = data->span();
+    if (bytes.size() >= 4 && std::equal(bytes.begin(), bytes.begin() + 4, kBinaryMarker))
+        return parseBinaryValue(bytes, defines);
+    return GGJson::parse(stringWithData(data), defines);
+}
+
+GGString* lastParseError() { return g_lastParseError.get(); }
+
+void clearLastParseError() { g_lastParseError = nullptr; }
+
+void recordParseError(const char* message)
+{
+    if (!g_lastParseError && message)
+        g_lastParseError = GGRef<GGString>::adopt(GGString::make(message));
+}

@@ -1,0 +1,55 @@
+// The tokenizer of the value text format: punctuation, bare words and quoted
+// strings with escapes and "+" concatenation, skipping blanks and comments.
+// Token text lives in the tokenizer's buffer (or, when nothing needed
+// rewriting, in the input itself) until the next call.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+enum class GGTokenType { End, Punctuation, Word, Quoted };
+
+struct GGToken {
+    GGTokenType type = GGTokenType::End;
+    std::string_view text;
+
+    bool is(char c) const { return type == GGTokenType::Punctuation && text[0] == c; }
+};
+
+class GGJsonTokenizer {
+public:
+    // Tokens are cut to fit these buffers; nothing is written past them.
+    static constexpr size_t kTokenBufferSize = 64000;
+    static constexpr size_t kAppendBufferSize = 1024;
+
+    explicit GGJsonTokenizer(std::string_view input);
+
+    GGToken next();
+    int line() const { return m_line; }
+
+    // A saved position, for looking one token ahead.
+    struct Mark {
+        size_t position;
+        int line;
+    };
+    Mark mark() const { return {m_position, m_line}; }
+    void reset(Mark mark)
+    {
+        m_position = mark.position;
+        m_line = mark.line;
+    }
+
+private:
+    // One token without "+" handling; quoted text goes to the buffer given.
+    GGToken readToken(std::vector<char>& buffer, size_t capacity, bool* closedByQuote);
+    void skipBlanksAndComments();
+    void readQuoted(char quote, std::vector<char>& buffer, size_t capacity, bool* closedByQuote);
+    void countLineBreak(size_t at);
+
+    std::string_view m_input;
+    size_t m_position = 0;
+    int m_line = 1;
+    std::vector<char> m_buffer;
+    std::vector<char> m_appendBuffer;
+};

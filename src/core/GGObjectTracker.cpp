@@ -1,0 +1,82 @@
+// The live-object tracker. The on/off flag is read without the lock so that
+// every final release pays one atomic load while tracking is off.
+#include "core/GGObjectTracker.h"
+
+#include "core/GGClock.h"
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+
+namespace {
+
+struct Tracker {
+    std::mutex mutex;
+    std::unordered_map<const GGObject*, GGTrackedObject> records;
+    bool suspended = false;
+};
+
+std::atomic<bool> g_trackingOn{false};
+Tracker g_tracker;
+
+const char* baseName(const char* path)
+{
+    if (!path)
+        return "";
+    const char* slash = std::strrchr(path, '/');
+    return slash ? slash + 1 : path;
+}
+
+} // namespace
+
+void trackObject(GGObject* obj, int tag, const char* sourceFile, int line)
+{
+    if (!obj || !g_trackingOn.load(std::memory_order_relaxed))
+        return;
+    std::lock_guard lock(g_tracker.mutex);
+    if (g_tracker.suspended || g_tracker.records.contains(obj))
+        return;
+    g_tracker.records.emplace(obj, GGTrackedObject{.object = obj,
+                                                   .tag = tag,
+                                                   .sourceFile = baseName(sourceFile),
+                                                   .line = line,
+                                                   .time = totalGameTime()});
+}
+
+void untrackObject(GGObject* obj)
+{
+    if (!g_trackingOn.load(std::memory_order_relaxed))
+        return;
+    std::lock_guard lock(g_tracker.mutex);
+    g_tracker.records.erase(obj);
+}
+
+void setObjectTracking(bool on, bool clear)
+{
+    std::lock_guard lock(g_tracker.mutex);
+    g_trackingOn.store(on);
+    if (clear)
+        g_tracker.records.clear();
+}
+
+void setObjectTrackingSuspended(bool suspended)
+{
+    std::lock_guard lock(g_tracker.mutex);
+    g_tracker.suspended = suspended;
+}
+
+bool isObjectTrackingOn() { return g_trackingOn.load(); }
+
+size_t trackedObjectCount()
+{
+    std::lock_guard lock(g_tracker.mutex);
+    return g_tracker.records.size();
+}
+
+void forEachTrackedObject(const std::function<void(const GGTrackedObject&)>& visit)
+{
+    std::lock_guard lock(g_tracker.mutex);
+    for (const auto& [obj, record] : g_tracker.records)
+        visit(record);
+}

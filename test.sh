@@ -1,0 +1,13 @@
+#!/bin/bash
+# Installs what is missing, builds the sanitizer build and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")"
+bash scripts/deps.sh
+cmake --preset dev >/dev/null
+cmake --build --preset dev
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+if [ "${CI:-}" = "true" ] && command -v clang++-14 >/dev/null; then
+  bash scripts/fuzz.sh 10
+fi
+ctest --preset dev -j"$(nproc)"
