@@ -23,6 +23,8 @@ void ensureConstantStrings()
 GGString* constantString(std::string_view text)
 {
     ensureConstantStrings();
+    // Like every string, the text ends at its first NUL.
+    text = text.substr(0, text.find('\0'));
     auto found = t_constants->find(text);
     if (found != t_constants->end())
         return found->second;

@@ -107,16 +107,6 @@ public:
 private:
     using GGTokenizerMark = GGJsonTokenizer::Mark;
 
-    // Consumes the next token when it is the given punctuation.
-    bool skipIf(char c)
-    {
-        const GGTokenizerMark before = m_tokens.mark();
-        if (m_tokens.next().is(c))
-            return true;
-        m_tokens.reset(before);
-        return false;
-    }
-
     bool enter()
     {
         if (++m_depth <= kMaxValueNesting)
@@ -149,7 +139,7 @@ private:
                 fail("Missing value after = or :");
                 return nullptr;
             }
-            skipIf(',');
+            m_tokens.skipPunctuation(',');
             entries.push_back({key, std::move(value)});
         }
         --m_depth;
@@ -176,7 +166,7 @@ private:
                 fail("Error in array");
                 return nullptr;
             }
-            skipIf(',');
+            m_tokens.skipPunctuation(',');
             result->appendOwned(value.leakRef());
         }
         --m_depth;

@@ -116,6 +116,15 @@ GGToken GGJsonTokenizer::readToken(std::vector<char>& buffer, size_t capacity, b
     return {GGTokenType::Word, m_input.substr(start, length)};
 }
 
+bool GGJsonTokenizer::skipPunctuation(char c)
+{
+    skipBlanksAndComments();
+    if (m_position >= m_input.size() || m_input[m_position] != c)
+        return false;
+    ++m_position;
+    return true;
+}
+
 GGToken GGJsonTokenizer::next()
 {
     bool closedByQuote = false;

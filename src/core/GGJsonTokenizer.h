@@ -26,6 +26,8 @@ public:
     explicit GGJsonTokenizer(std::string_view input);
 
     GGToken next();
+    // Consumes the next token when it is this punctuation character.
+    bool skipPunctuation(char c);
     int line() const { return m_line; }
 
     // A saved position, for looking one token ahead.

@@ -69,7 +69,7 @@ void appendValue(std::string& out, const GGObject* value, int depth)
         appendDictionary(out, static_cast<const GGDictionary*>(value), depth + 1, GGTextForm::Braced);
     } else {
         logWarning("Error trying to emit %s in a GGDictionary!", value->className());
-        out += "ERROR";
+        out += "ERROR\r\n";
     }
 }
 

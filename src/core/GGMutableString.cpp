@@ -24,7 +24,8 @@ void GGMutableString::reserve(size_t length)
         return;
     const size_t capacity = std::max({length + 1, m_capacity * 2, size_t{16}});
     char* grown = new char[capacity];
-    std::memcpy(grown, text(), static_cast<size_t>(m_length));
+    if (m_length > 0)
+        std::memcpy(grown, m_text, static_cast<size_t>(m_length));
     grown[m_length] = 0;
     delete[] m_text;
     m_text = grown;
@@ -38,7 +39,8 @@ void GGMutableString::appendBytes(std::string_view bytes)
         bytes = bytes.substr(0, nul);
     const size_t length = static_cast<size_t>(m_length) + bytes.size();
     reserve(length);
-    std::memcpy(m_text + m_length, bytes.data(), bytes.size());
+    if (!bytes.empty())
+        std::memcpy(m_text + m_length, bytes.data(), bytes.size());
     m_text[length] = 0;
     m_length = static_cast<int32_t>(length);
 }

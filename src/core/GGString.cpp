@@ -21,7 +21,8 @@ namespace {
 char* copyText(std::string_view text)
 {
     char* copy = new char[text.size() + 1];
-    std::memcpy(copy, text.data(), text.size());
+    if (!text.empty())
+        std::memcpy(copy, text.data(), text.size());
     copy[text.size()] = 0;
     return copy;
 }
@@ -109,7 +110,8 @@ GGString* GGString::dump(int) const { return stringWithFormat("\"%s\"", text());
 
 bool GGString::isEqual(const GGString* other) const
 {
-    if (!other)
+    // A string without text equals only another string without text.
+    if (!other || hasText() != other->hasText())
         return false;
     return this == other || view() == other->view();
 }
