@@ -89,11 +89,17 @@ void formatAppendV(std::string& out, const char* format, va_list args)
                 put(*p++);
         }
         if (*p == '.') {
-            put(*p++);
+            ++p;
             if (*p == '*') {
-                putNumber(va_arg(ap, int));
+                // A negative precision counts as none, as in printf.
+                const int precision = va_arg(ap, int);
+                if (precision >= 0) {
+                    put('.');
+                    putNumber(precision);
+                }
                 ++p;
             } else {
+                put('.');
                 while (*p >= '0' && *p <= '9')
                     put(*p++);
             }
