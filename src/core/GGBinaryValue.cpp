@@ -156,6 +156,11 @@ public:
         }
         if (!readTable(u32At(8)))
             return nullptr;
+        // The root is always a dictionary; anything else is damage.
+        if (byteAt(kRootOffset) != kDictionary) {
+            fail(formatText("Illegal marker: %d", byteAt(kRootOffset)).c_str());
+            return nullptr;
+        }
         m_position = kRootOffset;
         return readValue(0);
     }
@@ -235,11 +240,12 @@ private:
 
     GGRef<GGObject> readValue(int depth)
     {
-        if (depth > kMaxValueNesting) {
+        const uint8_t marker = nextByte();
+        // Containers count from 1 at the root, as in the text reader.
+        if ((marker == kDictionary || marker == kArray) && depth + 1 > kMaxValueNesting) {
             fail("Values nested too deeply");
             return nullptr;
         }
-        const uint8_t marker = nextByte();
         switch (marker) {
         case kNull:
             return nullObject();

@@ -2,6 +2,7 @@
 // hooks, immortal shared constants, the per-thread pool stack, the owning
 // handle, interned constant strings, class names, the live-object tracker
 // and the number and null value classes.
+#include "LogCapture.h"
 #include "core/GGArray.h"
 #include "core/GGAutoreleasePool.h"
 #include "core/GGClock.h"
@@ -77,35 +78,6 @@ public:
 
 private:
     GGObject* m_child;
-};
-
-// Installs an errorRaised hook that records the text and suppresses the rest
-// of the report; restores the previous hooks on exit.
-class ErrorCapture {
-public:
-    ErrorCapture()
-        : m_previous(logHooks())
-    {
-        s_errors.clear();
-        GGLogHooks hooks = m_previous;
-        hooks.errorRaised = &record;
-        setLogHooks(hooks);
-    }
-    ~ErrorCapture() { setLogHooks(m_previous); }
-    ErrorCapture(const ErrorCapture&) = delete;
-    ErrorCapture& operator=(const ErrorCapture&) = delete;
-
-    const std::vector<std::string>& errors() const { return s_errors; }
-
-private:
-    static int record(const char* text)
-    {
-        s_errors.emplace_back(text);
-        return 1;
-    }
-
-    GGLogHooks m_previous;
-    static inline std::vector<std::string> s_errors;
 };
 
 } // namespace
@@ -284,7 +256,7 @@ TEST(PoolStack, PushWithTenPoolsIsRefusedWithAnError)
     currentPool();
     while (poolDepth() > 0)
         popPool();
-    ErrorCapture capture;
+    LogCapture capture;
 
     for (int depth = 1; depth < kMaxPools; ++depth)
         pushPool();
@@ -313,7 +285,7 @@ TEST(PoolStack, PopAtBasePoolIsRefusedWithAnError)
     currentPool();
     while (poolDepth() > 0)
         popPool();
-    ErrorCapture capture;
+    LogCapture capture;
     GGAutoreleasePool* base = currentPool();
     HookCounts counts;
     autorelease(new CountingObject(counts));

@@ -1,0 +1,215 @@
+// ggdata: the value file tool. Reads a value file in either form (text or
+// binary, told apart by the marker bytes) and prints its bare text form,
+// writes its binary form, or checks it for parse errors. A thin main over the
+// readers and writers of velmora_core; all parsing and writing happens there.
+#include "core/GGAutoreleasePool.h"
+#include "core/GGData.h"
+#include "core/GGDictionary.h"
+#include "core/GGJson.h"
+#include "core/GGString.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+struct Arguments {
+    const char* file = nullptr;
+    const char* output = nullptr;
+};
+
+struct Command {
+    std::string_view name;
+    const char* usage;
+    const char* help;
+    bool takesOutput;
+    int (*run)(const Arguments& args);
+};
+
+constexpr const char* kToolUsage = "usage: ggdata COMMAND [ARGS]";
+
+std::optional<std::vector<char>> readFileBytes(const char* path)
+{
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) {
+        errno = EISDIR;
+        return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad())
+        return std::nullopt;
+    return bytes;
+}
+
+// Parses the file with the last-parse-error slot cleared first, so a message
+// found there afterwards belongs to this file. Prints why when nothing could
+// be read; a value read with a recorded error is still returned.
+GGObject* readValue(const char* path)
+{
+    errno = 0;
+    const std::optional<std::vector<char>> bytes = readFileBytes(path);
+    if (!bytes) {
+        std::fprintf(stderr, "ggdata: cannot read %s: %s\n", path, std::strerror(errno ? errno : EIO));
+        return nullptr;
+    }
+    clearLastParseError();
+    GGObject* value = parseData(dataWithBytes(bytes->data(), bytes->size()), nullptr);
+    if (!value) {
+        if (GGString* message = lastParseError())
+            std::fprintf(stderr, "ggdata: %s: %s\n", path, message->text());
+        else
+            std::fprintf(stderr, "ggdata: %s: no value could be read\n", path);
+    }
+    return value;
+}
+
+GGDictionary* readDictionary(const char* path)
+{
+    GGObject* value = readValue(path);
+    if (value && !isDictionary(value)) {
+        std::fprintf(stderr, "ggdata: %s: the top level is not a dictionary\n", path);
+        return nullptr;
+    }
+    return asDictionary(value);
+}
+
+int runText(const Arguments& args)
+{
+    GGDictionary* dict = readDictionary(args.file);
+    if (!dict)
+        return kExitFailure;
+    // The same form writeDictionaryFile writes for text: bare, depth 0.
+    const GGString* text = textForDictionary(dict, 0, GGTextForm::Bare);
+    const size_t length = static_cast<size_t>(text->length());
+    if (std::fwrite(text->text(), 1, length, stdout) != length || std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "ggdata: cannot write standard output\n");
+        return kExitFailure;
+    }
+    return kExitOk;
+}
+
+int runBinary(const Arguments& args)
+{
+    GGDictionary* dict = readDictionary(args.file);
+    if (!dict)
+        return kExitFailure;
+    if (!writeDictionaryFile(args.output, dict, 0, GGValueForm::Binary)) {
+        std::fprintf(stderr, "ggdata: cannot write %s\n", args.output);
+        return kExitFailure;
+    }
+    return kExitOk;
+}
+
+int runCheck(const Arguments& args)
+{
+    GGObject* value = readValue(args.file);
+    if (!value)
+        return kExitFailure;
+    if (GGString* message = lastParseError()) {
+        std::fprintf(stderr, "ggdata: %s: %s\n", args.file, message->text());
+        return kExitFailure;
+    }
+    return kExitOk;
+}
+
+constexpr Command kCommands[] = {
+    {"text", "text FILE", "Prints the tree of FILE (text or binary form) in the bare text form.", false,
+     runText},
+    {"binary", "binary FILE -o OUT",
+     "Writes the tree of FILE (text or binary form) to OUT in the binary form.", true, runBinary},
+    {"check", "check FILE",
+     "Parses FILE (text or binary form); exits 0 when no error was recorded, else prints the first error and "
+     "exits 1.",
+     false, runCheck},
+};
+
+void printToolHelp(FILE* to)
+{
+    std::fprintf(to, "%s\n\nCommands:\n", kToolUsage);
+    for (const Command& command : kCommands)
+        std::fprintf(to, "  ggdata %-22s %s\n", command.usage, command.help);
+    std::fprintf(to, "\nEach command answers --help.\n");
+}
+
+int usageError(const Command* command, const char* problem, const char* detail)
+{
+    std::fprintf(stderr, "ggdata: %s%s\n", problem, detail);
+    if (command)
+        std::fprintf(stderr, "usage: ggdata %s\n", command->usage);
+    else
+        std::fprintf(stderr, "%s\n", kToolUsage);
+    return kExitUsage;
+}
+
+int runCommand(const Command& command, int argc, char** argv)
+{
+    Arguments args;
+    for (int i = 0; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::printf("usage: ggdata %s\n\n%s\n", command.usage, command.help);
+            return kExitOk;
+        }
+        if (arg == "-o" && command.takesOutput) {
+            if (i + 1 == argc)
+                return usageError(&command, "-o needs a file name", "");
+            if (args.output)
+                return usageError(&command, "more than one -o", "");
+            args.output = argv[++i];
+        } else if (arg.size() > 1 && arg.front() == '-') {
+            return usageError(&command, "unknown option ", argv[i]);
+        } else if (args.file) {
+            return usageError(&command, "unexpected argument ", argv[i]);
+        } else {
+            args.file = argv[i];
+        }
+    }
+    if (!args.file)
+        return usageError(&command, "missing FILE", "");
+    if (command.takesOutput && !args.output)
+        return usageError(&command, "missing -o OUT", "");
+    return command.run(args);
+}
+
+int dispatch(int argc, char** argv)
+{
+    if (argc < 2)
+        return usageError(nullptr, "missing COMMAND", "");
+    const std::string_view name = argv[1];
+    if (name == "--help" || name == "-h") {
+        printToolHelp(stdout);
+        return kExitOk;
+    }
+    for (const Command& command : kCommands) {
+        if (command.name == name)
+            return runCommand(command, argc - 2, argv + 2);
+    }
+    return usageError(nullptr, "unknown command ", argv[1]);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int status = kExitOk;
+    {
+        GGPoolScope pool;
+        status = dispatch(argc, argv);
+    }
+    drainPool();
+    return status;
+}
