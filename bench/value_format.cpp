@@ -514,52 +514,62 @@ BENCHMARK(textReader)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(rapidJsonDom)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(binaryReader)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// The console output as usual, keeping each benchmark's CPU seconds per
-// iteration for the summary.
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    SummaryReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                m_seconds[run.run_name.function_name] =
-                    run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    std::optional<double> seconds(const std::string& name) const
-    {
-        const auto found = m_seconds.find(name);
-        return found == m_seconds.end() ? std::nullopt : std::optional(found->second);
-    }
-
-private:
-    std::map<std::string, double> m_seconds;
-};
-
 double mebibytesPerSecond(size_t bytes, double seconds) { return static_cast<double>(bytes) / seconds / 1048576.0; }
 
-void printSummary(const SummaryReporter& reporter)
+double threadSeconds()
 {
-    const auto text = reporter.seconds("textReader");
-    const auto rapid = reporter.seconds("rapidJsonDom");
-    const auto binary = reporter.seconds("binaryReader");
-    if (!text || !rapid || !binary) {
-        std::printf("summary: needs all three benchmarks (run without --benchmark_filter)\n");
-        return;
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+template <class Parse> void timeRound(double& best, Parse parse)
+{
+    const double start = threadSeconds();
+    parse();
+    best = std::min(best, threadSeconds() - start);
+}
+
+// The bars are judged on the three readers timed in turn, round after round,
+// keeping each one's fastest round: on a shared two-core machine the time of
+// one benchmark run drifts by tens of percent between runs, while the best
+// of interleaved rounds sees all three under the same conditions.
+void printSummary()
+{
+    constexpr int kRounds = 15;
+    double text = 1e9;
+    double rapid = 1e9;
+    double binary = 1e9;
+    const GGString* textInput = g_inputs->text.get();
+    const std::string& json = g_inputs->json;
+    const std::span<const uint8_t> bytes = g_inputs->binary->span();
+    for (int round = 0; round < kRounds; ++round) {
+        timeRound(text, [&] {
+            pushPool();
+            benchmark::DoNotOptimize(GGJson::parse(textInput, nullptr));
+            popPool();
+        });
+        timeRound(rapid, [&] {
+            rapidjson::Document document;
+            document.Parse(json.data(), json.size());
+            benchmark::DoNotOptimize(document.MemberCount());
+        });
+        timeRound(binary, [&] {
+            pushPool();
+            benchmark::DoNotOptimize(parseBinaryValue(bytes, nullptr));
+            popPool();
+        });
     }
-    const double textToRapid = *text / *rapid;
-    const double textToBinary = *text / *binary;
-    std::printf("summary: text %.1f MiB/s, RapidJSON %.1f MiB/s, binary %.1f MiB/s; "
-                "text/RapidJSON time %.2fx (at most %.0fx: %s), text/binary time %.2fx (at least %.0fx: %s)\n",
-                mebibytesPerSecond(static_cast<size_t>(g_inputs->text->length()), *text),
-                mebibytesPerSecond(g_inputs->json.size(), *rapid),
-                mebibytesPerSecond(static_cast<size_t>(g_inputs->binary->length()), *binary), textToRapid,
-                kMaxTextToRapidJsonTime, textToRapid <= kMaxTextToRapidJsonTime ? "met" : "NOT met", textToBinary,
-                kMinTextToBinaryTime, textToBinary >= kMinTextToBinaryTime ? "met" : "NOT met");
+    const double textToRapid = text / rapid;
+    const double textToBinary = text / binary;
+    std::printf("summary (best of %d interleaved rounds): text %.1f ms %.1f MiB/s, RapidJSON %.1f ms %.1f MiB/s, "
+                "binary %.1f ms %.1f MiB/s; text/RapidJSON time %.2fx (at most %.0fx: %s), text/binary time "
+                "%.2fx (at least %.0fx: %s)\n",
+                kRounds, text * 1e3, mebibytesPerSecond(static_cast<size_t>(textInput->length()), text),
+                rapid * 1e3, mebibytesPerSecond(json.size(), rapid), binary * 1e3,
+                mebibytesPerSecond(bytes.size(), binary), textToRapid, kMaxTextToRapidJsonTime,
+                textToRapid <= kMaxTextToRapidJsonTime ? "met" : "NOT met", textToBinary, kMinTextToBinaryTime,
+                textToBinary >= kMinTextToBinaryTime ? "met" : "NOT met");
 }
 
 } // namespace
@@ -578,9 +588,8 @@ int main(int argc, char** argv)
                 inputs.entries, inputs.text->length(), inputs.json.size(), inputs.binary->length());
     std::fflush(stdout);
 
-    SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    printSummary(reporter);
+    benchmark::RunSpecifiedBenchmarks();
+    printSummary();
     std::fflush(stdout);
     benchmark::Shutdown();
     g_inputs = nullptr;

@@ -12,6 +12,7 @@
 #include "core/GGNumber.h"
 #include "core/GGValueText.h"
 
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <unordered_map>
@@ -176,6 +177,8 @@ private:
 
     uint8_t nextByte() { return byteAt(m_position++); }
 
+    size_t bytesLeft() const { return m_position < m_bytes.size() ? m_bytes.size() - m_position : 0; }
+
     uint32_t next32()
     {
         const uint32_t value = u32At(m_position);
@@ -201,6 +204,7 @@ private:
             m_table.push_back(constantString(textAt(offset)));
         }
         m_numbers.resize(m_table.size());
+        m_geometry.resize(m_table.size());
         return true;
     }
 
@@ -258,21 +262,9 @@ private:
         case kInteger:
         case kFloat:
             return readNumber(marker, next32());
-        case kPoint: {
-            GGString* text = textFor(next32());
-            if (!text)
-                return nullptr;
-            return GGRef<GGObject>::adopt(GGPointObject::make(text->pointValue({})));
-        }
-        case kRect: {
-            GGString* text = textFor(next32());
-            if (!text)
-                return nullptr;
-            GGRect rect;
-            if (!scanRect(text->text(), &rect))
-                rect = {};
-            return GGRef<GGObject>::adopt(GGRectObject::make(rect));
-        }
+        case kPoint:
+        case kRect:
+            return readGeometry(marker, next32());
         default:
             fail(formatText("Illegal marker: %d", marker).c_str());
             return nullptr;
@@ -293,10 +285,34 @@ private:
         return cached;
     }
 
+    // Points and rectangles are mutable objects, so each use gets its own;
+    // only the scanned value is shared per table text.
+    GGRef<GGObject> readGeometry(uint8_t marker, uint32_t index)
+    {
+        if (index >= m_table.size())
+            return nullptr;
+        Scanned& scanned = m_geometry[index];
+        if (scanned.marker != marker) {
+            const GGString* text = textFor(index);
+            scanned.marker = marker;
+            if (marker == kPoint) {
+                const GGPoint point = text->pointValue({});
+                scanned.rect = {point.x, point.y, 0, 0};
+            } else if (!scanRect(text->text(), &scanned.rect))
+                scanned.rect = {};
+        }
+        if (marker == kPoint)
+            return GGRef<GGObject>::adopt(GGPointObject::make({scanned.rect.x0, scanned.rect.y0}));
+        return GGRef<GGObject>::adopt(GGRectObject::make(scanned.rect));
+    }
+
     GGRef<GGObject> readDictionary(int depth)
     {
         const uint32_t count = next32();
         std::vector<GGDictionary::Entry> entries;
+        // An entry takes at least five bytes, so a damaged count cannot
+        // make the reservation larger than the data could fill.
+        entries.reserve(std::min<size_t>(count, bytesLeft() / 5));
         for (uint32_t i = 0; i < count; ++i) {
             const uint32_t keyIndex = next32();
             GGRef<GGObject> value = readValue(depth + 1);
@@ -318,6 +334,7 @@ private:
     {
         const uint32_t count = next32();
         GGRef<GGArray> result = GGRef<GGArray>::adopt(GGArray::make());
+        result->reserve(static_cast<int32_t>(std::min<size_t>(count, bytesLeft())));
         for (uint32_t i = 0; i < count; ++i) {
             GGRef<GGObject> value = readValue(depth + 1);
             if (!value)
@@ -336,6 +353,11 @@ private:
     size_t m_position = 0;
     std::vector<GGString*> m_table;
     std::vector<GGRef<GGNumber>> m_numbers;
+    struct Scanned {
+        uint8_t marker = 0;
+        GGRect rect;
+    };
+    std::vector<Scanned> m_geometry;
 };
 
 } // namespace

@@ -6,17 +6,6 @@
 #include <algorithm>
 #include <cstring>
 
-int compareKeys(std::string_view a, std::string_view b)
-{
-    const size_t common = std::min(a.size(), b.size());
-    if (common > 0) {
-        const int order = std::memcmp(a.data(), b.data(), common);
-        if (order != 0)
-            return order;
-    }
-    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
-}
-
 GGDictionary* GGDictionary::make() { return new GGDictionary; }
 
 GGDictionary* dictionary() { return madeByFactory(GGDictionary::make()); }
@@ -152,22 +141,39 @@ void GGDictionary::removeAll()
 
 void GGDictionary::adoptEntries(std::vector<Entry>&& entries)
 {
-    const auto less = [](const Entry& a, const Entry& b) { return compareKeys(a.key->view(), b.key->view()) < 0; };
-    bool strictlyOrdered = true;
-    for (size_t i = 1; i < entries.size() && strictlyOrdered; ++i)
-        strictlyOrdered = less(entries[i - 1], entries[i]);
-    if (!strictlyOrdered) {
-        // Stable, so among repeated keys the last one given stays last.
-        std::stable_sort(entries.begin(), entries.end(), less);
-        std::vector<Entry> unique;
-        unique.reserve(entries.size());
-        for (Entry& entry : entries) {
-            if (!unique.empty() && compareKeys(unique.back().key->view(), entry.key->view()) == 0)
-                unique.back() = std::move(entry);
-            else
-                unique.push_back(std::move(entry));
+    // Readers intern keys, so equal keys are usually the same object.
+    const auto compare = [](const Entry& a, const Entry& b) {
+        return a.key == b.key ? 0 : compareKeys(a.key->view(), b.key->view());
+    };
+    // Both sorts are stable, so among repeated keys the last one given stays
+    // last. Most dictionaries are small, where insertion sort wins and also
+    // tells whether any key repeats.
+    constexpr size_t kInsertionSortLimit = 24;
+    bool repeats = false;
+    if (entries.size() <= kInsertionSortLimit) {
+        for (size_t i = 1; i < entries.size(); ++i) {
+            for (size_t j = i; j > 0; --j) {
+                const int order = compare(entries[j - 1], entries[j]);
+                repeats = repeats || order == 0;
+                if (order <= 0)
+                    break;
+                std::swap(entries[j], entries[j - 1]);
+            }
         }
-        entries.swap(unique);
+    } else {
+        std::stable_sort(entries.begin(), entries.end(),
+                         [&](const Entry& a, const Entry& b) { return compare(a, b) < 0; });
+        repeats = true;
+    }
+    if (repeats) {
+        size_t kept = 0;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (kept > 0 && compare(entries[kept - 1], entries[i]) == 0)
+                entries[kept - 1] = std::move(entries[i]);
+            else if (kept++ != i)
+                entries[kept - 1] = std::move(entries[i]);
+        }
+        entries.resize(kept);
     }
     std::vector<Entry> old;
     old.swap(m_entries);

@@ -9,6 +9,7 @@
 #include "core/GGString.h"
 
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string_view>
 #include <utility>
@@ -96,5 +97,17 @@ inline GGDictionary* asDictionary(GGObject* obj)
     return isDictionary(obj) ? static_cast<GGDictionary*>(obj) : nullptr;
 }
 
-// Byte-order comparison of key texts (unsigned bytes, a shorter prefix first).
-int compareKeys(std::string_view a, std::string_view b);
+// Byte-order comparison of key texts (unsigned bytes, a shorter prefix
+// first). Keys mostly differ in their first byte, decided without memcmp.
+inline int compareKeys(std::string_view a, std::string_view b)
+{
+    const size_t common = a.size() < b.size() ? a.size() : b.size();
+    if (common > 0 && a[0] != b[0])
+        return static_cast<unsigned char>(a[0]) < static_cast<unsigned char>(b[0]) ? -1 : 1;
+    if (common > 0) {
+        const int order = std::memcmp(a.data(), b.data(), common);
+        if (order != 0)
+            return order;
+    }
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}

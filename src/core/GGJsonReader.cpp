@@ -12,8 +12,10 @@
 #include "core/GGNumber.h"
 #include "core/GGRef.h"
 #include "core/GGString.h"
+#include "core/GGValueText.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cstdlib>
 #include <limits>
 #include <string>
@@ -69,18 +71,42 @@ int32_t parseInteger(std::string_view text)
 
 float parseFloat(std::string_view text)
 {
+    const char* end = nullptr;
     char local[64];
     if (text.size() < sizeof local) {
         text.copy(local, text.size());
         local[text.size()] = 0;
-        return std::strtof(local, nullptr);
+        return scanFloat(local, &end);
     }
-    return std::strtof(std::string(text).c_str(), nullptr);
+    return scanFloat(std::string(text).c_str(), &end);
 }
+
+// Entries and elements of the containers being read, innermost last. Kept
+// per thread across reads: regrowing them for every file would make large
+// allocations in the middle of reading, which push the allocator into
+// merging all its small free blocks.
+struct ReaderStacks {
+    std::vector<GGDictionary::Entry> entries;
+    std::vector<GGRef<GGObject>> elements;
+};
+
+thread_local ReaderStacks t_stacks;
 
 class Reader {
 public:
-    Reader(std::string_view text, GGDictionary* defines) : m_tokens(text), m_defines(defines) {}
+    Reader(std::string_view text, GGDictionary* defines)
+        : m_tokens(text), m_defines(defines), m_entryStack(t_stacks.entries), m_elementStack(t_stacks.elements),
+          m_entryBase(m_entryStack.size()), m_elementBase(m_elementStack.size())
+    {
+    }
+    // A failed read leaves its partial containers on the stacks.
+    ~Reader()
+    {
+        m_entryStack.resize(m_entryBase);
+        m_elementStack.resize(m_elementBase);
+    }
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
 
     GGRef<GGObject> readDocument()
     {
@@ -119,7 +145,7 @@ private:
     {
         if (!enter())
             return nullptr;
-        std::vector<GGDictionary::Entry> entries;
+        const size_t first = m_entryStack.size();
         for (;;) {
             const GGToken keyToken = m_tokens.next();
             if (keyToken.type == GGTokenType::End || keyToken.is('}'))
@@ -140,9 +166,15 @@ private:
                 return nullptr;
             }
             m_tokens.skipPunctuation(',');
-            entries.push_back({key, std::move(value)});
+            m_entryStack.push_back({key, std::move(value)});
         }
         --m_depth;
+        // Nested objects push above this one's entries on the shared stack,
+        // so its own entries are the run from `first` to the top.
+        const auto run = m_entryStack.begin() + static_cast<std::ptrdiff_t>(first);
+        std::vector<GGDictionary::Entry> entries(std::make_move_iterator(run),
+                                                 std::make_move_iterator(m_entryStack.end()));
+        m_entryStack.erase(run, m_entryStack.end());
         GGRef<GGDictionary> result = GGRef<GGDictionary>::adopt(GGDictionary::make());
         result->adoptEntries(std::move(entries));
         return result;
@@ -152,7 +184,7 @@ private:
     {
         if (!enter())
             return nullptr;
-        GGRef<GGArray> result = GGRef<GGArray>::adopt(GGArray::make());
+        const size_t first = m_elementStack.size();
         for (;;) {
             const GGToken token = m_tokens.next();
             if (token.is(']'))
@@ -167,9 +199,17 @@ private:
                 return nullptr;
             }
             m_tokens.skipPunctuation(',');
-            result->appendOwned(value.leakRef());
+            m_elementStack.push_back(std::move(value));
         }
         --m_depth;
+        // As with objects, the array's elements are the top run of the stack;
+        // moving them in at once sizes the array exactly.
+        GGRef<GGArray> result = GGRef<GGArray>::adopt(GGArray::make());
+        const auto run = m_elementStack.begin() + static_cast<std::ptrdiff_t>(first);
+        result->reserve(static_cast<int32_t>(m_elementStack.end() - run));
+        for (auto element = run; element != m_elementStack.end(); ++element)
+            result->appendOwned(element->leakRef());
+        m_elementStack.erase(run, m_elementStack.end());
         return result;
     }
 
@@ -259,6 +299,10 @@ private:
 
     GGJsonTokenizer m_tokens;
     GGDictionary* m_defines;
+    std::vector<GGDictionary::Entry>& m_entryStack;
+    std::vector<GGRef<GGObject>>& m_elementStack;
+    size_t m_entryBase;
+    size_t m_elementBase;
     int m_depth = 0;
     bool m_failed = false;
     std::string m_error;

@@ -4,50 +4,96 @@
 #include "core/GGJsonTokenizer.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
-bool isPunctuation(char c) { return std::strchr("[]{}()=,:", c) != nullptr && c != 0; }
+// Character classes, looked up once per byte instead of comparing against
+// lists: the tokenizer visits every byte of every data file.
+enum CharClass : uint8_t {
+    kOther = 0,
+    kBlank = 1,       // skipped between tokens
+    kPunctuation = 2, // a token by itself
+    kQuote = 4,       // opens a quoted string
+};
 
-bool endsWord(char c)
+constexpr std::array<uint8_t, 256> makeClasses()
 {
-    switch (c) {
-    case '[': case ']': case '{': case '}': case '(': case ')': case '=': case ':': case ',':
-    case ' ': case '\t': case '\n': case '\r': case '"': case '\'':
-        return true;
-    default:
-        return false;
+    std::array<uint8_t, 256> classes{};
+    for (const char c : {' ', '\t', '\n', '\r'})
+        classes[static_cast<uint8_t>(c)] = kBlank;
+    for (const char c : {'[', ']', '{', '}', '(', ')', '=', ',', ':'})
+        classes[static_cast<uint8_t>(c)] = kPunctuation;
+    for (const char c : {'"', '\''})
+        classes[static_cast<uint8_t>(c)] = kQuote;
+    return classes;
+}
+
+constexpr std::array<uint8_t, 256> kClasses = makeClasses();
+
+uint8_t classOf(char c) { return kClasses[static_cast<uint8_t>(c)]; }
+
+bool isPunctuation(char c) { return classOf(c) == kPunctuation; }
+
+// A bare word runs until punctuation, a blank or a quote.
+bool endsWord(char c) { return classOf(c) != kOther; }
+
+// Indentation makes long runs of spaces; on x86-64 they are skipped sixteen
+// bytes at a time.
+const char* skipSpaces(const char* p, const char* end)
+{
+#if defined(__SSE2__)
+    const __m128i spaces = _mm_set1_epi8(' ');
+    while (end - p >= 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const unsigned others = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, spaces))) & 0xFFFFu;
+        if (others)
+            return p + __builtin_ctz(others);
+        p += 16;
     }
+#endif
+    while (p < end && *p == ' ')
+        ++p;
+    return p;
 }
 
 } // namespace
 
 GGJsonTokenizer::GGJsonTokenizer(std::string_view input) : m_input(input) {}
 
-void GGJsonTokenizer::countLineBreak(size_t at)
-{
-    const char c = m_input[at];
-    if (c == '\n' || (c == '\r' && (at + 1 >= m_input.size() || m_input[at + 1] != '\n')))
-        ++m_line;
-}
-
 void GGJsonTokenizer::skipBlanksAndComments()
 {
-    while (m_position < m_input.size()) {
-        const char c = m_input[m_position];
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
-            countLineBreak(m_position);
-            ++m_position;
+    // Runs over every blank of every data file: walk a local pointer and
+    // write the position and line back once.
+    const char* const begin = m_input.data();
+    const char* const end = begin + m_input.size();
+    const char* p = begin + m_position;
+    int line = m_line;
+    while (p < end) {
+        if (*p == ' ') {
+            p = skipSpaces(p, end);
             continue;
         }
-        const bool comment =
-            c == ';' || (c == '/' && m_position + 1 < m_input.size() && m_input[m_position + 1] == '/');
+        const char c = *p;
+        if (classOf(c) == kBlank) {
+            if (c == '\n' || (c == '\r' && (p + 1 == end || p[1] != '\n')))
+                ++line;
+            ++p;
+            continue;
+        }
+        const bool comment = c == ';' || (c == '/' && p + 1 < end && p[1] == '/');
         if (!comment)
-            return;
-        while (m_position < m_input.size() && m_input[m_position] != '\n' && m_input[m_position] != '\r')
-            ++m_position;
+            break;
+        while (p < end && *p != '\n' && *p != '\r')
+            ++p;
     }
+    m_position = static_cast<size_t>(p - begin);
+    m_line = line;
 }
 
 void GGJsonTokenizer::readQuoted(char quote, std::vector<char>& buffer, size_t capacity, bool* closedByQuote)
@@ -110,8 +156,11 @@ GGToken GGJsonTokenizer::readToken(std::vector<char>& buffer, size_t capacity, b
         return {GGTokenType::Quoted, {buffer.data(), buffer.size()}};
     }
     const size_t start = m_position;
-    while (m_position < m_input.size() && !endsWord(m_input[m_position]))
-        ++m_position;
+    const char* const end = m_input.data() + m_input.size();
+    const char* p = m_input.data() + m_position;
+    while (p < end && !endsWord(*p))
+        ++p;
+    m_position = static_cast<size_t>(p - m_input.data());
     const size_t length = std::min(m_position - start, capacity - 1);
     return {GGTokenType::Word, m_input.substr(start, length)};
 }

@@ -47,7 +47,6 @@ private:
     GGToken readToken(std::vector<char>& buffer, size_t capacity, bool* closedByQuote);
     void skipBlanksAndComments();
     void readQuoted(char quote, std::vector<char>& buffer, size_t capacity, bool* closedByQuote);
-    void countLineBreak(size_t at);
 
     std::string_view m_input;
     size_t m_position = 0;

@@ -18,15 +18,6 @@
 
 namespace {
 
-char* copyText(std::string_view text)
-{
-    char* copy = new char[text.size() + 1];
-    if (!text.empty())
-        std::memcpy(copy, text.data(), text.size());
-    copy[text.size()] = 0;
-    return copy;
-}
-
 GGString* emptyOrMade(std::string_view text)
 {
     return text.empty() ? emptyString() : madeByFactory(GGString::make(text));
@@ -73,15 +64,29 @@ GGString* GGString::make(std::string_view text)
     const size_t nul = text.find('\0');
     if (nul != std::string_view::npos)
         text = text.substr(0, nul);
-    GGString* string = new GGString(kKindString);
-    string->m_text = copyText(text);
+    // Immutable text lives in the same block, right after the object: one
+    // allocation instead of two, and a lookup that checks the text finds the
+    // object's header in the same cache line.
+    void* memory = ::operator new(sizeof(GGString) + text.size() + 1);
+    GGString* string = new (memory) GGString(kKindString);
+    char* inlineText = static_cast<char*>(memory) + sizeof(GGString);
+    if (!text.empty())
+        std::memcpy(inlineText, text.data(), text.size());
+    inlineText[text.size()] = 0;
+    string->m_text = inlineText;
     string->m_length = static_cast<int32_t>(text.size());
     return string;
 }
 
+void GGString::operator delete(void* memory) { ::operator delete(memory); }
+
 GGString* GGString::makeWithoutText() { return new GGString(kKindString); }
 
-GGString::~GGString() { delete[] m_text; }
+GGString::~GGString()
+{
+    if (m_text != reinterpret_cast<const char*>(this) + sizeof(GGString))
+        delete[] m_text;
+}
 
 int32_t GGString::intValue() const
 {

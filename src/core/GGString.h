@@ -21,6 +21,9 @@ public:
     static GGString* makeWithoutText();
 
     ~GGString() override;
+    // Strings made by make() carry their text in the same block, so they are
+    // freed whole whatever their size.
+    static void operator delete(void* memory);
     const char* className() const override { return "GGString"; }
     int32_t intValue() const override;
     float floatValue() const override;

@@ -8,6 +8,30 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+float scanFloat(const char* text, const char** end)
+{
+    const char* p = text;
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    const char* digits = p;
+    int32_t value = 0;
+    while (*p >= '0' && *p <= '9' && p - digits < 9)
+        value = value * 10 + (*p++ - '0');
+    // Anything that could continue a longer number (fraction, exponent, hex
+    // prefix, more digits) goes to the full conversion.
+    const bool continues = *p != 0 && std::strchr(".eExX0123456789", *p) != nullptr;
+    if (p > digits && !continues) {
+        *end = p;
+        return negative ? -static_cast<float>(value) : static_cast<float>(value);
+    }
+    char* stop = nullptr;
+    const float result = std::strtof(text, &stop);
+    *end = stop;
+    return result;
+}
 
 namespace {
 
@@ -18,8 +42,8 @@ int scanFloats(const char* text, const char* pattern, float* values)
     int read = 0;
     for (const char* p = pattern; *p; ++p) {
         if (*p == 'g') {
-            char* end = nullptr;
-            const float value = std::strtof(text, &end);
+            const char* end = nullptr;
+            const float value = scanFloat(text, &end);
             if (end == text)
                 return read;
             values[read++] = value;

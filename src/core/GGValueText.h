@@ -7,6 +7,11 @@
 #include <cstdint>
 #include <string>
 
+// The C library's text-to-float conversion (leading blanks skipped, *end set
+// past what was read, or to text when nothing was), with a quick path for
+// plain integers, the common case in data files.
+float scanFloat(const char* text, const char** end);
+
 // "(%g,%g)" when the text starts with "(", otherwise "{%g,%g}"; true only
 // when both numbers were read.
 bool scanPoint(const char* text, GGPoint* out);
