@@ -15,6 +15,8 @@
 #include "core/GGValueText.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <iterator>
 #include <cstdlib>
 #include <limits>
@@ -91,6 +93,46 @@ struct ReaderStacks {
 };
 
 thread_local ReaderStacks t_stacks;
+
+// Numbers are immutable, so one read may hand the same object to every place
+// a value repeats (coordinates and sizes repeat a lot in data files). A small
+// direct-mapped cache keeps the recent ones.
+class NumberCache {
+public:
+    GGRef<GGObject> integer(int32_t value)
+    {
+        if (value >= -kCachedNumberLimit && value <= kCachedNumberLimit)
+            return sharedIntNumber(value);
+        return lookup(static_cast<uint32_t>(value), GGNumber::Type::Integer,
+                      [value] { return GGNumber::makeInt(value); });
+    }
+
+    GGRef<GGObject> real(float value)
+    {
+        uint32_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        return lookup(bits, GGNumber::Type::Float, [value] { return GGNumber::makeCachedFloat(value); });
+    }
+
+private:
+    struct Slot {
+        uint32_t bits = 0;
+        GGRef<GGNumber> number;
+    };
+
+    template <class Make> GGRef<GGObject> lookup(uint32_t bits, GGNumber::Type type, Make make)
+    {
+        Slot& slot = m_slots[(bits * 2654435761u + static_cast<uint32_t>(type)) >> (32 - kSlotBits)];
+        if (!slot.number || slot.bits != bits || slot.number->type() != type) {
+            slot.bits = bits;
+            slot.number = GGRef<GGNumber>::adopt(make());
+        }
+        return slot.number;
+    }
+
+    static constexpr int kSlotBits = 9;
+    std::array<Slot, 1u << kSlotBits> m_slots;
+};
 
 class Reader {
 public:
@@ -245,8 +287,8 @@ private:
             if (token.text == "NULL")
                 return nullObject();
             switch (numberShape(token.text)) {
-            case NumberShape::Integer: return GGRef<GGObject>::adopt(GGNumber::makeInt(parseInteger(token.text)));
-            case NumberShape::Float: return GGRef<GGObject>::adopt(GGNumber::makeCachedFloat(parseFloat(token.text)));
+            case NumberShape::Integer: return m_numbers.integer(parseInteger(token.text));
+            case NumberShape::Float: return m_numbers.real(parseFloat(token.text));
             case NumberShape::None: break;
             }
         }
@@ -299,6 +341,7 @@ private:
 
     GGJsonTokenizer m_tokens;
     GGDictionary* m_defines;
+    NumberCache m_numbers;
     std::vector<GGDictionary::Entry>& m_entryStack;
     std::vector<GGRef<GGObject>>& m_elementStack;
     size_t m_entryBase;
