@@ -18,13 +18,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <map>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <unistd.h>
+#include <ctime>
 
 namespace {
 
