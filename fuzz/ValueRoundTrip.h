@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string_view>
 
 inline int suppressReport(const char*) { return 1; }
 
@@ -31,7 +30,11 @@ inline GGDictionary* makeFuzzDefines()
     return defines;
 }
 
-inline void setUpFuzzRuntime()
+// Made once by LLVMFuzzerInitialize below; each target includes this header
+// exactly once, so the definition is that target's own.
+inline GGDictionary* g_fuzzDefines = nullptr;
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     GGLogHooks hooks;
     hooks.warningRaised = suppressReport;
@@ -39,33 +42,14 @@ inline void setUpFuzzRuntime()
     setLogHooks(hooks);
     ensurePoolStack();
     currentPool();
+    g_fuzzDefines = makeFuzzDefines();
+    return 0;
 }
 
 [[noreturn]] inline void roundTripFailed(const char* what)
 {
     std::fprintf(stderr, "value round trip: %s\n", what);
     std::abort();
-}
-
-// The binary form keeps its texts NUL-terminated, so a key or string with a
-// NUL byte inside (which only the text reader can make) is cut there.
-inline bool holdsNulInText(const GGObject* value)
-{
-    if (isString(value))
-        return static_cast<const GGString*>(value)->view().find('\0') != std::string_view::npos;
-    if (isArray(value)) {
-        for (const GGObject* element : *static_cast<const GGArray*>(value)) {
-            if (holdsNulInText(element))
-                return true;
-        }
-    }
-    if (isDictionary(value)) {
-        for (const GGDictionary::Entry& entry : *static_cast<const GGDictionary*>(value)) {
-            if (holdsNulInText(entry.key.get()) || holdsNulInText(entry.value.get()))
-                return true;
-        }
-    }
-    return false;
 }
 
 // Both text forms are read back for their own sake (the text writer is lossy
@@ -82,7 +66,7 @@ inline void roundTripDictionary(GGObject* value)
             GGJson::parse(text, nullptr);
     }
     GGData* binary = binaryForDictionary(dictionary);
-    if (!binary || holdsNulInText(dictionary))
+    if (!binary)
         return;
     GGDictionary* reread = asDictionary(parseData(binary, nullptr));
     if (!reread)

@@ -7,26 +7,13 @@
 #include <cstdint>
 #include <span>
 
-namespace {
-
-GGDictionary* g_defines = nullptr;
-
-} // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    setUpFuzzRuntime();
-    g_defines = makeFuzzDefines();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     GGPoolScope pool;
     const std::span<const uint8_t> bytes(data, size);
     roundTripDictionary(parseBinaryValue(bytes, nullptr));
-    parseBinaryValue(bytes, g_defines);
+    parseBinaryValue(bytes, g_fuzzDefines);
     const GGRef<GGData> borrowed = GGRef<GGData>::adopt(GGData::make(bytes, GGData::Ownership::Borrow));
-    parseData(borrowed.get(), g_defines);
+    parseData(borrowed.get(), g_fuzzDefines);
     return 0;
 }

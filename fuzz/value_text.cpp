@@ -7,19 +7,6 @@
 #include <cstdint>
 #include <string_view>
 
-namespace {
-
-GGDictionary* g_defines = nullptr;
-
-} // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    setUpFuzzRuntime();
-    g_defines = makeFuzzDefines();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     GGPoolScope pool;
@@ -27,6 +14,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         GGString::make(std::string_view(reinterpret_cast<const char*>(data), size)));
     clearLastParseError();
     roundTripDictionary(GGJson::parse(text.get(), nullptr));
-    GGJson::parse(text.get(), g_defines);
+    GGJson::parse(text.get(), g_fuzzDefines);
     return 0;
 }
