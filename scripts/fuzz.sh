@@ -18,7 +18,11 @@ if ! command -v clang++-14 >/dev/null; then
   exit 0
 fi
 
-targets=(fuzz_value_text fuzz_value_binary)
+targets=()
+for source in "$root"/fuzz/*.cpp; do
+  name=$(basename "$source" .cpp)
+  targets+=("fuzz_$name")
+done
 mkdir -p build-fuzz
 log=build-fuzz/fuzz-build.log
 if ! { cmake --preset fuzz && cmake --build --preset fuzz --target "${targets[@]}"; } >"$log" 2>&1; then
@@ -32,7 +36,9 @@ for target in "${targets[@]}"; do
   work=$root/build-fuzz/fuzz-run/$target
   rm -rf "$work"
   mkdir -p "$work/corpus" "$work/artifacts"
-  cp "$root/fuzz/seeds/$target/"* "$work/corpus/"
+  if [ -d "$root/fuzz/seeds/$target" ]; then
+    cp "$root/fuzz/seeds/$target/"* "$work/corpus/"
+  fi
   # Every distinct name an input holds is interned for the life of the
   # process, so the resident size creeps up (about 60 MB a minute once
   # ASan's quarantine is full); the RSS limit leaves room for an hour while
