@@ -41,6 +41,13 @@ int runGuardedHook(int (*hook)(const char*), bool& guard, const std::string& tex
 } // namespace
 
 void setLogHooks(const GGLogHooks& hooks) { g_hooks = hooks; }
+
+void installToolLogHooks()
+{
+    GGLogHooks hooks;
+    hooks.fatalError = [](const char*) { std::exit(EXIT_FAILURE); };
+    setLogHooks(hooks);
+}
 const GGLogHooks& logHooks() { return g_hooks; }
 
 void debugOutput(const char* text, bool timestamp, bool newline)

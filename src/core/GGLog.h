@@ -18,6 +18,10 @@ struct GGLogHooks {
 
 void setLogHooks(const GGLogHooks& hooks);
 const GGLogHooks& logHooks();
+// The hooks command-line tools run with until the application shell exists:
+// reports go to standard error and a fatal error ends the process with
+// status 1.
+void installToolLogHooks();
 
 // Formats with the engine's format language ("%@" prints an engine object).
 int logError(const char* format, ...);
