@@ -1,12 +1,16 @@
 // ggdata: the value file tool. Reads a value file in either form (text or
-// binary, told apart by the marker bytes) and prints its bare text form,
-// writes its binary form, or checks it for parse errors. A thin main over the
-// readers and writers of velmora_core; all parsing and writing happens there.
+// binary, told apart by the marker bytes), optionally from inside the
+// scrambled-store envelope, and prints its bare text form, writes its binary
+// form, checks it for parse errors, or writes it as a preference store would.
+// A thin main over the readers and writers of velmora_core.
 #include "core/GGAutoreleasePool.h"
 #include "core/GGData.h"
 #include "core/GGDictionary.h"
+#include "core/GGEnvelope.h"
 #include "core/GGJson.h"
+#include "core/GGLog.h"
 #include "core/GGString.h"
+#include "core/GGUserPrefs.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -27,6 +31,7 @@ constexpr int kExitUsage = 2;
 struct Arguments {
     const char* file = nullptr;
     const char* output = nullptr;
+    int scrambleMode = kScrambleNone;
 };
 
 struct Command {
@@ -55,10 +60,9 @@ std::optional<std::vector<char>> readFileBytes(const char* path)
     return bytes;
 }
 
-// Parses the file with the last-parse-error slot cleared first, so a message
-// found there afterwards belongs to this file. Prints why when nothing could
-// be read; a value read with a recorded error is still returned.
-GGObject* readValue(const char* path)
+// The bytes of the file, taken out of the envelope when a scramble mode is
+// given. Prints why when there are none.
+GGData* readFileData(const char* path, int scrambleMode)
 {
     errno = 0;
     const std::optional<std::vector<char>> bytes = readFileBytes(path);
@@ -66,8 +70,30 @@ GGObject* readValue(const char* path)
         std::fprintf(stderr, "ggdata: cannot read %s: %s\n", path, std::strerror(errno ? errno : EIO));
         return nullptr;
     }
+    if (scrambleMode == kScrambleNone)
+        return dataWithBytes(bytes->data(), bytes->size());
+    const std::optional<std::vector<uint8_t>> text =
+        unwrapEnvelope({reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()}, scrambleMode);
+    if (!text) {
+        std::fprintf(stderr,
+                     "ggdata: %s: does not unwrap as a scrambled store of mode %d (another key, damaged or "
+                     "truncated)\n",
+                     path, scrambleMode);
+        return nullptr;
+    }
+    return dataWithBytes(text->data(), text->size());
+}
+
+// Parses the file with the last-parse-error slot cleared first, so a message
+// found there afterwards belongs to this file. Prints why when nothing could
+// be read; a value read with a recorded error is still returned.
+GGObject* readValue(const char* path, int scrambleMode)
+{
+    const GGData* data = readFileData(path, scrambleMode);
+    if (!data)
+        return nullptr;
     clearLastParseError();
-    GGObject* value = parseData(dataWithBytes(bytes->data(), bytes->size()), nullptr);
+    GGObject* value = parseData(data, nullptr);
     if (!value) {
         if (GGString* message = lastParseError())
             std::fprintf(stderr, "ggdata: %s: %s\n", path, message->text());
@@ -77,9 +103,9 @@ GGObject* readValue(const char* path)
     return value;
 }
 
-GGDictionary* readDictionary(const char* path)
+GGDictionary* readDictionary(const char* path, int scrambleMode)
 {
-    GGObject* value = readValue(path);
+    GGObject* value = readValue(path, scrambleMode);
     if (value && !isDictionary(value)) {
         std::fprintf(stderr, "ggdata: %s: the top level is not a dictionary\n", path);
         return nullptr;
@@ -89,7 +115,7 @@ GGDictionary* readDictionary(const char* path)
 
 int runText(const Arguments& args)
 {
-    GGDictionary* dict = readDictionary(args.file);
+    GGDictionary* dict = readDictionary(args.file, args.scrambleMode);
     if (!dict)
         return kExitFailure;
     // The same form writeDictionaryFile writes for text: bare, depth 0.
@@ -104,7 +130,7 @@ int runText(const Arguments& args)
 
 int runBinary(const Arguments& args)
 {
-    GGDictionary* dict = readDictionary(args.file);
+    GGDictionary* dict = readDictionary(args.file, args.scrambleMode);
     if (!dict)
         return kExitFailure;
     if (!writeDictionaryFile(args.output, dict, 0, GGValueForm::Binary)) {
@@ -116,7 +142,7 @@ int runBinary(const Arguments& args)
 
 int runCheck(const Arguments& args)
 {
-    GGObject* value = readValue(args.file);
+    GGObject* value = readValue(args.file, args.scrambleMode);
     if (!value)
         return kExitFailure;
     if (GGString* message = lastParseError()) {
@@ -126,22 +152,44 @@ int runCheck(const Arguments& args)
     return kExitOk;
 }
 
+// Here the scramble mode is the one of the store written; FILE is read as a
+// plain value file.
+int runStore(const Arguments& args)
+{
+    GGDictionary* dict = readDictionary(args.file, kScrambleNone);
+    if (!dict)
+        return kExitFailure;
+    if (!writePrefsFile(args.output, dict, args.scrambleMode)) {
+        std::fprintf(stderr, "ggdata: cannot write %s\n", args.output);
+        return kExitFailure;
+    }
+    return kExitOk;
+}
+
 constexpr Command kCommands[] = {
-    {"text", "text FILE", "Prints the tree of FILE (text or binary form) in the bare text form.", false,
-     runText},
-    {"binary", "binary FILE -o OUT",
-     "Writes the tree of FILE (text or binary form) to OUT in the binary form.", true, runBinary},
-    {"check", "check FILE",
+    {"text", "text [--scramble M] FILE",
+     "Prints the tree of FILE (text or binary form) in the bare text form. With --scramble, FILE is a "
+     "scrambled store of mode M (1 private preferences, 2 install identity).",
+     false, runText},
+    {"binary", "binary [--scramble M] FILE -o OUT",
+     "Writes the tree of FILE (text or binary form) to OUT in the binary form. With --scramble, FILE is a "
+     "scrambled store of mode M.",
+     true, runBinary},
+    {"check", "check [--scramble M] FILE",
      "Parses FILE (text or binary form); exits 0 when no error was recorded, else prints the first error and "
-     "exits 1.",
+     "exits 1. With --scramble, FILE is a scrambled store of mode M.",
      false, runCheck},
+    {"store", "store [--scramble M] FILE -o OUT",
+     "Writes the tree of FILE (text or binary form) to OUT as a preference store of mode M saves it: "
+     "0 (the default) plain text, 1 the private preferences, 2 the install identity.",
+     true, runStore},
 };
 
 void printToolHelp(FILE* to)
 {
     std::fprintf(to, "%s\n\nCommands:\n", kToolUsage);
     for (const Command& command : kCommands)
-        std::fprintf(to, "  ggdata %-22s %s\n", command.usage, command.help);
+        std::fprintf(to, "  ggdata %s\n      %s\n", command.usage, command.help);
     std::fprintf(to, "\nEach command answers --help.\n");
 }
 
@@ -164,7 +212,14 @@ int runCommand(const Command& command, int argc, char** argv)
             std::printf("usage: ggdata %s\n\n%s\n", command.usage, command.help);
             return kExitOk;
         }
-        if (arg == "-o" && command.takesOutput) {
+        if (arg == "--scramble") {
+            if (i + 1 == argc)
+                return usageError(&command, "--scramble needs a mode", "");
+            const std::string_view mode = argv[++i];
+            if (mode != "0" && mode != "1" && mode != "2")
+                return usageError(&command, "--scramble takes 0, 1 or 2, not ", argv[i]);
+            args.scrambleMode = mode[0] - '0';
+        } else if (arg == "-o" && command.takesOutput) {
             if (i + 1 == argc)
                 return usageError(&command, "-o needs a file name", "");
             if (args.output)
@@ -205,6 +260,7 @@ int dispatch(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    installToolLogHooks();
     int status = kExitOk;
     {
         GGPoolScope pool;
