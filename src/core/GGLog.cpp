@@ -1,28 +1,36 @@
-// The log functions and their routing. The debug console and the log file
-// join later; until then every message that would reach the debugger output
-// goes to standard error, and nothing reaches standard output.
+// The log functions and their routing. The debugger output is standard error
+// (nothing reaches standard output); "Log.txt" and the debug console join when
+// they exist. No locks: everything logs from the main thread.
 #include "core/GGLog.h"
 
+#include "core/GGDebugConsole.h"
+#include "core/GGFileIO.h"
 #include "core/GGFormat.h"
+#include "core/GGPaths.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <span>
 #include <string>
 
 namespace {
 
 constexpr size_t kLogBufferSize = 4096;
+constexpr size_t kConsoleBufferSize = 10000;
 
 GGLogHooks g_hooks;
 bool g_inErrorHook = false;
 bool g_inWarningHook = false;
+bool g_logFileEnabled = false;
+std::string g_logFilePath;
 
-std::string formatForLog(const char* format, va_list args)
+// The text a fixed buffer of that size would hold: longer text is cut.
+std::string formatCut(size_t bufferSize, const char* format, va_list args)
 {
     std::string text = formatTextV(format, args);
-    if (text.size() > kLogBufferSize - 1)
-        text.resize(kLogBufferSize - 1);
+    if (text.size() > bufferSize - 1)
+        text.resize(bufferSize - 1);
     return text;
 }
 
@@ -38,9 +46,27 @@ int runGuardedHook(int (*hook)(const char*), bool& guard, const std::string& tex
     return result;
 }
 
+std::string localTime(const char* format)
+{
+    char text[64];
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const size_t length = std::strftime(text, sizeof text, format, &local);
+    return std::string(text, length);
+}
+
+void appendPiece(const std::string& piece)
+{
+    appendToFile(
+        g_logFilePath.c_str(), std::span(reinterpret_cast<const uint8_t*>(piece.data()), piece.size()));
+}
+
 } // namespace
 
 void setLogHooks(const GGLogHooks& hooks) { g_hooks = hooks; }
+
+const GGLogHooks& logHooks() { return g_hooks; }
 
 void installToolLogHooks()
 {
@@ -48,36 +74,56 @@ void installToolLogHooks()
     hooks.fatalError = [](const char*) { std::exit(EXIT_FAILURE); };
     setLogHooks(hooks);
 }
-const GGLogHooks& logHooks() { return g_hooks; }
 
 void debugOutput(const char* text, bool timestamp, bool newline)
 {
     std::string line;
-    if (timestamp) {
-        char stamp[32];
-        const std::time_t now = std::time(nullptr);
-        std::tm local{};
-        localtime_r(&now, &local);
-        std::strftime(stamp, sizeof stamp, "[%H:%M:%S] ", &local);
-        line += stamp;
-    }
+    if (timestamp)
+        line = localTime("[%H:%M:%S] ");
     line += ' ';
     line += text ? text : "";
-    const size_t room = kLogBufferSize - 1 - (newline ? 1 : 0);
+    const size_t room = kLogBufferSize - 1 - (newline ? 2 : 0);
     if (line.size() > room)
         line.resize(room);
     if (newline)
-        line += '\n';
+        line += "\r\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+void setLogFileEnabled(bool on)
+{
+    g_logFileEnabled = on;
+    if (!on)
+        g_logFilePath.clear();
+}
+
+void appendToLog(const char* text)
+{
+    if (!g_logFileEnabled)
+        return;
+    if (g_logFilePath.empty()) {
+        const GGString* directory = dataDirectory();
+        if (!directory)
+            return;
+        g_logFilePath = formatText("%s/Log.txt", directory->text());
+    }
+    appendPiece(localTime("[%x %X] "));
+    appendPiece(text ? text : "");
+    appendPiece("\r\n");
 }
 
 int logErrorV(const char* format, va_list args)
 {
     if (!format)
         return -1;
-    const std::string text = formatForLog(format, args);
+    const std::string text = formatCut(kLogBufferSize, format, args);
+    appendToLog(text.c_str());
     if (runGuardedHook(g_hooks.errorRaised, g_inErrorHook, text) == 1)
         return -1;
+    if (GGDebugConsole* console = debugConsole()) {
+        console->print(kConsoleError, "%s", text.c_str());
+        return -1;
+    }
     debugOutput(text.c_str(), true, true);
     if (g_hooks.fatalError)
         g_hooks.fatalError(text.c_str());
@@ -88,10 +134,13 @@ int logWarningV(const char* format, va_list args)
 {
     if (!format)
         return -2;
-    const std::string text = formatForLog(format, args);
+    const std::string text = formatCut(kLogBufferSize, format, args);
     if (runGuardedHook(g_hooks.warningRaised, g_inWarningHook, text) == 1)
         return 0;
-    debugOutput(text.c_str(), true, true);
+    if (GGDebugConsole* console = debugConsole())
+        console->print(kConsoleWarning, "%s", text.c_str());
+    else
+        debugOutput(text.c_str(), true, true);
     return -2;
 }
 
@@ -99,26 +148,36 @@ void logMessageV(const char* format, va_list args)
 {
     if (!format)
         return;
-    debugOutput(formatForLog(format, args).c_str(), true, true);
+    const std::string text = formatCut(kLogBufferSize, format, args);
+    GGDebugConsole* console = debugConsole();
+    if (console)
+        console->print(kConsoleMessage, "%s", text.c_str());
+    if (!console || !console->echo())
+        debugOutput(text.c_str(), true, true);
+    appendToLog(text.c_str());
 }
 
 void logTraceV(const char* format, va_list args)
 {
     if (!format)
         return;
-    debugOutput(formatForLog(format, args).c_str(), true, true);
+    debugOutput(formatCut(kLogBufferSize, format, args).c_str(), true, true);
 }
 
 void logFatalV(const char* format, va_list args)
 {
-    const std::string text = format ? formatForLog(format, args) : std::string();
+    const std::string text = format ? formatCut(kLogBufferSize, format, args) : std::string();
+    if (GGDebugConsole* console = debugConsole())
+        console->print(kConsoleError, "%s", text.c_str());
     debugOutput(text.c_str(), true, true);
+    appendToLog(text.c_str());
     if (g_hooks.setFullscreen)
         g_hooks.setFullscreen(false);
     if (g_hooks.fatalRaised)
         g_hooks.fatalRaised(text.c_str());
     if (g_hooks.fatalError)
         g_hooks.fatalError(text.c_str());
+    // The application's fatalError ends the program; without it we must too.
     std::exit(EXIT_FAILURE);
 }
 
@@ -150,10 +209,15 @@ void logMessage(const char* format, ...)
 
 void logInfo(const char* format, ...)
 {
+    if (!format)
+        return;
     va_list args;
     va_start(args, format);
-    logMessageV(format, args);
+    const std::string text = formatCut(kLogBufferSize, format, args);
     va_end(args);
+    debugOutput(text.c_str(), true, true);
+    if (GGDebugConsole* console = debugConsole())
+        console->print(kConsoleMessage, "%s", text.c_str());
 }
 
 void logTrace(const char* format, ...)
@@ -174,5 +238,57 @@ void logFatal(const char* format, ...)
 void logRaw(const char* text)
 {
     if (text)
-        std::fputs(text, stderr);
+        debugOutput(text, false, false);
+}
+
+// The console cuts its own text to its buffer.
+void consolePrint(int level, const char* format, ...)
+{
+    if (GGDebugConsole* console = debugConsole()) {
+        va_list args;
+        va_start(args, format);
+        console->printV(level, format, args);
+        va_end(args);
+    }
+}
+
+void consoleWrite(int level, const char* format, ...)
+{
+    if (GGDebugConsole* console = debugConsole()) {
+        va_list args;
+        va_start(args, format);
+        console->writeV(level, format, args);
+        va_end(args);
+    }
+}
+
+void gameError(const char* format, ...)
+{
+    if (!format)
+        return;
+    va_list args;
+    va_start(args, format);
+    const std::string text = formatCut(kConsoleBufferSize, format, args);
+    va_end(args);
+    GGDebugConsole* console = debugConsole();
+    if (!console)
+        logFatal("%s", text.c_str());
+    console->print(kConsoleError, "%s", text.c_str());
+    setDebugWindowVisible(GGDebugWindow::Console, true);
+    if (g_hooks.haltAt)
+        g_hooks.haltAt(nullptr, 0);
+}
+
+void gameWarning(const char* format, ...)
+{
+    GGDebugConsole* console = debugConsole();
+    if (!console || !format)
+        return;
+    va_list args;
+    va_start(args, format);
+    const std::string text = formatCut(kConsoleBufferSize, format, args);
+    va_end(args);
+    console->print(kConsoleWarning, "%s", text.c_str());
+    if (g_hooks.warningRaised)
+        g_hooks.warningRaised(text.c_str());
 }
