@@ -1,7 +1,7 @@
-// Whole-file writes that never leave a truncated file behind: the bytes go
-// to a temporary file beside the target, are flushed to disk, and only then
-// renamed over it. A failure at any step removes the temporary file and
-// leaves the old file as it was.
+// Raw file reads and writes. Whole-file writes never leave a truncated file
+// behind: the bytes go to a temporary file beside the target, are flushed to
+// disk, and only then renamed over it. A failure at any step removes the
+// temporary file and leaves the old file as it was.
 #include "core/GGFileIO.h"
 
 #include "core/GGData.h"
@@ -13,26 +13,30 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
-#include <cstdio>
 #include <fcntl.h>
 #include <optional>
-#include <vector>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
 long g_failAfterBytes = -1;
 
-bool writeAll(int fd, std::span<const uint8_t> bytes)
+// Writes at the file position (offset -1) or at offset.
+bool writeAll(int fd, std::span<const uint8_t> bytes, int64_t offset)
 {
     size_t written = 0;
     size_t limit = bytes.size();
     if (g_failAfterBytes >= 0 && static_cast<size_t>(g_failAfterBytes) < limit)
         limit = static_cast<size_t>(g_failAfterBytes);
     while (written < limit) {
-        const ssize_t n = ::write(fd, bytes.data() + written, limit - written);
+        const uint8_t* from = bytes.data() + written;
+        const ssize_t n = offset < 0
+                              ? ::write(fd, from, limit - written)
+                              : ::pwrite(fd, from, limit - written, offset + static_cast<int64_t>(written));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -57,6 +61,101 @@ mode_t defaultFileMode()
 
 void setWriteFailureAfterBytes(long bytes) { g_failAfterBytes = bytes; }
 
+GGFileHandle::GGFileHandle(GGFileHandle&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+
+GGFileHandle& GGFileHandle::operator=(GGFileHandle&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        m_fd = std::exchange(other.m_fd, -1);
+    }
+    return *this;
+}
+
+bool GGFileHandle::close() { return m_fd < 0 || ::close(std::exchange(m_fd, -1)) == 0; }
+
+std::optional<GGOpenedFile> openForReading(const char* path)
+{
+    GGFileHandle file(path ? ::open(path, O_RDONLY | O_CLOEXEC) : -1);
+    struct stat status {};
+    if (!file || ::fstat(file.fd(), &status) != 0)
+        return std::nullopt;
+    return GGOpenedFile{.handle = std::move(file), .size = static_cast<int64_t>(status.st_size)};
+}
+
+int64_t readFileAt(const GGFileHandle& file, int64_t offset, std::span<uint8_t> buffer)
+{
+    size_t got = 0;
+    while (got < buffer.size()) {
+        const ssize_t n =
+            ::pread(file.fd(), buffer.data() + got, buffer.size() - got, offset + static_cast<int64_t>(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    return static_cast<int64_t>(got);
+}
+
+GGAtomicFile::GGAtomicFile(const char* path)
+{
+    if (!path) {
+        m_error = EINVAL;
+        return;
+    }
+    m_path = path;
+    m_temporary = m_path + ".XXXXXX";
+    m_file = GGFileHandle(::mkstemp(m_temporary.data()));
+    if (!m_file) {
+        m_error = errno;
+        m_temporary.clear();
+        return;
+    }
+    struct stat existing {};
+    const mode_t mode = ::stat(path, &existing) == 0 ? (existing.st_mode & 07777) : defaultFileMode();
+    if (::fchmod(m_file.fd(), mode) != 0)
+        fail();
+}
+
+GGAtomicFile::~GGAtomicFile()
+{
+    m_file.close();
+    if (!m_committed && !m_temporary.empty())
+        ::unlink(m_temporary.c_str());
+}
+
+bool GGAtomicFile::fail()
+{
+    if (m_error == 0)
+        m_error = errno ? errno : EIO;
+    return false;
+}
+
+bool GGAtomicFile::write(std::span<const uint8_t> bytes)
+{
+    return m_error == 0 && m_file && (writeAll(m_file.fd(), bytes, -1) || fail());
+}
+
+bool GGAtomicFile::writeAt(int64_t offset, std::span<const uint8_t> bytes)
+{
+    return m_error == 0 && m_file && (writeAll(m_file.fd(), bytes, offset) || fail());
+}
+
+bool GGAtomicFile::commit()
+{
+    if (m_error != 0 || !m_file)
+        return false;
+    if (::fsync(m_file.fd()) != 0)
+        return fail();
+    if (!m_file.close() || ::rename(m_temporary.c_str(), m_path.c_str()) != 0)
+        return fail();
+    m_committed = true;
+    return true;
+}
+
 bool writeFile(const char* path, std::span<const uint8_t> bytes, int scrambleMode)
 {
     if (!path)
@@ -70,21 +169,9 @@ bool writeFile(const char* path, std::span<const uint8_t> bytes, int scrambleMod
         wrapped = wrapEnvelope(bytes, scrambleMode);
         bytes = wrapped;
     }
-    std::string temporary = std::string(path) + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) {
-        logWarning("Cannot write %s: %s", path, std::strerror(errno));
-        return false;
-    }
-    struct stat existing {};
-    const mode_t mode = ::stat(path, &existing) == 0 ? (existing.st_mode & 07777) : defaultFileMode();
-    const bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
-    const int savedErrno = errno;
-    const bool closed = ::close(fd) == 0;
-    if (!ok || !closed || ::rename(temporary.c_str(), path) != 0) {
-        const int reason = ok && closed ? errno : savedErrno;
-        ::unlink(temporary.c_str());
-        logWarning("Cannot write %s: %s", path, std::strerror(reason));
+    GGAtomicFile file(path);
+    if (!file.write(bytes) || !file.commit()) {
+        logWarning("Cannot write %s: %s", path, std::strerror(file.error()));
         return false;
     }
     return true;
@@ -102,7 +189,7 @@ bool appendToFile(const char* path, std::span<const uint8_t> bytes)
     const int fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;
-    const bool ok = writeAll(fd, bytes);
+    const bool ok = writeAll(fd, bytes, -1);
     return ::close(fd) == 0 && ok;
 }
 
@@ -114,22 +201,20 @@ bool fileExists(const char* path)
 
 GGData* loadDataFromFile(const char* path, int scrambleMode, int64_t offset, int64_t size)
 {
-    const int fd = path ? ::open(path, O_RDONLY | O_CLOEXEC) : -1;
-    if (fd < 0) {
+    const GGFileHandle file(path ? ::open(path, O_RDONLY | O_CLOEXEC) : -1);
+    if (!file) {
         logWarning("Can't open file '%s'", path ? path : "");
         return nullptr;
     }
     struct stat status {};
-    const int result = ::fstat(fd, &status);
+    const int result = ::fstat(file.fd(), &status);
     if (size == -1 && offset == 0) {
         if (result != 0) {
-            ::close(fd);
             logWarning("Can't stat (%d) file '%s'", result, path);
             return nullptr;
         }
         size = status.st_size;
-    } else if (offset < 0 || size < 0 || ::lseek(fd, offset, SEEK_SET) != offset) {
-        ::close(fd);
+    } else if (offset < 0 || size < 0 || ::lseek(file.fd(), offset, SEEK_SET) != offset) {
         logWarning("Can't seek (%d) file '%s'", static_cast<int>(offset), path);
         return nullptr;
     }
@@ -137,25 +222,15 @@ GGData* loadDataFromFile(const char* path, int scrambleMode, int64_t offset, int
     // file cannot hold is reported before anything is allocated.
     const int64_t available = result == 0 ? std::max<int64_t>(0, status.st_size - offset) : size;
     if (size > available || size > INT32_MAX) {
-        ::close(fd);
         logWarning("GGLoadDataFromFile(%s) wanted %d bytes, got %d bytes.", path, static_cast<int>(size),
                    static_cast<int>(std::min<int64_t>(available, INT32_MAX)));
         return nullptr;
     }
     GGData* data = dataWithLength(static_cast<size_t>(size));
-    size_t got = 0;
-    while (got < static_cast<size_t>(size)) {
-        const ssize_t n = ::read(fd, data->mutableBytes() + got, static_cast<size_t>(size) - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += static_cast<size_t>(n);
-    }
-    ::close(fd);
-    if (got < static_cast<size_t>(size)) {
+    const int64_t got = readFileAt(file, offset, {data->mutableBytes(), static_cast<size_t>(size)});
+    if (got < size) {
         logWarning("GGLoadDataFromFile(%s) wanted %d bytes, got %d bytes.", path, static_cast<int>(size),
-                   static_cast<int>(got));
+                   static_cast<int>(std::max<int64_t>(got, 0)));
         return nullptr;
     }
     if (scrambleMode == kScrambleNone)

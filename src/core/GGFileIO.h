@@ -7,7 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
 
 class GGData;
 
@@ -27,3 +29,63 @@ bool fileExists(const char* path);
 // Test hook: when set, a write stops after this many bytes and fails, as a
 // full disk would.
 void setWriteFailureAfterBytes(long bytes);
+
+// An open file descriptor, closed when the handle goes away.
+class GGFileHandle {
+public:
+    GGFileHandle() = default;
+    explicit GGFileHandle(int fd) : m_fd(fd) {}
+    GGFileHandle(GGFileHandle&& other) noexcept;
+    GGFileHandle& operator=(GGFileHandle&& other) noexcept;
+    GGFileHandle(const GGFileHandle&) = delete;
+    GGFileHandle& operator=(const GGFileHandle&) = delete;
+    ~GGFileHandle() { close(); }
+
+    int fd() const { return m_fd; }
+    explicit operator bool() const { return m_fd >= 0; }
+    // False when closing reported an error (a delayed write failure).
+    bool close();
+
+private:
+    int m_fd = -1;
+};
+
+struct GGOpenedFile {
+    GGFileHandle handle;
+    int64_t size = 0;
+};
+
+// Opened for reading and measured; nothing when either fails.
+std::optional<GGOpenedFile> openForReading(const char* path);
+
+// Reads up to buffer.size() bytes at offset without moving the file's own
+// position, so handles can be shared by position-keeping readers. Returns
+// the count read (short only at the end of the file), -1 on an error.
+int64_t readFileAt(const GGFileHandle& file, int64_t offset, std::span<uint8_t> buffer);
+
+// A file written under a temporary name beside its target, flushed and
+// renamed over the target only by commit(); dropped unfinished, it leaves the
+// target as it was.
+class GGAtomicFile {
+public:
+    explicit GGAtomicFile(const char* path);
+    ~GGAtomicFile();
+    GGAtomicFile(const GGAtomicFile&) = delete;
+    GGAtomicFile& operator=(const GGAtomicFile&) = delete;
+
+    bool isOpen() const { return static_cast<bool>(m_file); }
+    [[nodiscard]] bool write(std::span<const uint8_t> bytes);
+    [[nodiscard]] bool writeAt(int64_t offset, std::span<const uint8_t> bytes);
+    [[nodiscard]] bool commit();
+    // The errno of the first failure, for the caller's message.
+    int error() const { return m_error; }
+
+private:
+    bool fail();
+
+    std::string m_path;
+    std::string m_temporary;
+    GGFileHandle m_file;
+    int m_error = 0;
+    bool m_committed = false;
+};

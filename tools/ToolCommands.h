@@ -1,0 +1,69 @@
+// What the command-line tools share: a table of commands, each with its
+// usage line and help text; --help on the tool and on each command; usage
+// errors on standard error with exit status 2. Each tool parses its own
+// command's arguments.
+#pragma once
+
+#include "core/GGAutoreleasePool.h"
+
+#include <cstdio>
+#include <span>
+#include <string_view>
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+constexpr const char* kToolUsage = "COMMAND [ARGS]";
+
+inline bool isHelpOption(std::string_view arg) { return arg == "--help" || arg == "-h"; }
+
+// "TOOL: PROBLEMDETAIL", then the usage line of the command (or the tool).
+inline int usageError(const char* tool, const char* usage, const char* problem, const char* detail = "")
+{
+    std::fprintf(stderr, "%s: %s%s\nusage: %s %s\n", tool, problem, detail, tool, usage);
+    return kExitUsage;
+}
+
+inline int printCommandHelp(const char* tool, const char* usage, const char* help)
+{
+    std::printf("usage: %s %s\n\n%s\n", tool, usage, help);
+    return kExitOk;
+}
+
+// Runs the command argv[1] names on the arguments after it, or answers the
+// tool's --help or a usage error. A command has a name, a usage line and a
+// help text.
+template <class Command> int dispatchCommand(const char* tool, std::span<const Command> commands, int argc,
+                                             char** argv,
+                                             int (*run)(const Command& command, int argc, char** argv))
+{
+    if (argc < 2)
+        return usageError(tool, kToolUsage, "missing COMMAND");
+    const std::string_view name = argv[1];
+    if (isHelpOption(name)) {
+        std::printf("usage: %s %s\n\nCommands:\n", tool, kToolUsage);
+        for (const Command& command : commands)
+            std::printf("  %s %s\n      %s\n", tool, command.usage, command.help);
+        std::printf("\nEach command answers --help.\n");
+        return kExitOk;
+    }
+    for (const Command& command : commands) {
+        if (command.name == name)
+            return run(command, argc - 2, argv + 2);
+    }
+    return usageError(tool, kToolUsage, "unknown command ", argv[1]);
+}
+
+// Runs the tool's work inside an autorelease pool that is drained before
+// the process exits, so leak checks see only real leaks.
+template <class Work> int runInPool(Work work)
+{
+    int status = kExitOk;
+    {
+        const GGPoolScope pool;
+        status = work();
+    }
+    drainPool();
+    return status;
+}
