@@ -1,0 +1,97 @@
+#!/bin/bash
+# Runs mossy from outside and checks what users and scripts rely on: the
+# token listing, the compile-error line and exit status, and the usage
+# answers.
+# Usage: mossy_test.sh CASE MOSSY FIXTURES_DIR
+set -u
+
+case_name=$1
+TOOL=$2
+# shellcheck source=tool_test_lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/tool_test_lib.sh" "$3"
+
+case "$case_name" in
+tokens)
+    # Every kind of token, blank lines (the next token keeps the line where
+    # the skipping began), a verbatim string across lines, the special names
+    # and the final line end.
+    run tokens sample.mossy
+    expect_status 0 tokens sample.mossy
+    expect_empty err
+    cmp -s out sample.tokens || fail "listing differs from sample.tokens: $(diff out sample.tokens)"
+
+    # Bytes above 127 outside strings come out as negative codes; the
+    # listing goes on after them.
+    printf 'a\303b' >high.mossy
+    run tokens high.mossy
+    expect_status 0 tokens high.mossy
+    printf '1 258 TK_IDENTIFIER a\n1 -61 %s\n1 258 TK_IDENTIFIER b\n1 10 TK_EOL\n' "'\\xc3'" >high.expected
+    cmp -s out high.expected || fail "high bytes listed as: $(cat out)"
+
+    printf '' >empty.mossy
+    run tokens empty.mossy
+    expect_status 0 tokens empty.mossy
+    [ "$(cat out)" = "1 10 TK_EOL" ] || fail "an empty file lists: $(cat out)"
+    ;;
+lexer-errors)
+    # The tokens before the error are listed; the error is FILE(LINE) MESSAGE
+    # with the line of the token being read, and the status is 2.
+    run tokens hex.mossy
+    expect_status 2 tokens hex.mossy
+    expect_stderr_line "hex.mossy(2) too many digits for an Hex number"
+    [ "$(tail -n 1 out)" = "2 61 '='" ] || fail "listing before the error ends with: $(tail -n 1 out)"
+    [ "$(wc -l <out)" -eq 8 ] || fail "listing before the error has $(wc -l <out) lines"
+
+    run tokens comment.mossy
+    expect_status 2 tokens comment.mossy
+    expect_stderr_line 'comment.mossy(2) missing "*/" in comment'
+
+    while IFS=';' read -r bytes message; do
+        printf "$bytes" >bad.mossy
+        run tokens bad.mossy
+        expect_status 2 tokens "$bytes"
+        expect_stderr_line "bad.mossy(1) $message"
+    done <<'CASES'
+x \001;unexpected character(control)
+"open;unfinished string
+"a\\qb";unrecognised escape char
+'';empty constant
+09 019;invalid octal number
+CASES
+
+    run tokens missing.mossy
+    expect_status 1 tokens missing.mossy
+    expect_empty out
+    expect_stderr_line "mossy: Can't open file 'missing.mossy'"
+    ;;
+usage)
+    run --help
+    expect_status 0 --help
+    head -n 1 out | grep -Fxq "usage: mossy COMMAND [ARGS]" || fail "--help does not start with the usage line"
+    expect_empty err
+    run tokens --help
+    expect_status 0 tokens --help
+    head -n 1 out | grep -Fxq "usage: mossy tokens FILE" || fail "tokens --help lacks its usage line"
+    expect_empty err
+
+    while IFS=';' read -r args problem usage; do
+        # shellcheck disable=SC2086
+        run $args
+        expect_status 2 $args
+        expect_empty out
+        expect_stderr_line "$problem"
+        expect_stderr_line "$usage"
+    done <<'CASES'
+;mossy: missing COMMAND;usage: mossy COMMAND [ARGS]
+frob a.mossy;mossy: unknown command frob;usage: mossy COMMAND [ARGS]
+tokens;mossy: missing arguments;usage: mossy tokens FILE
+tokens a.mossy b.mossy;mossy: unexpected argument b.mossy;usage: mossy tokens FILE
+tokens -x a.mossy;mossy: unknown option -x;usage: mossy tokens FILE
+CASES
+    ;;
+*)
+    fail "unknown case"
+    ;;
+esac
+
+[ "$failures" -eq 0 ]

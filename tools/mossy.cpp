@@ -1,0 +1,185 @@
+// mossy: the script tool. Lists the tokens the compiler reads from a source
+// file; the other commands join the table as the compiler and the virtual
+// machine arrive. A thin main over velmora_script: what it prints is what the
+// engine itself makes of the file.
+#include "ToolCommands.h"
+
+#include "core/GGData.h"
+#include "core/GGFileIO.h"
+#include "core/GGLog.h"
+#include "core/GGRef.h"
+#include "core/GGString.h"
+#include "script/MossyLexer.h"
+#include "script/MossyTokens.h"
+
+#include <cstdio>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr const char* kTool = "mossy";
+// Source files start at line 1, as the engine compiles them.
+constexpr int kFirstLine = 1;
+constexpr int kExitCompileError = 2;
+
+struct Arguments {
+    std::vector<const char*> operands;
+};
+
+struct Command {
+    std::string_view name;
+    const char* usage;
+    const char* help;
+    size_t operandCount;
+    int (*run)(const Arguments& args);
+};
+
+// The engine reports through the log; here each report becomes one line on
+// stderr and the command decides the exit status from the result it gets.
+int printReport(const char* text)
+{
+    std::fprintf(stderr, "%s: %s\n", kTool, text);
+    return 1;
+}
+
+// Compile errors read as the game prints them: file(line) message.
+int compileError(const char* file, int line, const std::string& message)
+{
+    std::fprintf(stderr, "%s(%d) %s\n", file, line, message.c_str());
+    return kExitCompileError;
+}
+
+// The whole file; a file that cannot be read has been reported.
+std::optional<std::string> readSource(const char* path)
+{
+    const GGData* data = loadDataFromFile(path, 0, 0, -1);
+    if (!data)
+        return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(data->bytes()), static_cast<size_t>(data->length()));
+}
+
+// The character itself in quotes, as the grammar names it, with bytes that
+// would break the line written as escapes.
+std::string characterName(int32_t code)
+{
+    const unsigned char byte = static_cast<unsigned char>(code);
+    if (byte > ' ' && byte < 127)
+        return std::string{'\'', static_cast<char>(byte), '\''};
+    char text[16];
+    std::snprintf(text, sizeof text, "'\\x%02x'", byte);
+    return text;
+}
+
+// A string literal in double quotes, one line whatever it holds.
+std::string quoted(std::string_view text)
+{
+    std::string out = "\"";
+    for (const char c : text) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (byte < ' ' || byte == 127) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02x", byte);
+            out += escape;
+        } else {
+            out += c;
+        }
+    }
+    return out + '"';
+}
+
+// "line code name", then the value of literals and identifiers.
+void printToken(int line, int32_t code, const Mossy::TokenValue& value)
+{
+    using namespace Mossy;
+    const std::string name = code == TK_EOL ? "TK_EOL" : code < 256 ? characterName(code) : nameOfToken(code);
+    std::printf("%d %d %s", line, code, name.c_str());
+    switch (code) {
+    case TK_INTEGER:
+        std::printf(" %d", value.integer);
+        break;
+    case TK_FLOAT:
+        // Nine digits give back the exact 32-bit float.
+        std::printf(" %.9g", static_cast<double>(value.number));
+        break;
+    case TK_IDENTIFIER:
+        std::printf(" %s", value.string->text());
+        break;
+    case TK_STRING_LITERAL:
+        std::printf(" %s", quoted(value.string->view()).c_str());
+        break;
+    default:
+        break;
+    }
+    std::putchar('\n');
+}
+
+int runTokens(const Arguments& args)
+{
+    const char* path = args.operands[0];
+    const std::optional<std::string> source = readSource(path);
+    if (!source)
+        return kExitFailure;
+    Mossy::RecordingLexerHost host;
+    Mossy::Lexer lexer(host);
+    const GGRef<GGString> fileName = GGRef<GGString>::adopt(GGString::make(path));
+    lexer.reset(*source, fileName.get(), kFirstLine);
+    for (int32_t code = lexer.nextToken(); code != 0; code = lexer.nextToken())
+        printToken(lexer.tokenLine(), code, lexer.value());
+    if (std::fflush(stdout) != 0)
+        return printReport("cannot write standard output");
+    if (host.failed())
+        return compileError(path, host.errorLine(), host.errorMessage());
+    return kExitOk;
+}
+
+constexpr Command kCommands[] = {
+    {"tokens", "tokens FILE",
+     "Prints the tokens the compiler reads from the script FILE, one a line: line, code, name, and the value "
+     "of numbers, identifiers and strings (strings quoted, with C escapes). A lexer error is printed as "
+     "FILE(LINE) MESSAGE and ends the listing with exit status 2.",
+     1, runTokens},
+};
+
+int runCommand(const Command& command, int argc, char** argv)
+{
+    Arguments args;
+    for (int i = 0; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (isHelpOption(arg))
+            return printCommandHelp(kTool, command.usage, command.help);
+        if (arg.size() > 1 && arg.front() == '-')
+            return usageError(kTool, command.usage, "unknown option ", argv[i]);
+        if (args.operands.size() == command.operandCount)
+            return usageError(kTool, command.usage, "unexpected argument ", argv[i]);
+        args.operands.push_back(argv[i]);
+    }
+    if (args.operands.size() < command.operandCount)
+        return usageError(kTool, command.usage, "missing arguments");
+    return command.run(args);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    installToolLogHooks();
+    GGLogHooks hooks = logHooks();
+    hooks.errorRaised = printReport;
+    hooks.warningRaised = printReport;
+    setLogHooks(hooks);
+    return runInPool(
+        [&] { return dispatchCommand(kTool, std::span<const Command>(kCommands), argc, argv, runCommand); });
+}
