@@ -1,12 +1,13 @@
-// mossy: the script tool. Lists the tokens the compiler reads from a source
-// file; the other commands join the table as the compiler and the virtual
-// machine arrive. A thin main over velmora_script: what it prints is what the
-// engine itself makes of the file.
+// mossy: the script tool. Prints a source file as the preprocessor leaves it
+// and the tokens the compiler reads from it; the other commands join the
+// table as the compiler and the virtual machine arrive. A thin main over
+// velmora_script: what it prints is what the engine itself makes of the file.
 #include "ToolCommands.h"
 
 #include "core/GGData.h"
 #include "core/GGFileIO.h"
 #include "core/GGLog.h"
+#include "core/GGPreprocessor.h"
 #include "core/GGRef.h"
 #include "core/GGString.h"
 #include "script/MossyLexer.h"
@@ -60,6 +61,36 @@ std::optional<std::string> readSource(const char* path)
     if (!data)
         return std::nullopt;
     return std::string(reinterpret_cast<const char*>(data->bytes()), static_cast<size_t>(data->length()));
+}
+
+// The file as the compiler gets it: read, then preprocessed under the name
+// as given. status says how it failed; the failure has been reported.
+struct Source {
+    std::string text;
+    int status = kExitOk;
+};
+
+Source loadPreprocessed(const char* path)
+{
+    const std::optional<std::string> raw = readSource(path);
+    if (!raw)
+        return {.text = {}, .status = kExitFailure};
+    // The output lives in a scratch buffer that later calls reuse: copied at once.
+    const char* output = preprocess(raw->c_str(), nullptr, 0, path);
+    if (!output)
+        return {.text = {}, .status = kExitCompileError};
+    return {.text = output, .status = kExitOk};
+}
+
+int finishOutput() { return std::fflush(stdout) == 0 ? kExitOk : printReport("cannot write standard output"); }
+
+int runPreprocess(const Arguments& args)
+{
+    const Source source = loadPreprocessed(args.operands[0]);
+    if (source.status != kExitOk)
+        return source.status;
+    std::fwrite(source.text.data(), 1, source.text.size(), stdout);
+    return finishOutput();
 }
 
 // The character itself in quotes, as the grammar names it, with bytes that
@@ -129,25 +160,29 @@ void printToken(int line, int32_t code, const Mossy::TokenValue& value)
 int runTokens(const Arguments& args)
 {
     const char* path = args.operands[0];
-    const std::optional<std::string> source = readSource(path);
-    if (!source)
-        return kExitFailure;
+    const Source source = loadPreprocessed(path);
+    if (source.status != kExitOk)
+        return source.status;
     Mossy::RecordingLexerHost host;
     Mossy::Lexer lexer(host);
     const GGRef<GGString> fileName = GGRef<GGString>::adopt(GGString::make(path));
-    lexer.reset(*source, fileName.get(), kFirstLine);
+    lexer.reset(source.text, fileName.get(), kFirstLine);
     for (int32_t code = lexer.nextToken(); code != 0; code = lexer.nextToken())
         printToken(lexer.tokenLine(), code, lexer.value());
-    if (std::fflush(stdout) != 0)
-        return printReport("cannot write standard output");
+    if (finishOutput() != kExitOk)
+        return kExitFailure;
     if (host.failed())
         return compileError(path, host.errorLine(), host.errorMessage());
     return kExitOk;
 }
 
 constexpr Command kCommands[] = {
+    {"pp", "pp FILE",
+     "Prints the script FILE as the preprocessor leaves it for the compiler (FILE names it in messages). A "
+     "preprocessor error ends with exit status 2.",
+     1, runPreprocess},
     {"tokens", "tokens FILE",
-     "Prints the tokens the compiler reads from the script FILE, one a line: line, code, name, and the value "
+     "Prints the tokens the compiler reads from the preprocessed script FILE, one a line: line, code, name, and the value "
      "of numbers, identifiers and strings (strings quoted, with C escapes). A lexer error is printed as "
      "FILE(LINE) MESSAGE and ends the listing with exit status 2.",
      1, runTokens},

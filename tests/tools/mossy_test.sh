@@ -1,7 +1,7 @@
 #!/bin/bash
 # Runs mossy from outside and checks what users and scripts rely on: the
-# token listing, the compile-error line and exit status, and the usage
-# answers.
+# preprocessed text, the token listing, the compile-error line and exit
+# status, and the usage answers.
 # Usage: mossy_test.sh CASE MOSSY FIXTURES_DIR
 set -u
 
@@ -11,6 +11,24 @@ TOOL=$2
 source "$(dirname "${BASH_SOURCE[0]}")/tool_test_lib.sh" "$3"
 
 case "$case_name" in
+pp)
+    # Definitions and hidden sections become blank lines, macros expand and
+    # line comments go; the lines stay where they were.
+    run pp macros.mossy
+    expect_status 0 pp macros.mossy
+    expect_empty err
+    cmp -s out macros.pp || fail "pp output differs from macros.pp: $(diff out macros.pp)"
+
+    printf '#else\nx = 1\n' >else.mossy
+    run pp else.mossy
+    expect_status 2 pp else.mossy
+    expect_empty out
+    expect_stderr_line "mossy: Internal Preprocessor error: 496 (else.mossy:1)"
+
+    run pp missing.mossy
+    expect_status 1 pp missing.mossy
+    expect_stderr_line "mossy: Can't open file 'missing.mossy'"
+    ;;
 tokens)
     # Every kind of token, blank lines (the next token keeps the line where
     # the skipping began), a verbatim string across lines, the special names
@@ -19,6 +37,11 @@ tokens)
     expect_status 0 tokens sample.mossy
     expect_empty err
     cmp -s out sample.tokens || fail "listing differs from sample.tokens: $(diff out sample.tokens)"
+
+    # The compiler reads preprocessed text, and so does the listing.
+    run tokens macros.mossy
+    expect_status 0 tokens macros.mossy
+    cmp -s out macros.tokens || fail "listing differs from macros.tokens: $(diff out macros.tokens)"
 
     # Bytes above 127 outside strings come out as negative codes; the
     # listing goes on after them.
@@ -69,10 +92,12 @@ usage)
     expect_status 0 --help
     head -n 1 out | grep -Fxq "usage: mossy COMMAND [ARGS]" || fail "--help does not start with the usage line"
     expect_empty err
-    run tokens --help
-    expect_status 0 tokens --help
-    head -n 1 out | grep -Fxq "usage: mossy tokens FILE" || fail "tokens --help lacks its usage line"
-    expect_empty err
+    for command in pp tokens; do
+        run "$command" --help
+        expect_status 0 "$command" --help
+        head -n 1 out | grep -Fxq "usage: mossy $command FILE" || fail "$command --help lacks its usage line"
+        expect_empty err
+    done
 
     while IFS=';' read -r args problem usage; do
         # shellcheck disable=SC2086
@@ -84,6 +109,8 @@ usage)
     done <<'CASES'
 ;mossy: missing COMMAND;usage: mossy COMMAND [ARGS]
 frob a.mossy;mossy: unknown command frob;usage: mossy COMMAND [ARGS]
+pp;mossy: missing arguments;usage: mossy pp FILE
+pp a.mossy b.mossy;mossy: unexpected argument b.mossy;usage: mossy pp FILE
 tokens;mossy: missing arguments;usage: mossy tokens FILE
 tokens a.mossy b.mossy;mossy: unexpected argument b.mossy;usage: mossy tokens FILE
 tokens -x a.mossy;mossy: unknown option -x;usage: mossy tokens FILE

@@ -1,0 +1,6 @@
+
+local n = 3 
+
+
+
+shown = n
