@@ -38,7 +38,20 @@ struct Entry {
     size_t size;
 };
 
+// Closes the archive and removes its scratch folder when the run ends,
+// however far the preparation got.
 struct Inputs {
+    Inputs() = default;
+    Inputs(const Inputs&) = delete;
+    Inputs& operator=(const Inputs&) = delete;
+    ~Inputs()
+    {
+        resetArchives();
+        std::error_code ignored;
+        if (!folder.empty())
+            std::filesystem::remove_all(folder, ignored);
+    }
+
     std::filesystem::path folder;
     std::string archive;
     // The archive file's bytes, the source of the memcpy baselines.
@@ -64,6 +77,7 @@ std::vector<uint8_t> patterned(size_t length, uint32_t seed)
 }
 
 // Entries of 0.5 to 1.5 MiB, about 64 MiB in all: 40 read whole, 24 banks.
+// Ends with the line saying what is read.
 bool prepareInputs(Inputs& inputs)
 {
     char pattern[] = "/tmp/velmora-bench-archive-XXXXXX";
@@ -124,6 +138,9 @@ bool prepareInputs(Inputs& inputs)
             return false;
         }
     }
+    std::printf(
+        "input: %zu entries read whole (%zu bytes), %zu banks streamed in %zu KiB reads (%zu bytes)\n",
+        inputs.whole.size(), inputs.wholeBytes, inputs.banks.size(), kStreamChunk / 1024, inputs.bankBytes);
     return true;
 }
 
@@ -224,27 +241,19 @@ BENCHMARK(memcpyBankChunks)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 // its memcpy baseline.
 void printSummary()
 {
-    constexpr int kRounds = 15;
-    double whole = 1e9;
-    double wholeCopy = 1e9;
-    double stream = 1e9;
-    double streamCopy = 1e9;
     openAs(GGArchiveCaching::InMemory);
     std::vector<uint8_t> target(g_inputs->largest);
     std::vector<uint8_t> chunk(kStreamChunk);
-    for (int round = 0; round < kRounds; ++round) {
-        timeRound(whole, loadWholeEntries);
-        timeRound(wholeCopy, [&] { copyWholeEntries(target); });
-        timeRound(stream, [&] { streamBanks(chunk); });
-        timeRound(streamCopy, [&] { copyBankChunks(chunk); });
-    }
+    const auto [whole, wholeCopy, stream, streamCopy] = bestOfInterleavedRounds(
+        loadWholeEntries, [&] { copyWholeEntries(target); }, [&] { streamBanks(chunk); },
+        [&] { copyBankChunks(chunk); });
     const double wholeRatio = whole / wholeCopy;
     const double streamRatio = stream / streamCopy;
     std::printf(
         "summary (best of %d interleaved rounds): loadFile %.1f ms %.0f MiB/s vs memcpy %.1f ms %.0f MiB/s, "
         "%.2fx (at most %.0fx: %s); stream %.1f ms %.0f MiB/s vs memcpy %.1f ms %.0f MiB/s, %.2fx (at most "
         "%.0fx: %s)\n",
-        kRounds, whole * 1e3, mebibytesPerSecond(g_inputs->wholeBytes, whole), wholeCopy * 1e3,
+        kSummaryRounds, whole * 1e3, mebibytesPerSecond(g_inputs->wholeBytes, whole), wholeCopy * 1e3,
         mebibytesPerSecond(g_inputs->wholeBytes, wholeCopy), wholeRatio, kMaxWholeToMemcpyTime,
         wholeRatio <= kMaxWholeToMemcpyTime ? "met" : "NOT met", stream * 1e3,
         mebibytesPerSecond(g_inputs->bankBytes, stream), streamCopy * 1e3,
@@ -256,27 +265,5 @@ void printSummary()
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-
-    Inputs inputs;
-    const bool prepared = prepareInputs(inputs);
-    if (prepared) {
-        g_inputs = &inputs;
-        std::printf(
-            "input: %zu entries read whole (%zu bytes), %zu banks streamed in %zu KiB reads (%zu bytes)\n",
-            inputs.whole.size(), inputs.wholeBytes, inputs.banks.size(), kStreamChunk / 1024,
-            inputs.bankBytes);
-        std::fflush(stdout);
-        benchmark::RunSpecifiedBenchmarks();
-        printSummary();
-        std::fflush(stdout);
-        g_inputs = nullptr;
-    }
-    benchmark::Shutdown();
-    resetArchives();
-    std::error_code ignored;
-    std::filesystem::remove_all(inputs.folder, ignored);
-    return prepared ? 0 : 1;
+    return runBenchmarksThenSummary(argc, argv, g_inputs, prepareInputs, printSummary);
 }

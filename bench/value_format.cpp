@@ -2,6 +2,8 @@
 // sprite-sheet files: the text reader, RapidJSON's DOM parser on the same tree
 // written as JSON, and the binary reader. After the runs one summary line
 // gives the throughputs and the time ratios the loaders are held to.
+#include "BenchTiming.h"
+
 #include "core/GGArray.h"
 #include "core/GGAutoreleasePool.h"
 #include "core/GGData.h"
@@ -15,15 +17,12 @@
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <ctime>
 
 namespace {
 
@@ -431,7 +430,7 @@ Inputs* g_inputs = nullptr;
 // Builds the three forms of the tree and checks that each reader sees all of
 // it before anything is timed. The check parse also interns every name, so
 // the timed runs read with a warm constant-string table, as a game does once
-// its first room is loaded.
+// its first room is loaded. Ends with the line saying what is read.
 bool prepareInputs(Inputs& inputs)
 {
     TwinWriter writer;
@@ -471,6 +470,8 @@ bool prepareInputs(Inputs& inputs)
         std::fprintf(stderr, "value_format: the JSON does not hold the same tree as the value text\n");
         return false;
     }
+    std::printf("input: %d rooms and sprite sheets; value text %d bytes, JSON %zu bytes, binary %d bytes\n",
+                inputs.entries, inputs.text->length(), inputs.json.size(), inputs.binary->length());
     return true;
 }
 
@@ -513,58 +514,35 @@ BENCHMARK(textReader)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(rapidJsonDom)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(binaryReader)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-double mebibytesPerSecond(size_t bytes, double seconds) { return static_cast<double>(bytes) / seconds / 1048576.0; }
-
-double threadSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-template <class Parse> void timeRound(double& best, Parse parse)
-{
-    const double start = threadSeconds();
-    parse();
-    best = std::min(best, threadSeconds() - start);
-}
-
-// The bars are judged on the three readers timed in turn, round after round,
-// keeping each one's fastest round: on a shared two-core machine the time of
-// one benchmark run drifts by tens of percent between runs, while the best
-// of interleaved rounds sees all three under the same conditions.
+// The text reader is held against RapidJSON and against the binary reader,
+// each figure the best of its interleaved rounds.
 void printSummary()
 {
-    constexpr int kRounds = 15;
-    double text = 1e9;
-    double rapid = 1e9;
-    double binary = 1e9;
     const GGString* textInput = g_inputs->text.get();
     const std::string& json = g_inputs->json;
     const std::span<const uint8_t> bytes = g_inputs->binary->span();
-    for (int round = 0; round < kRounds; ++round) {
-        timeRound(text, [&] {
+    const auto [text, rapid, binary] = bestOfInterleavedRounds(
+        [&] {
             pushPool();
             benchmark::DoNotOptimize(GGJson::parse(textInput, nullptr));
             popPool();
-        });
-        timeRound(rapid, [&] {
+        },
+        [&] {
             rapidjson::Document document;
             document.Parse(json.data(), json.size());
             benchmark::DoNotOptimize(document.MemberCount());
-        });
-        timeRound(binary, [&] {
+        },
+        [&] {
             pushPool();
             benchmark::DoNotOptimize(parseBinaryValue(bytes, nullptr));
             popPool();
         });
-    }
     const double textToRapid = text / rapid;
     const double textToBinary = text / binary;
     std::printf("summary (best of %d interleaved rounds): text %.1f ms %.1f MiB/s, RapidJSON %.1f ms %.1f MiB/s, "
                 "binary %.1f ms %.1f MiB/s; text/RapidJSON time %.2fx (at most %.0fx: %s), text/binary time "
                 "%.2fx (at least %.0fx: %s)\n",
-                kRounds, text * 1e3, mebibytesPerSecond(static_cast<size_t>(textInput->length()), text),
+                kSummaryRounds, text * 1e3, mebibytesPerSecond(static_cast<size_t>(textInput->length()), text),
                 rapid * 1e3, mebibytesPerSecond(json.size(), rapid), binary * 1e3,
                 mebibytesPerSecond(bytes.size(), binary), textToRapid, kMaxTextToRapidJsonTime,
                 textToRapid <= kMaxTextToRapidJsonTime ? "met" : "NOT met", textToBinary, kMinTextToBinaryTime,
@@ -575,22 +553,5 @@ void printSummary()
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-
-    Inputs inputs;
-    if (!prepareInputs(inputs))
-        return 1;
-    g_inputs = &inputs;
-    std::printf("input: %d rooms and sprite sheets; value text %d bytes, JSON %zu bytes, binary %d bytes\n",
-                inputs.entries, inputs.text->length(), inputs.json.size(), inputs.binary->length());
-    std::fflush(stdout);
-
-    benchmark::RunSpecifiedBenchmarks();
-    printSummary();
-    std::fflush(stdout);
-    benchmark::Shutdown();
-    g_inputs = nullptr;
-    return 0;
+    return runBenchmarksThenSummary(argc, argv, g_inputs, prepareInputs, printSummary);
 }

@@ -1,22 +1,20 @@
-// Shared by the value-format fuzz targets: a quiet runtime (parse warnings
-// would bury libFuzzer's own output), the small defines dictionary inputs are
-// also read with, and the writer round trip every accepted dictionary takes.
+// Shared by the value-format fuzz targets: start-up on the quiet fuzz
+// runtime, the small defines dictionary inputs are also read with, and the
+// writer round trip every accepted dictionary takes.
 #pragma once
 
+#include "FuzzRuntime.h"
+
 #include "core/GGArray.h"
-#include "core/GGAutoreleasePool.h"
 #include "core/GGData.h"
 #include "core/GGDictionary.h"
 #include "core/GGJson.h"
-#include "core/GGLog.h"
 #include "core/GGRef.h"
 #include "core/GGString.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-inline int suppressReport(const char*) { return 1; }
 
 // Names the seeds use; values of each kind a define can stand for.
 inline GGDictionary* makeFuzzDefines()
@@ -36,12 +34,7 @@ inline GGDictionary* g_fuzzDefines = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    GGLogHooks hooks;
-    hooks.warningRaised = suppressReport;
-    hooks.errorRaised = suppressReport;
-    setLogHooks(hooks);
-    ensurePoolStack();
-    currentPool();
+    startQuietFuzzRuntime();
     g_fuzzDefines = makeFuzzDefines();
     return 0;
 }

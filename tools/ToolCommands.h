@@ -1,12 +1,13 @@
 // What the command-line tools share: a table of commands, each with its
 // usage line and help text; --help on the tool and on each command; usage
-// errors on standard error with exit status 2. Each tool parses its own
-// command's arguments.
+// errors on standard error with exit status 2; the walk over a command's
+// arguments. Each tool says what its options and operands mean.
 #pragma once
 
 #include "core/GGAutoreleasePool.h"
 
 #include <cstdio>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -29,6 +30,49 @@ inline int printCommandHelp(const char* tool, const char* usage, const char* hel
 {
     std::printf("usage: %s %s\n\n%s\n", tool, usage, help);
     return kExitOk;
+}
+
+// An option that takes the argument after it as its value.
+struct ToolOption {
+    std::string_view name;
+    // The problem reported when the option comes last, with no value.
+    const char* needsValue;
+};
+
+// Walks a command's arguments in order: --help prints the command's help; one
+// of options hands the argument after it to takeOption; any other argument
+// that starts with '-' is an unknown option; the rest go to takeOperand. The
+// handlers return nothing to go on, or the exit status of the usage error
+// they reported. Returns the status the walk stopped with, or nothing when
+// every argument was taken.
+template <class Command, class TakeOption, class TakeOperand>
+std::optional<int> walkCommandArguments(const char* tool, const Command& command,
+                                        std::span<const ToolOption> options, int argc, char** argv,
+                                        TakeOption takeOption, TakeOperand takeOperand)
+{
+    for (int i = 0; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (isHelpOption(arg))
+            return printCommandHelp(tool, command.usage, command.help);
+        const ToolOption* option = nullptr;
+        for (const ToolOption& candidate : options) {
+            if (candidate.name == arg)
+                option = &candidate;
+        }
+        std::optional<int> stop;
+        if (option) {
+            if (i + 1 == argc)
+                return usageError(tool, command.usage, option->needsValue);
+            stop = takeOption(*option, argv[++i]);
+        } else if (arg.size() > 1 && arg.front() == '-') {
+            return usageError(tool, command.usage, "unknown option ", argv[i]);
+        } else {
+            stop = takeOperand(argv[i]);
+        }
+        if (stop)
+            return stop;
+    }
+    return std::nullopt;
 }
 
 // Runs the command argv[1] names on the arguments after it, or answers the

@@ -273,27 +273,27 @@ constexpr Command kCommands[] = {
      2, 2, false, runCat},
 };
 
+constexpr ToolOption kGuidOption[] = {{"--guid", "--guid needs a text"}};
+
 int runCommand(const Command& command, int argc, char** argv)
 {
     Arguments args;
-    for (int i = 0; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (isHelpOption(arg))
-            return printCommandHelp(kTool, command.usage, command.help);
-        if (arg == "--guid" && command.takesGuid) {
-            if (i + 1 == argc)
-                return usageError(kTool, command.usage, "--guid needs a text");
-            if (args.guid)
-                return usageError(kTool, command.usage, "more than one --guid");
-            args.guid = argv[++i];
-        } else if (arg.size() > 1 && arg.front() == '-') {
-            return usageError(kTool, command.usage, "unknown option ", argv[i]);
-        } else if (args.operands.size() == command.maximumOperands) {
-            return usageError(kTool, command.usage, "unexpected argument ", argv[i]);
-        } else {
-            args.operands.push_back(argv[i]);
-        }
-    }
+    const std::span<const ToolOption> options = std::span(kGuidOption).first(command.takesGuid ? 1 : 0);
+    const auto takeGuid = [&](const ToolOption&, const char* value) -> std::optional<int> {
+        if (args.guid)
+            return usageError(kTool, command.usage, "more than one --guid");
+        args.guid = value;
+        return std::nullopt;
+    };
+    const auto takeOperand = [&](const char* operand) -> std::optional<int> {
+        if (args.operands.size() == command.maximumOperands)
+            return usageError(kTool, command.usage, "unexpected argument ", operand);
+        args.operands.push_back(operand);
+        return std::nullopt;
+    };
+    if (const std::optional<int> stop =
+            walkCommandArguments(kTool, command, options, argc, argv, takeGuid, takeOperand))
+        return *stop;
     if (args.operands.size() < command.minimumOperands)
         return usageError(kTool, command.usage, "missing arguments");
     return command.run(args);

@@ -3,7 +3,8 @@
 // scrambled-store envelope, and prints its bare text form, writes its binary
 // form, checks it for parse errors, or writes it as a preference store would.
 // A thin main over the readers and writers of velmora_core.
-#include "core/GGAutoreleasePool.h"
+#include "ToolCommands.h"
+
 #include "core/GGData.h"
 #include "core/GGDictionary.h"
 #include "core/GGEnvelope.h"
@@ -19,14 +20,13 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
 namespace {
 
-constexpr int kExitOk = 0;
-constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 2;
+constexpr const char* kTool = "ggdata";
 
 struct Arguments {
     const char* file = nullptr;
@@ -41,8 +41,6 @@ struct Command {
     bool takesOutput;
     int (*run)(const Arguments& args);
 };
-
-constexpr const char* kToolUsage = "usage: ggdata COMMAND [ARGS]";
 
 std::optional<std::vector<char>> readFileBytes(const char* path)
 {
@@ -185,75 +183,40 @@ constexpr Command kCommands[] = {
      true, runStore},
 };
 
-void printToolHelp(FILE* to)
-{
-    std::fprintf(to, "%s\n\nCommands:\n", kToolUsage);
-    for (const Command& command : kCommands)
-        std::fprintf(to, "  ggdata %s\n      %s\n", command.usage, command.help);
-    std::fprintf(to, "\nEach command answers --help.\n");
-}
-
-int usageError(const Command* command, const char* problem, const char* detail)
-{
-    std::fprintf(stderr, "ggdata: %s%s\n", problem, detail);
-    if (command)
-        std::fprintf(stderr, "usage: ggdata %s\n", command->usage);
-    else
-        std::fprintf(stderr, "%s\n", kToolUsage);
-    return kExitUsage;
-}
+// Every command takes --scramble; the ones that write a file take -o too.
+constexpr ToolOption kOptions[] = {{"--scramble", "--scramble needs a mode"}, {"-o", "-o needs a file name"}};
 
 int runCommand(const Command& command, int argc, char** argv)
 {
     Arguments args;
-    for (int i = 0; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            std::printf("usage: ggdata %s\n\n%s\n", command.usage, command.help);
-            return kExitOk;
-        }
-        if (arg == "--scramble") {
-            if (i + 1 == argc)
-                return usageError(&command, "--scramble needs a mode", "");
-            const std::string_view mode = argv[++i];
-            if (mode != "0" && mode != "1" && mode != "2")
-                return usageError(&command, "--scramble takes 0, 1 or 2, not ", argv[i]);
-            args.scrambleMode = mode[0] - '0';
-        } else if (arg == "-o" && command.takesOutput) {
-            if (i + 1 == argc)
-                return usageError(&command, "-o needs a file name", "");
+    const std::span<const ToolOption> options = std::span(kOptions).first(command.takesOutput ? 2 : 1);
+    const auto takeOption = [&](const ToolOption& option, const char* value) -> std::optional<int> {
+        if (option.name == "-o") {
             if (args.output)
-                return usageError(&command, "more than one -o", "");
-            args.output = argv[++i];
-        } else if (arg.size() > 1 && arg.front() == '-') {
-            return usageError(&command, "unknown option ", argv[i]);
-        } else if (args.file) {
-            return usageError(&command, "unexpected argument ", argv[i]);
-        } else {
-            args.file = argv[i];
+                return usageError(kTool, command.usage, "more than one -o");
+            args.output = value;
+            return std::nullopt;
         }
-    }
+        const std::string_view mode = value;
+        if (mode != "0" && mode != "1" && mode != "2")
+            return usageError(kTool, command.usage, "--scramble takes 0, 1 or 2, not ", value);
+        args.scrambleMode = mode[0] - '0';
+        return std::nullopt;
+    };
+    const auto takeOperand = [&](const char* operand) -> std::optional<int> {
+        if (args.file)
+            return usageError(kTool, command.usage, "unexpected argument ", operand);
+        args.file = operand;
+        return std::nullopt;
+    };
+    if (const std::optional<int> stop =
+            walkCommandArguments(kTool, command, options, argc, argv, takeOption, takeOperand))
+        return *stop;
     if (!args.file)
-        return usageError(&command, "missing FILE", "");
+        return usageError(kTool, command.usage, "missing FILE");
     if (command.takesOutput && !args.output)
-        return usageError(&command, "missing -o OUT", "");
+        return usageError(kTool, command.usage, "missing -o OUT");
     return command.run(args);
-}
-
-int dispatch(int argc, char** argv)
-{
-    if (argc < 2)
-        return usageError(nullptr, "missing COMMAND", "");
-    const std::string_view name = argv[1];
-    if (name == "--help" || name == "-h") {
-        printToolHelp(stdout);
-        return kExitOk;
-    }
-    for (const Command& command : kCommands) {
-        if (command.name == name)
-            return runCommand(command, argc - 2, argv + 2);
-    }
-    return usageError(nullptr, "unknown command ", argv[1]);
 }
 
 } // namespace
@@ -261,11 +224,6 @@ int dispatch(int argc, char** argv)
 int main(int argc, char** argv)
 {
     installToolLogHooks();
-    int status = kExitOk;
-    {
-        GGPoolScope pool;
-        status = dispatch(argc, argv);
-    }
-    drainPool();
-    return status;
+    return runInPool(
+        [&] { return dispatchCommand(kTool, std::span<const Command>(kCommands), argc, argv, runCommand); });
 }

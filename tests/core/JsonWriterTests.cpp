@@ -2,6 +2,8 @@
 // escapes and "%g" numbers, objects it cannot write, round trips through the
 // reader, and the file writing behind writeDictionaryFile.
 #include "LogCapture.h"
+#include "ScratchFolder.h"
+
 #include "core/GGArray.h"
 #include "core/GGData.h"
 #include "core/GGDictionary.h"
@@ -16,15 +18,10 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <initializer_list>
-#include <iterator>
 #include <limits>
 #include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace {
@@ -324,49 +321,6 @@ TEST(TextForDictionary, KeyWithASpaceDoesNotReadBack)
     ASSERT_NE(lastParseError(), nullptr);
     EXPECT_EQ(lastParseError()->view(), "BJSON Parse error: Missing = or : around line 1");
     clearLastParseError();
-}
-
-// A scratch folder removed with everything in it when the test ends.
-class ScratchFolder {
-public:
-    ScratchFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ggdata-test-XXXXXX").string();
-        if (mkdtemp(pattern.data()))
-            m_path = pattern;
-    }
-    ~ScratchFolder()
-    {
-        std::error_code ignored;
-        if (!m_path.empty())
-            std::filesystem::remove_all(m_path, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    bool made() const { return !m_path.empty(); }
-    std::string file(const char* name) const { return (m_path / name).string(); }
-    std::vector<std::string> names() const
-    {
-        std::vector<std::string> result;
-        for (const auto& entry : std::filesystem::directory_iterator(m_path))
-            result.push_back(entry.path().filename().string());
-        return result;
-    }
-
-private:
-    std::filesystem::path m_path;
-};
-
-std::string fileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::span<const uint8_t> bytesOf(std::string_view text)
-{
-    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
 }
 
 TEST(WriteDictionaryFile, WritesTheBareTextOrTheBinaryForm)

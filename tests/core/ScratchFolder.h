@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class ScratchFolder {
 public:
@@ -32,6 +33,14 @@ public:
     bool made() const { return !m_path.empty(); }
     const std::filesystem::path& path() const { return m_path; }
     std::string file(std::string_view name) const { return (m_path / name).string(); }
+    // The names of what the folder holds, in the order the folder lists them.
+    std::vector<std::string> names() const
+    {
+        std::vector<std::string> result;
+        for (const auto& entry : std::filesystem::directory_iterator(m_path))
+            result.push_back(entry.path().filename().string());
+        return result;
+    }
     // Writes the file (and any folders on its way) and returns its path.
     std::string put(std::string_view name, std::string_view bytes) const
     {

@@ -7,41 +7,12 @@
 set -u
 
 case_name=$1
-ggdata=$2
-fixtures=$3
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cp "$fixtures"/* "$work"/
-cd "$work" || exit 1
-
-failures=0
-fail() {
-    echo "FAIL [$case_name]: $*" >&2
-    failures=$((failures + 1))
-}
-
-# run ARGS... : runs the tool, leaving stdout in out, stderr in err, status in status.
-run() {
-    "$ggdata" "$@" </dev/null >out 2>err
-    status=$?
-}
-
-expect_status() {
-    [ "$status" -eq "$1" ] || fail "ggdata ${*:2}: exit $status, expected $1; stderr: $(cat err)"
-}
+TOOL=$2
+# shellcheck source=tool_test_lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/tool_test_lib.sh" "$3"
 
 expect_stdout_file() {
     cmp -s out "$1" || fail "stdout differs from $1: $(od -c out | head -20)"
-}
-
-expect_empty() {
-    [ ! -s "$1" ] || fail "$1 should be empty: $(head -c 400 "$1")"
-}
-
-# expect_stderr_line TEXT : one line of stderr is exactly TEXT.
-expect_stderr_line() {
-    grep -Fxq -- "$1" err || fail "stderr lacks the line '$1'; it holds: $(cat err)"
 }
 
 crlf() { sed 's/$/\r/' "$1"; }
