@@ -82,7 +82,13 @@ Source loadPreprocessed(const char* path)
     return {.text = output, .status = kExitOk};
 }
 
-int finishOutput() { return std::fflush(stdout) == 0 ? kExitOk : printReport("cannot write standard output"); }
+int finishOutput()
+{
+    if (std::fflush(stdout) == 0)
+        return kExitOk;
+    printReport("cannot write standard output");
+    return kExitFailure;
+}
 
 int runPreprocess(const Arguments& args)
 {
@@ -169,8 +175,8 @@ int runTokens(const Arguments& args)
     lexer.reset(source.text, fileName.get(), kFirstLine);
     for (int32_t code = lexer.nextToken(); code != 0; code = lexer.nextToken())
         printToken(lexer.tokenLine(), code, lexer.value());
-    if (finishOutput() != kExitOk)
-        return kExitFailure;
+    if (const int status = finishOutput(); status != kExitOk)
+        return status;
     if (host.failed())
         return compileError(path, host.errorLine(), host.errorMessage());
     return kExitOk;
@@ -191,16 +197,17 @@ constexpr Command kCommands[] = {
 int runCommand(const Command& command, int argc, char** argv)
 {
     Arguments args;
-    for (int i = 0; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (isHelpOption(arg))
-            return printCommandHelp(kTool, command.usage, command.help);
-        if (arg.size() > 1 && arg.front() == '-')
-            return usageError(kTool, command.usage, "unknown option ", argv[i]);
+    // No command takes an option yet; run and compile will.
+    const auto takeOption = [](const ToolOption&, const char*) -> std::optional<int> { return std::nullopt; };
+    const auto takeOperand = [&](const char* operand) -> std::optional<int> {
         if (args.operands.size() == command.operandCount)
-            return usageError(kTool, command.usage, "unexpected argument ", argv[i]);
-        args.operands.push_back(argv[i]);
-    }
+            return usageError(kTool, command.usage, "unexpected argument ", operand);
+        args.operands.push_back(operand);
+        return std::nullopt;
+    };
+    if (const std::optional<int> stop =
+            walkCommandArguments(kTool, command, std::span<const ToolOption>(), argc, argv, takeOption, takeOperand))
+        return *stop;
     if (args.operands.size() < command.operandCount)
         return usageError(kTool, command.usage, "missing arguments");
     return command.run(args);
