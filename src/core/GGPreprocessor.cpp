@@ -77,6 +77,7 @@ bool isNameCharacter(char c) { return isLetter(c) || isDigit(c) || c == '_'; }
 bool startsIdentifier(char c) { return isLetter(c) || c == '_'; }
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 bool endsLine(char c) { return c == '\n' || c == '\0'; }
+bool startsComment(const char* p) { return p[0] == '/' && p[1] == '/'; }
 
 void skipBlanks(const char*& p)
 {
@@ -231,7 +232,7 @@ private:
         bool insideString = false;
         while (!m_failed && !endsLine(*m_p)) {
             const char c = *m_p;
-            if (!insideString && c == '/' && m_p[1] == '/') {
+            if (!insideString && startsComment(m_p)) {
                 skipComment();
             } else if (!insideString && startsIdentifier(c)) {
                 std::string expansion;
@@ -322,7 +323,7 @@ private:
         }
         skipBlanks(m_p);
         std::string body;
-        for (; !endsLine(*m_p) && !(m_p[0] == '/' && m_p[1] == '/'); ++m_p) {
+        for (; !endsLine(*m_p) && !startsComment(m_p); ++m_p) {
             if (*m_p == '\r')
                 continue;
             if (body.size() == kMaxBodyLength) {
@@ -334,14 +335,16 @@ private:
         g_macros.insert_or_assign(std::string(name), GGRef<GGMacro>::adopt(GGMacro::make(name, body, parameters)));
     }
 
-    // Operands joined by "||" and "&&", strictly left to right.
+    // Operands joined by "||" and "&&", strictly left to right. A trailing
+    // comment ends the condition, as it ends a macro body, rather than being
+    // read as one more (false) operand that would replace the result.
     bool evaluateCondition()
     {
         enum class Join { None, Or, And };
         Join join = Join::None;
         bool result = false;
         skipBlanks(m_p);
-        while (!m_failed && !endsLine(*m_p)) {
+        while (!m_failed && !endsLine(*m_p) && !startsComment(m_p)) {
             bool negate = false;
             for (; *m_p == '!'; skipBlanks(m_p)) {
                 negate = !negate;

@@ -53,6 +53,7 @@ const OutputCase kOutputCases[] = {
     {"OperandWithoutOperatorReplacesTheResult", "#define A 1\n#if A B\nx\n#endif\n", "\n\n\n\n"},
     {"NegationAndNumbers", "#if !UNDEFINED && 0 || 10\nx\n#endif\n", "\nx\n\n"},
     {"EmptyConditionIsFalse", "#if\nx\n#endif\n", "\n\n\n"},
+    {"CommentEndsTheCondition", "#define A 1\n#if A // only with A\nx\n#endif\n", "\n\nx\n\n"},
     {"IfndefEmitsWhenUndefined", "#ifndef U\nx\n#endif\n", "\nx\n\n"},
     {"ElseSwitchesSections", "#ifdef U\na\n#else\nb\n#endif\n", "\n\n\nb\n\n"},
     {"InnerElseKeepsAnOuterSkip", "#if 0\n#if 1\na\n#else\nb\n#endif\nc\n#else\nd\n#endif\n",
@@ -105,6 +106,14 @@ struct ErrorCase {
 
 std::string repeated(char c, size_t count) { return std::string(count, c); }
 
+std::string repeatedText(const std::string& piece, int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += piece;
+    return text;
+}
+
 const ErrorCase kErrorCases[] = {
     {"ElseOutsideASection", "#else\n", "Internal Preprocessor error: 496 (file:1)"},
     {"EndifOutsideASection", "a\n#endif\n", "Internal Preprocessor error: 510 (file:2)"},
@@ -118,13 +127,9 @@ const ErrorCase kErrorCases[] = {
     {"DoubleDollarEndsTheBody", "#define F($a) x$$\nF(1)\n", "Internal Preprocessor error: 327 (file:2)"},
     {"MacroThatUsesItself", "#define A x A\nA\n", "Macro expansion nested too deeply (file:2)"},
     {"MutuallyRecursiveMacros", "#define A B\n#define B A\nA\n", "Macro expansion nested too deeply (file:3)"},
-    {"DeeplyNestedCall", "#define F($a) $a\n" + [] {
-         std::string calls;
-         for (int i = 0; i < 100000; ++i)
-             calls += "F(";
-         return calls;
-     }() + "\n", "Macro expansion nested too deeply (file:2)"},
-    {"ErrorInAnySectionStopsTheText", "#define F($a) $a\nF\nok\n", "Internal Preprocessor error: 341 (file:2)"},
+    {"DeeplyNestedCall", "#define F($a) $a\n" + repeatedText("F(", 100000) + "\n",
+     "Macro expansion nested too deeply (file:2)"},
+    {"LaterLinesAreNotReadAfterAnError", "#define F($a) $a\nF\nok\n", "Internal Preprocessor error: 341 (file:2)"},
 };
 
 TEST_F(Preprocessor, ReportsEachErrorWithFileAndLine)
@@ -163,11 +168,7 @@ std::string macroChain(int count)
 
 std::string nestedCalls(int count)
 {
-    std::string text = "#define F($a) [$a]\n";
-    for (int i = 0; i < count; ++i)
-        text += "F(";
-    text += "x" + repeated(')', static_cast<size_t>(count)) + "\n";
-    return text;
+    return "#define F($a) [$a]\n" + repeatedText("F(", count) + "x" + repeatedText(")", count) + "\n";
 }
 
 std::string callWithArguments(int count)
