@@ -1,0 +1,188 @@
+// The compile driver and the compiler's error routine. Errors unwind with a
+// private exception that only compile catches; the tree lives in the arena,
+// so nothing needs freeing on the way out.
+#include "script/MossyCompiler.h"
+
+#include "MossyParser.h"
+#include "script/MossyScope.h"
+
+#include "core/GGLog.h"
+#include "core/GGString.h"
+
+#include <cstdio>
+
+int mossyparse(Mossy::Compiler& compiler);
+
+namespace Mossy {
+
+namespace {
+
+// Compiled functions are identified by ten random capitals.
+constexpr int kGuidAlphabetCapitals = 1;
+constexpr int kGuidLength = 10;
+
+static_assert(int{TOKEN_TK_IDENTIFIER} == int{TK_IDENTIFIER} && int{TOKEN_TK_UMINUS} == int{TK_UMINUS} &&
+                  int{TOKEN_TK_EOL} == int{TK_EOL},
+              "the grammar's token numbers are the lexer's");
+
+} // namespace
+
+Compiler::Compiler(CompileErrorHandler errorHandler, FileLoader fileLoader, FolderHandler folderHandler)
+    : m_errorHandler(std::move(errorHandler))
+    , m_fileLoader(std::move(fileLoader))
+    , m_folderHandler(std::move(folderHandler))
+    , m_lexer(*this)
+{
+}
+
+Compiler::~Compiler() = default;
+
+bool Compiler::compile(std::string_view text, const std::string& fileName, int startLine)
+{
+    m_startLine = startLine;
+    try {
+        startFile(text, fileName);
+        return parseQueuedFiles();
+    } catch (const Unwind&) {
+        return false;
+    }
+}
+
+void Compiler::startFile(std::string_view text, const std::string& fileName)
+{
+    m_text.assign(text);
+    m_fileName = fileName;
+    m_fileNameString = GGRef<GGString>(stringWithText(fileName.c_str()));
+    m_functionStack.clear();
+    pushFunction(createFunction(kRootFunctionName, nullptr));
+    Function* root = currentFunction();
+    root->root = true;
+    root->scopes.emplace_front();
+    declareLocal(*this, *root, "this");
+}
+
+bool Compiler::parseQueuedFiles()
+{
+    for (;;) {
+        if (m_verbosity >= 1)
+            logMessage("Compiling %s", m_fileName.c_str());
+        m_lexer.reset(m_text, m_fileNameString.get(), m_startLine);
+        mossyparse(*this);
+        if (m_importQueue.empty())
+            return true;
+        const std::string next = m_importQueue.front();
+        m_importQueue.pop_front();
+        if (!m_fileLoader)
+            return false;
+        std::optional<std::string> loaded = m_fileLoader(next);
+        if (!loaded)
+            fail("Can't open file '" + next + "'");
+        startFile(*loaded, next);
+    }
+}
+
+Function* Compiler::createFunction(const std::string& name, ParamList* params)
+{
+    Function* function = make<Function>();
+    function->fileName = m_fileName;
+    function->name = name;
+    function->guid = randomString(kGuidAlphabetCapitals, kGuidLength)->text();
+    function->params = params;
+    function->parent = m_functionStack.empty() ? nullptr : currentFunction();
+    m_functions.push_back(function);
+    return function;
+}
+
+void Compiler::pushFunction(Function* function)
+{
+    m_functionStack.push_back(function);
+}
+
+void Compiler::popFunction()
+{
+    if (m_functionStack.size() <= 1)
+        fail("function static is empty");
+    m_functionStack.pop_back();
+}
+
+std::string Compiler::nextLabel(const char* prefix)
+{
+    char number[16];
+    std::snprintf(number, sizeof number, "%06d:", ++m_labelCounter);
+    return prefix + std::string(number);
+}
+
+int Compiler::nextToken(MOSSYSTYPE* value)
+{
+    const int32_t code = m_lexer.nextToken();
+    // Bytes above 127 come as negative codes, which the parser would take
+    // for end of input and silently drop the rest of the file.
+    if (code < 0)
+        return TOKEN_MOSSYUNDEF;
+    const TokenValue& token = m_lexer.value();
+    switch (code) {
+    case TK_IDENTIFIER:
+    case TK_STRING_LITERAL:
+        value->text = &m_tokenTexts.emplace_back(token.string->view());
+        break;
+    case TK_INTEGER:
+        value->integer = token.integer;
+        break;
+    case TK_FLOAT:
+        value->number = token.number;
+        break;
+    default:
+        break;
+    }
+    return code;
+}
+
+void Compiler::addFolder(const std::string& folder)
+{
+    if (m_folderHandler)
+        m_folderHandler(folder);
+}
+
+void Compiler::pragma(const std::string& name)
+{
+    if (name == "dumpFunction")
+        currentFunction()->dump = true;
+    else
+        logWarning("Unknown PRAGMA(\"%s\")", name.c_str());
+}
+
+void Compiler::setRootBody(StatementList* body)
+{
+    m_functionStack.front()->body = body;
+}
+
+void Compiler::fail(const std::string& message)
+{
+    report(m_lexer.tokenLine(), message);
+}
+
+void Compiler::lexerError(int line, const char* message)
+{
+    report(line, message);
+}
+
+GGString* Compiler::currentFunctionName()
+{
+    m_functionNameString = GGRef<GGString>(stringWithText(currentFunction()->name.c_str()));
+    return m_functionNameString.get();
+}
+
+void Compiler::report(int line, const std::string& message)
+{
+    if (m_quiet == Quiet::No) {
+        if (m_errorHandler) {
+            m_errorHandler(m_fileName, line, message);
+        } else {
+            m_lastError = "Line " + std::to_string(line) + ": " + message;
+            logError("%s", m_lastError.c_str());
+        }
+    }
+    throw Unwind{};
+}
+
+} // namespace Mossy

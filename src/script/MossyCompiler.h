@@ -1,0 +1,120 @@
+// The Mossy compiler's driver: runs the lexer and the grammar over a file and
+// every file it imports, owns the tree and functions of one compile, and is
+// the single place compile errors are reported and unwound from. Building
+// nodes, scopes and folding live in MossyBuild, MossyScope and MossyFold.
+#pragma once
+
+#include "script/MossyLexer.h"
+#include "script/MossyTree.h"
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+union MOSSYSTYPE;
+
+namespace Mossy {
+
+// Receives every reported compile error: file name, token line, message.
+using CompileErrorHandler = std::function<void(const std::string& file, int line, const std::string& message)>;
+// File name to the preprocessed text of that file, or nothing.
+using FileLoader = std::function<std::optional<std::string>(const std::string& fileName)>;
+// Called with the folder named by addfolder.
+using FolderHandler = std::function<void(const std::string& folder)>;
+
+enum class Quiet { No, Yes };
+
+class Compiler final : public LexerHost {
+public:
+    Compiler(CompileErrorHandler errorHandler, FileLoader fileLoader, FolderHandler folderHandler);
+    ~Compiler();
+    Compiler(const Compiler&) = delete;
+    Compiler& operator=(const Compiler&) = delete;
+
+    // Parses the preprocessed text and every file it imports. False when the
+    // compile failed; the error has been reported unless the compiler is
+    // quiet. The functions stay readable until the compiler goes.
+    [[nodiscard]] bool compile(std::string_view text, const std::string& fileName, int startLine);
+
+    void setQuiet(Quiet quiet) { m_quiet = quiet; }
+    // 1 prints each file parsed; 0 in normal running.
+    void setVerbosity(int level) { m_verbosity = level; }
+    // "Line %d: message" of the last error reported without a handler.
+    const std::string& lastError() const { return m_lastError; }
+    // Every function of the compile in creation order; each file's
+    // "$root$" function comes before the functions it defines.
+    const std::vector<Function*>& functions() const { return m_functions; }
+
+    // Reports a compile error at the current token line and unwinds to
+    // compile. Never returns.
+    [[noreturn]] void fail(const std::string& message);
+
+    // Allocates a tree item that lives as long as the compiler; nodes get
+    // the current token line.
+    template<typename T>
+    T* make()
+    {
+        auto item = std::make_unique<T>();
+        T* raw = item.get();
+        if constexpr (std::is_base_of_v<Node, T>)
+            raw->line = m_lexer.tokenLine();
+        m_arena.push_back(std::move(item));
+        return raw;
+    }
+
+    Function* currentFunction() const { return m_functionStack.back(); }
+    // A new function whose parent is the current one; it joins the
+    // all-functions list.
+    Function* createFunction(const std::string& name, ParamList* params);
+    void pushFunction(Function* function);
+    void popFunction();
+    // "prefix" followed by the next label number in six digits and ":".
+    std::string nextLabel(const char* prefix);
+
+    // Bridge for the generated parser: the next token with its value.
+    int nextToken(MOSSYSTYPE* value);
+    [[noreturn]] void syntaxError(const std::string& message) { fail(message); }
+
+    void queueImport(const std::string& fileName) { m_importQueue.push_back(fileName); }
+    void addFolder(const std::string& folder);
+    void pragma(const std::string& name);
+    void setRootBody(StatementList* body);
+
+    // LexerHost
+    void lexerError(int line, const char* message) override;
+    GGString* currentFunctionName() override;
+
+private:
+    struct Unwind {};
+
+    [[noreturn]] void report(int line, const std::string& message);
+    void startFile(std::string_view text, const std::string& fileName);
+    bool parseQueuedFiles();
+
+    CompileErrorHandler m_errorHandler;
+    FileLoader m_fileLoader;
+    FolderHandler m_folderHandler;
+    Lexer m_lexer;
+    Quiet m_quiet = Quiet::No;
+    int m_verbosity = 0;
+    int m_startLine = 1;
+    std::string m_text;
+    std::string m_fileName;
+    GGRef<GGString> m_fileNameString;
+    GGRef<GGString> m_functionNameString;
+    std::string m_lastError;
+    std::vector<Function*> m_functionStack;
+    std::vector<Function*> m_functions;
+    std::deque<std::string> m_importQueue;
+    // Identifier and string texts handed to the parser: a deque keeps them in place.
+    std::deque<std::string> m_tokenTexts;
+    int m_labelCounter = 0;
+    std::vector<std::unique_ptr<TreeItem>> m_arena;
+};
+
+} // namespace Mossy
