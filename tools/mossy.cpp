@@ -1,7 +1,9 @@
 // mossy: the script tool. Prints a source file as the preprocessor leaves it
-// and the tokens the compiler reads from it; the other commands join the
-// table as the compiler and the virtual machine arrive. A thin main over
-// velmora_script: what it prints is what the engine itself makes of the file.
+// and the tokens the compiler reads from it, and checks that a script
+// compiles (for now: that it parses, imports included); the other commands
+// join the table as code generation and the virtual machine arrive. A thin
+// main over velmora_script: what it prints is what the engine itself makes
+// of the file.
 #include "ToolCommands.h"
 
 #include "core/GGData.h"
@@ -10,6 +12,7 @@
 #include "core/GGPreprocessor.h"
 #include "core/GGRef.h"
 #include "core/GGString.h"
+#include "script/MossyCompiler.h"
 #include "script/MossyLexer.h"
 #include "script/MossyTokens.h"
 
@@ -18,6 +21,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -182,6 +186,34 @@ int runTokens(const Arguments& args)
     return kExitOk;
 }
 
+// Imports are files beside the working folder, preprocessed like the main
+// one; a file that is not there becomes the compiler's own error.
+std::optional<std::string> loadImport(const std::string& name)
+{
+    if (!fileExists(name.c_str()))
+        return std::nullopt;
+    Source source = loadPreprocessed(name.c_str());
+    if (source.status != kExitOk)
+        return std::nullopt;
+    return std::move(source.text);
+}
+
+int runCheck(const Arguments& args)
+{
+    const char* path = args.operands[0];
+    const Source source = loadPreprocessed(path);
+    if (source.status != kExitOk)
+        return source.status;
+    int status = kExitOk;
+    const auto report = [&](const std::string& file, int line, const std::string& message) {
+        status = compileError(file.c_str(), line, message);
+    };
+    // Folders only matter to a running game; checking ignores them.
+    Mossy::Compiler compiler(report, loadImport, nullptr);
+    const bool compiled = compiler.compile(source.text, path, kFirstLine);
+    return compiled ? kExitOk : status;
+}
+
 constexpr Command kCommands[] = {
     {"pp", "pp FILE",
      "Prints the script FILE as the preprocessor leaves it for the compiler (FILE names it in messages). A "
@@ -192,6 +224,10 @@ constexpr Command kCommands[] = {
      "of numbers, identifiers and strings (strings quoted, with C escapes). A lexer error is printed as "
      "FILE(LINE) MESSAGE and ends the listing with exit status 2.",
      1, runTokens},
+    {"check", "check FILE",
+     "Preprocesses and compiles the script FILE and the files it imports without running anything. The first compile "
+     "error is printed as FILE(LINE) MESSAGE and ends with exit status 2; a clean script prints nothing.",
+     1, runCheck},
 };
 
 int runCommand(const Command& command, int argc, char** argv)

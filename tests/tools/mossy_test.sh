@@ -1,7 +1,7 @@
 #!/bin/bash
 # Runs mossy from outside and checks what users and scripts rely on: the
 # preprocessed text, the token listing, the compile-error line and exit
-# status, and the usage answers.
+# status, the check of a whole script, and the usage answers.
 # Usage: mossy_test.sh CASE MOSSY FIXTURES_DIR
 set -u
 
@@ -87,12 +87,42 @@ CASES
     expect_empty out
     expect_stderr_line "mossy: Can't open file 'missing.mossy'"
     ;;
+check)
+    # A clean script, imports included, prints nothing.
+    printf 'import("lib.mossy")\nfunction f(a, b = 2) {\n    return a + b\n}\n' >main.mossy
+    printf 'global g = { name = "lib" }\n' >lib.mossy
+    run check main.mossy
+    expect_status 0 check main.mossy
+    expect_empty out
+    expect_empty err
+
+    # The first compile error is FILE(LINE) MESSAGE with status 2, whichever
+    # file it is in, after the preprocessor has had the text.
+    while IFS=';' read -r source file message; do
+        printf "$source" >bad.mossy
+        printf 'y = 1 / 0\n' >lib.mossy
+        run check bad.mossy
+        expect_status 2 check "$source"
+        expect_empty out
+        expect_stderr_line "$file $message"
+    done <<'CASES'
+x = 1\nif (c) x = 1\nelse x = 2\n;bad.mossy(3);syntax error, unexpected TK_ELSE, expecting $end
+#define TWO 2\nlocal a\nlocal a = TWO\n;bad.mossy(3);local a already defined
+x = "open\n;bad.mossy(1);newline in a constant
+import("lib.mossy")\n;lib.mossy(1);divide by 0
+import("none.mossy")\n;bad.mossy(2);Can't open file 'none.mossy'
+CASES
+
+    run check missing.mossy
+    expect_status 1 check missing.mossy
+    expect_stderr_line "mossy: Can't open file 'missing.mossy'"
+    ;;
 usage)
     run --help
     expect_status 0 --help
     head -n 1 out | grep -Fxq "usage: mossy COMMAND [ARGS]" || fail "--help does not start with the usage line"
     expect_empty err
-    for command in pp tokens; do
+    for command in pp tokens check; do
         run "$command" --help
         expect_status 0 "$command" --help
         head -n 1 out | grep -Fxq "usage: mossy $command FILE" || fail "$command --help lacks its usage line"
@@ -114,6 +144,7 @@ pp a.mossy b.mossy;mossy: unexpected argument b.mossy;usage: mossy pp FILE
 tokens;mossy: missing arguments;usage: mossy tokens FILE
 tokens a.mossy b.mossy;mossy: unexpected argument b.mossy;usage: mossy tokens FILE
 tokens -x a.mossy;mossy: unknown option -x;usage: mossy tokens FILE
+check;mossy: missing arguments;usage: mossy check FILE
 CASES
     ;;
 *)
