@@ -24,6 +24,7 @@ bool addConstant(const std::string& name, const ConstExpression& value)
 {
     auto stored = std::make_unique<ConstExpression>(value);
     stored->line = -1;
+    stored->named = true;
     return g_constants.try_emplace(name, std::move(stored)).second;
 }
 

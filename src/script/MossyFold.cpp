@@ -103,6 +103,17 @@ ConstExpression* foldInts(Compiler& compiler, int32_t op, int32_t left, int32_t 
     }
 }
 
+// A chain of "+" grows its left operand, which no other node refers to once
+// folded; making a new constant at each step would keep every intermediate
+// string alive until the compile ends, quadratic in the chain's length.
+ConstExpression* concatenate(Compiler& compiler, ConstExpression& left, const ConstExpression& right)
+{
+    if (left.named)
+        return stringConstant(compiler, left.stringValue + right.stringValue);
+    left.stringValue += right.stringValue;
+    return &left;
+}
+
 } // namespace
 
 int32_t truncateToInt(float value)
@@ -129,12 +140,12 @@ ConstExpression* foldPrefix(Compiler& compiler, int32_t op, const Expression& op
     return intConstant(compiler, wrap(0u - static_cast<uint32_t>(constant->intValue)));
 }
 
-ConstExpression* foldBinary(Compiler& compiler, int32_t op, const Expression& left, const Expression& right)
+ConstExpression* foldBinary(Compiler& compiler, int32_t op, Expression& left, const Expression& right)
 {
-    const ConstExpression* leftString = left.isString() ? asConstant(left) : nullptr;
+    ConstExpression* leftString = left.isString() ? static_cast<ConstExpression*>(&left) : nullptr;
     const ConstExpression* rightString = right.isString() ? asConstant(right) : nullptr;
     if (op == '+' && leftString && rightString)
-        return stringConstant(compiler, leftString->stringValue + rightString->stringValue);
+        return concatenate(compiler, *leftString, *rightString);
     const ConstExpression* a = asNumber(left);
     const ConstExpression* b = asNumber(right);
     if (!a || !b)

@@ -14,8 +14,9 @@ class Compiler;
 // The constant a prefix operator gives, or null when it is not folded.
 ConstExpression* foldPrefix(Compiler& compiler, int32_t op, const Expression& operand);
 // The constant a two-operand operator gives, or null when it is not folded.
-// Division by a constant zero fails the compile.
-ConstExpression* foldBinary(Compiler& compiler, int32_t op, const Expression& left, const Expression& right);
+// Division by a constant zero fails the compile. A string concatenation may
+// reuse the left operand's node.
+ConstExpression* foldBinary(Compiler& compiler, int32_t op, Expression& left, const Expression& right);
 // The branch a constant condition selects (the condition itself when
 // thenValue is null), or null when the condition is not constant.
 Expression* foldTernary(Expression* condition, Expression* thenValue, Expression* elseValue);

@@ -40,6 +40,9 @@ struct ConstExpression final : Expression {
     int32_t intValue = 0;
     float floatValue = 0;
     std::string stringValue;
+    // The dictionary's own expression of a named constant, which every tree
+    // using the name shares: folding must not change it.
+    bool named = false;
 
     bool isConst() const override { return true; }
     bool isNumber() const override

@@ -344,6 +344,8 @@ TEST(MossyConstants, ConstantsReplaceTheirNamesInEveryLaterCompile)
         {"definition yields no statement", "const PT_ANSWER = 6 * 7\nx = PT_ANSWER", "(= x 42)"},
         {"seen by a later compile and folded", "x = PT_ANSWER + 1", "(= x 43)"},
         {"string constant", "const PT_NAME = \"n\" + \"m\"\nx = PT_NAME", "(= x \"nm\")"},
+        {"concatenation leaves the constant alone", "x = PT_NAME + \"o\" + \"p\"\ny = PT_NAME",
+         "(= x \"nmop\"); (= y \"nm\")"},
     });
     checkErrors({
         {"defined again", "const PT_ANSWER = 1", "const PT_ANSWER already defined.", 1},
