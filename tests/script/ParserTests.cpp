@@ -108,6 +108,9 @@ TEST(MossyParser, LineBreaksWhereTheGrammarHasNoneAreSyntaxErrors)
         {"before else", "if (c) x = 1\nelse x = 2", "syntax error, unexpected TK_ELSE, expecting $end", 2},
         {"before a do loop's until", "do { x = 1 }\nuntil (c)", "syntax error, unexpected TK_UNTIL, expecting $end", 2},
         {"an argument list of a line end", "f(\n)", "syntax error, unexpected ')'", 2},
+        {"while without braces", "while (c) x = 1", "syntax error, unexpected TK_IDENTIFIER, expecting '{'", 1},
+        {"foreach without braces", "foreach (v in t) x = 1", "syntax error, unexpected TK_IDENTIFIER, expecting '{'", 1},
+        {"foreach body brace on the next line", "foreach (v in t)\n{ }", "syntax error, unexpected TK_EOL, expecting '{'", 1},
         {"for body brace on the next line", "for (i = 0 .. 3)\n{ }", "syntax error, unexpected TK_EOL, expecting '{'", 1},
         {"import closed by a semicolon", "import(\"a.mossy\");", "syntax error, unexpected ';', expecting TK_EOL", 1},
     });
