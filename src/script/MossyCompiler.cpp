@@ -21,11 +21,28 @@ namespace {
 constexpr int kGuidAlphabetCapitals = 1;
 constexpr int kGuidLength = 10;
 
+Compiler* g_currentCompiler = nullptr;
+
+// Sets the current compiler for one compile and clears it however the
+// compile ends.
+class CurrentCompilerScope {
+public:
+    explicit CurrentCompilerScope(Compiler* compiler) { g_currentCompiler = compiler; }
+    ~CurrentCompilerScope() { g_currentCompiler = nullptr; }
+    CurrentCompilerScope(const CurrentCompilerScope&) = delete;
+    CurrentCompilerScope& operator=(const CurrentCompilerScope&) = delete;
+};
+
 static_assert(int{TOKEN_TK_IDENTIFIER} == int{TK_IDENTIFIER} && int{TOKEN_TK_UMINUS} == int{TK_UMINUS} &&
                   int{TOKEN_TK_EOL} == int{TK_EOL},
               "the grammar's token numbers are the lexer's");
 
 } // namespace
+
+Compiler* currentCompiler()
+{
+    return g_currentCompiler;
+}
 
 Compiler::Compiler(CompileErrorHandler errorHandler, FileLoader fileLoader, FolderHandler folderHandler)
     : m_errorHandler(std::move(errorHandler))
@@ -39,6 +56,7 @@ Compiler::~Compiler() = default;
 
 bool Compiler::compile(std::string_view text, const std::string& fileName, int startLine)
 {
+    const CurrentCompilerScope current(this);
     m_startLine = startLine;
     try {
         startFile(text, fileName);

@@ -117,4 +117,7 @@ private:
     std::vector<std::unique_ptr<TreeItem>> m_arena;
 };
 
+// The compiler whose compile is running, or null between compiles.
+Compiler* currentCompiler();
+
 } // namespace Mossy

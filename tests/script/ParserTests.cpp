@@ -408,6 +408,17 @@ TEST(MossyCompiler, DeepNestingRunsOutOfParserStackNotProcessStack)
     EXPECT_EQ(blocks.error, "memory exhausted");
 }
 
+TEST(MossyCompiler, IsTheCurrentCompilerOnlyWhileItCompiles)
+{
+    const Compiler* seen = nullptr;
+    Compiler compiler([&](const std::string&, int, const std::string&) { seen = currentCompiler(); }, nullptr,
+                      nullptr);
+    EXPECT_EQ(currentCompiler(), nullptr);
+    EXPECT_FALSE(compiler.compile("x = (", "test.mossy", 1));
+    EXPECT_EQ(seen, &compiler);
+    EXPECT_EQ(currentCompiler(), nullptr);
+}
+
 TEST(MossyCompiler, WithoutAHandlerErrorsAreRecordedAndLogged)
 {
     LogCapture log;
