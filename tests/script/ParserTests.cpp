@@ -124,6 +124,8 @@ TEST(MossyParser, ElseAndLoopClosersOnTheSameLineParse)
         {"dangling else binds inward", "if (a) if (b) x = 1 else x = 2", "(if a (if b (= x 1) else (= x 2)))"},
         {"do until negates", "do { x = 1 } until (c)", "(do { (= x 1) } (! c))"},
         {"do for ever", "do { x = 1 }\n", "(do { (= x 1) } -)"},
+        {"a while on the next line is a loop of its own", "do { x = 1 }\nwhile (c) { }",
+         "(do { (= x 1) } -); (while c {  })"},
     });
 }
 
