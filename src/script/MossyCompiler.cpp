@@ -4,6 +4,9 @@
 #include "script/MossyCompiler.h"
 
 #include "MossyParser.h"
+#include "script/MossyBundle.h"
+#include "script/MossyCodegen.h"
+#include "script/MossyListing.h"
 #include "script/MossyScope.h"
 
 #include "core/GGLog.h"
@@ -60,7 +63,10 @@ bool Compiler::compile(std::string_view text, const std::string& fileName, int s
     m_startLine = startLine;
     try {
         startFile(text, fileName);
-        return parseQueuedFiles();
+        if (!parseQueuedFiles())
+            return false;
+        generate();
+        return true;
     } catch (const Unwind&) {
         return false;
     }
@@ -96,6 +102,31 @@ bool Compiler::parseQueuedFiles()
         if (!loaded)
             fail("Can't open file '" + next + "'");
         startFile(*loaded, next);
+    }
+}
+
+// Code for every function, then each list finished and written, always in
+// creation order so the first record is the first file's "$root$".
+void Compiler::generate()
+{
+    for (Function* function : m_functions) {
+        m_functionStack.assign(1, function);
+        if (m_verbosity >= 2)
+            logMessage("Emitting %s (%s)", function->name.c_str(), function->guid.c_str());
+        generateCode(*this, *function);
+    }
+    for (Function* function : m_functions) {
+        m_functionStack.assign(1, function);
+        if (m_optimizationFlags != 0)
+            optimize(function->code, m_optimizationFlags);
+        resolveLabels(*this, function->code);
+        if (function->dump)
+            printListing(*function);
+    }
+    m_bundle.clear();
+    for (Function* function : m_functions) {
+        m_functionStack.assign(1, function);
+        writeFunctionRecord(*this, *function, encode(*this, function->code), m_bundle);
     }
 }
 

@@ -5,8 +5,10 @@
 #pragma once
 
 #include "script/MossyLexer.h"
+#include "script/MossyOptimizer.h"
 #include "script/MossyTree.h"
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -53,6 +55,13 @@ public:
     // Reports a compile error at the current token line and unwinds to
     // compile. Never returns.
     [[noreturn]] void fail(const std::string& message);
+    // The same at the line of the node being generated.
+    [[noreturn]] void failAt(int line, const std::string& message) { report(line, message); }
+
+    // The optimizer passes to run (MossyOptimizer's flag bits); all by default.
+    void setOptimizationFlags(int flags) { m_optimizationFlags = flags; }
+    // The compiled bundle of the last successful compile.
+    const std::vector<uint8_t>& bundle() const { return m_bundle; }
 
     // Allocates a tree item that lives as long as the compiler; nodes get
     // the current token line.
@@ -75,6 +84,8 @@ public:
     void popFunction();
     // "prefix" followed by the next label number in six digits and ":".
     std::string nextLabel(const char* prefix);
+    // The next label number itself, for names that are not labels.
+    int nextLabelNumber() { return ++m_labelCounter; }
 
     // Bridge for the generated parser: the next token with its value.
     int nextToken(MOSSYSTYPE* value);
@@ -95,6 +106,7 @@ private:
     [[noreturn]] void report(int line, const std::string& message);
     void startFile(std::string_view text, const std::string& fileName);
     bool parseQueuedFiles();
+    void generate();
 
     CompileErrorHandler m_errorHandler;
     FileLoader m_fileLoader;
@@ -114,6 +126,8 @@ private:
     // Identifier and string texts handed to the parser: a deque keeps them in place.
     std::deque<std::string> m_tokenTexts;
     int m_labelCounter = 0;
+    int m_optimizationFlags = kAllOptimizations;
+    std::vector<uint8_t> m_bundle;
     std::vector<std::unique_ptr<TreeItem>> m_arena;
 };
 

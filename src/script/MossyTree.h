@@ -4,6 +4,8 @@
 // at each other with plain pointers; code generation walks them later.
 #pragma once
 
+#include "script/MossyOpcodes.h"
+
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -261,6 +263,8 @@ struct Function final : TreeItem {
     int paramCount = 0;
     int defaultCount = 0;
     bool dump = false;
+    // The generated instructions, optimized and resolved before writing.
+    OpcodeList code;
 };
 
 } // namespace Mossy
