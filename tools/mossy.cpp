@@ -1,9 +1,8 @@
 // mossy: the script tool. Prints a source file as the preprocessor leaves it
-// and the tokens the compiler reads from it, and checks that a script
-// compiles (for now: that it parses, imports included); the other commands
-// join the table as code generation and the virtual machine arrive. A thin
-// main over velmora_script: what it prints is what the engine itself makes
-// of the file.
+// and the tokens the compiler reads from it, checks that a script compiles,
+// writes the compiled bundle and lists the instructions of a script or a
+// bundle. A thin main over velmora_script: what it prints is what the engine
+// itself makes of the file.
 #include "ToolCommands.h"
 
 #include "core/GGData.h"
@@ -12,11 +11,14 @@
 #include "core/GGPreprocessor.h"
 #include "core/GGRef.h"
 #include "core/GGString.h"
+#include "script/MossyBundle.h"
 #include "script/MossyCompiler.h"
+#include "script/MossyListing.h"
 #include "script/MossyLexer.h"
 #include "script/MossyTokens.h"
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -33,6 +35,9 @@ constexpr int kExitCompileError = 2;
 
 struct Arguments {
     std::vector<const char*> operands;
+    const char* output = nullptr;
+    // The "mossyOptimize" letters; all passes without them.
+    std::optional<std::string_view> optimize;
 };
 
 struct Command {
@@ -41,7 +46,13 @@ struct Command {
     const char* help;
     size_t operandCount;
     int (*run)(const Arguments& args);
+    std::span<const ToolOption> options;
 };
+
+constexpr ToolOption kOutputOption{"-o", "missing OUT after -o"};
+constexpr ToolOption kOptimizeOption{"--optimize", "missing FLAGS after --optimize"};
+constexpr ToolOption kCompileOptions[] = {kOutputOption, kOptimizeOption};
+constexpr ToolOption kDumpOptions[] = {kOptimizeOption};
 
 // The engine reports through the log; here each report becomes one line on
 // stderr and the command decides the exit status from the result it gets.
@@ -198,43 +209,124 @@ std::optional<std::string> loadImport(const std::string& name)
     return std::move(source.text);
 }
 
+// Compiles the script at path with its imports; status is 2 with the
+// error printed when the compile fails.
+struct Compiled {
+    std::unique_ptr<Mossy::Compiler> compiler;
+    int status = kExitOk;
+};
+
+Compiled compileScript(const char* path, const Arguments& args)
+{
+    Compiled result;
+    const Source source = loadPreprocessed(path);
+    if (source.status != kExitOk) {
+        result.status = source.status;
+        return result;
+    }
+    const auto report = [&result](const std::string& file, int line, const std::string& message) {
+        result.status = compileError(file.c_str(), line, message);
+    };
+    // Folders only matter to a running game; compiling ignores them.
+    result.compiler = std::make_unique<Mossy::Compiler>(report, loadImport, nullptr);
+    result.compiler->setOptimizationFlags(args.optimize ? Mossy::optimizationFlags(*args.optimize)
+                                                        : Mossy::kAllOptimizations);
+    if (!result.compiler->compile(source.text, path, kFirstLine) && result.status == kExitOk)
+        result.status = kExitCompileError;
+    return result;
+}
+
 int runCheck(const Arguments& args)
 {
+    return compileScript(args.operands[0], args).status;
+}
+
+int runCompile(const Arguments& args)
+{
+    if (!args.output)
+        return usageError(kTool, "compile FILE -o OUT [--optimize FLAGS]", "missing -o OUT");
+    const Compiled compiled = compileScript(args.operands[0], args);
+    if (compiled.status != kExitOk)
+        return compiled.status;
+    if (!writeFile(args.output, compiled.compiler->bundle(), 0))
+        return kExitFailure;
+    return kExitOk;
+}
+
+void printLines(const std::vector<std::string>& lines)
+{
+    for (const std::string& line : lines)
+        std::printf("%s\n", line.c_str());
+}
+
+// A bundle lists what its records hold; a source file is compiled first.
+int runDump(const Arguments& args)
+{
     const char* path = args.operands[0];
-    const Source source = loadPreprocessed(path);
-    if (source.status != kExitOk)
-        return source.status;
-    int status = kExitOk;
-    const auto report = [&](const std::string& file, int line, const std::string& message) {
-        status = compileError(file.c_str(), line, message);
-    };
-    // Folders only matter to a running game; checking ignores them.
-    Mossy::Compiler compiler(report, loadImport, nullptr);
-    const bool compiled = compiler.compile(source.text, path, kFirstLine);
-    return compiled ? kExitOk : status;
+    const std::optional<std::string> raw = readSource(path);
+    if (!raw)
+        return kExitFailure;
+    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(raw->data()), raw->size());
+    if (Mossy::isBundle(bytes)) {
+        for (size_t offset = 0;;) {
+            const Mossy::LoadedRecord record = Mossy::loadFunctionRecord(bytes, offset);
+            if (record.status < 0) {
+                const std::string problem = std::string(path) + ": cannot load the record at offset " +
+                                            std::to_string(offset) + " (" + std::to_string(record.status) + ")";
+                printReport(problem.c_str());
+                finishOutput();
+                return kExitFailure;
+            }
+            printLines(Mossy::listingLines(record.function));
+            if (record.status == Mossy::kLastRecord)
+                return finishOutput();
+            offset = record.next;
+        }
+    }
+    const Compiled compiled = compileScript(path, args);
+    if (compiled.status != kExitOk)
+        return compiled.status;
+    for (const Mossy::Function* function : compiled.compiler->functions())
+        printLines(Mossy::listingLines(*function));
+    return finishOutput();
 }
 
 constexpr Command kCommands[] = {
     {"pp", "pp FILE",
      "Prints the script FILE as the preprocessor leaves it for the compiler (FILE names it in messages). A "
      "preprocessor error ends with exit status 2.",
-     1, runPreprocess},
+     1, runPreprocess, {}},
     {"tokens", "tokens FILE",
      "Prints the tokens the compiler reads from the preprocessed script FILE, one a line: line, code, name, and the value "
      "of numbers, identifiers and strings (strings quoted, with C escapes). A lexer error is printed as "
      "FILE(LINE) MESSAGE and ends the listing with exit status 2.",
-     1, runTokens},
+     1, runTokens, {}},
     {"check", "check FILE",
      "Preprocesses and compiles the script FILE and the files it imports without running anything. The first compile "
      "error is printed as FILE(LINE) MESSAGE and ends with exit status 2; a clean script prints nothing.",
-     1, runCheck},
+     1, runCheck, {}},
+    {"compile", "compile FILE -o OUT [--optimize FLAGS]",
+     "Compiles the script FILE and its imports into the bundle OUT. FLAGS are optimizer letters applied in order "
+     "(0 none, 1 or * all, j jump threading, s local stores, i local increments, n negated jumps, c constant keys); "
+     "without --optimize all passes run. A compile error is printed as FILE(LINE) MESSAGE with exit status 2.",
+     1, runCompile, kCompileOptions},
+    {"dump", "dump FILE [--optimize FLAGS]",
+     "Prints the instruction listing of every function of FILE: a bundle (recognised by its first record tag) as "
+     "loaded, or a script as compiled with the optimizer FLAGS. A malformed bundle record ends the listing with exit "
+     "status 1.",
+     1, runDump, kDumpOptions},
 };
 
 int runCommand(const Command& command, int argc, char** argv)
 {
     Arguments args;
-    // No command takes an option yet; run and compile will.
-    const auto takeOption = [](const ToolOption&, const char*) -> std::optional<int> { return std::nullopt; };
+    const auto takeOption = [&](const ToolOption& option, const char* value) -> std::optional<int> {
+        if (option.name == kOutputOption.name)
+            args.output = value;
+        else
+            args.optimize = value;
+        return std::nullopt;
+    };
     const auto takeOperand = [&](const char* operand) -> std::optional<int> {
         if (args.operands.size() == command.operandCount)
             return usageError(kTool, command.usage, "unexpected argument ", operand);
@@ -242,7 +334,7 @@ int runCommand(const Command& command, int argc, char** argv)
         return std::nullopt;
     };
     if (const std::optional<int> stop =
-            walkCommandArguments(kTool, command, std::span<const ToolOption>(), argc, argv, takeOption, takeOperand))
+            walkCommandArguments(kTool, command, command.options, argc, argv, takeOption, takeOperand))
         return *stop;
     if (args.operands.size() < command.operandCount)
         return usageError(kTool, command.usage, "missing arguments");

@@ -117,6 +117,58 @@ CASES
     expect_status 1 check missing.mossy
     expect_stderr_line "mossy: Can't open file 'missing.mossy'"
     ;;
+compile)
+    # The bundle holds every function; dumping it lists the same instructions
+    # as dumping the source, without locals, comments or labels.
+    printf 'local n = 5\nfunction f(a) {\n    return t.x\n}\n' >prog.mossy
+    run compile prog.mossy -o prog.moss --optimize cs
+    expect_status 0 compile prog.mossy
+    expect_empty out
+    expect_empty err
+    run dump prog.moss
+    expect_status 0 dump prog.moss
+    [ "$(grep -c '^-- Function ' out)" -eq 2 ] || fail "bundle dump lists: $(cat out)"
+    grep -Fxq '[1]   OP_SET_LOCAL 0' out || fail "\"s\" did not make OP_SET_LOCAL: $(cat out)"
+    grep -Fxq '[3]   OP_INDEX 1' out || fail "\"c\" did not fold the key: $(cat out)"
+    grep -q 'OP_PUSH_CONST' <(sed -n '/Function f /,$p' out) && fail "\"c\" left the key push: $(cat out)"
+
+    # A compile error writes nothing.
+    printf 'break\n' >bad.mossy
+    run compile bad.mossy -o bad.moss
+    expect_status 2 compile bad.mossy
+    expect_stderr_line "bad.mossy(1) Using 'break' in a non-breakable block."
+    [ ! -e bad.moss ] || fail "a failed compile wrote bad.moss"
+
+    # A cut bundle stops the listing.
+    head -c 40 prog.moss >cut.moss
+    run dump cut.moss
+    expect_status 1 dump cut.moss
+    expect_stderr_line "mossy: cut.moss: cannot load the record at offset 0 (-105)"
+    ;;
+dump)
+    # A source file is compiled and listed with labels, locals and comments.
+    printf 'PRAGMA("dumpFunction")\nlocal c = 1\nwhile (c) { c = c ? 1 : 0 }\n' >loop.mossy
+    run dump loop.mossy --optimize 0
+    expect_status 0 dump loop.mossy
+    cat >loop.expected <<'LISTING'
+.local 0 this
+.local 1 c
+.const 0 int 1
+.const 1 string "c"
+[2]   OP_PUSH_CONST 0 // (int)1
+[2]   OP_STORE_LOCAL 1 // c
+[3] $while_top000003::
+[3]   OP_PUSH_LOCAL 1 // c
+[3]   OP_JUMP_FALSE 0 // $while_exit000004:
+[3]   OP_PUSH_LOCAL 1 // c
+[3]   OP_TERNARY 129
+[3]   OP_STORE_LOCAL 1 // c
+[3]   OP_JUMP 0 // $while_top000003:
+[3] $while_exit000004::
+[4]   OP_RETURN 0
+LISTING
+    tail -n +2 out | cmp -s - loop.expected || fail "listing differs: $(tail -n +2 out | diff - loop.expected)"
+    ;;
 usage)
     run --help
     expect_status 0 --help
@@ -145,6 +197,9 @@ tokens;mossy: missing arguments;usage: mossy tokens FILE
 tokens a.mossy b.mossy;mossy: unexpected argument b.mossy;usage: mossy tokens FILE
 tokens -x a.mossy;mossy: unknown option -x;usage: mossy tokens FILE
 check;mossy: missing arguments;usage: mossy check FILE
+compile a.mossy;mossy: missing -o OUT;usage: mossy compile FILE -o OUT [--optimize FLAGS]
+compile a.mossy -o;mossy: missing OUT after -o;usage: mossy compile FILE -o OUT [--optimize FLAGS]
+dump a.mossy -o x;mossy: unknown option -o;usage: mossy dump FILE [--optimize FLAGS]
 CASES
     ;;
 *)
