@@ -134,7 +134,8 @@ public:
 private:
     bool take(size_t count)
     {
-        if (!m_ok || count > m_end - m_position) {
+        // A record too short for its fixed prefix starts the reader past its end.
+        if (!m_ok || m_position > m_end || count > m_end - m_position) {
             m_ok = false;
             return false;
         }

@@ -98,7 +98,7 @@ public:
     void run()
     {
         if (m_function.body)
-            statement(*m_function.body);
+            statement(m_function.body);
         const int line = m_code.empty() ? 0 : m_code.back().line + 1;
         append(line, OP_RETURN, 0);
     }
@@ -400,12 +400,16 @@ private:
 
     // ---- statements
 
-    void statement(const Statement& node)
+    // Empty statements ("if (c);") have no node.
+    void statement(const Statement* item)
     {
+        if (!item)
+            return;
+        const Statement& node = *item;
         m_line = node.line;
         if (const auto* list = dynamic_cast<const StatementList*>(&node)) {
-            for (const Statement* item : list->statements)
-                statement(*item);
+            for (const Statement* child : list->statements)
+                statement(child);
         } else if (const auto* expr = dynamic_cast<const ExpressionStatement*>(&node)) {
             expression(*expr->expression);
             append(node.line, OP_POP, 1);
@@ -486,11 +490,11 @@ private:
     {
         expression(*node.condition);
         jump(node.line, OP_JUMP_FALSE, node.elseStatement ? node.elseLabel : node.endLabel);
-        statement(*node.thenStatement);
+        statement(node.thenStatement);
         if (node.elseStatement) {
             jump(node.line, OP_JUMP, node.endLabel);
             label(node.line, node.elseLabel);
-            statement(*node.elseStatement);
+            statement(node.elseStatement);
         }
         label(node.line, node.endLabel);
     }
@@ -499,8 +503,7 @@ private:
     {
         m_breakLabels.push_back(exit);
         m_continueLabels.push_back(next);
-        if (loopBody)
-            statement(*loopBody);
+        statement(loopBody);
         m_breakLabels.pop_back();
         m_continueLabels.pop_back();
     }

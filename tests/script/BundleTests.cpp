@@ -128,6 +128,14 @@ TEST(MossyBundle, EveryTruncationIsMalformed)
     EXPECT_EQ(loadFunctionRecord({}, 0).status, kNoRecord);
 }
 
+TEST(MossyBundle, RecordShorterThanItsFixedPrefixIsMalformed)
+{
+    // Tag, a length of 7, the completion mark and seven bytes: the header tag would lie past the record.
+    const std::vector<uint8_t> bundle{0x9C, 0x78, 0x41, 0x34, 7, 0, 0, 0, 0x25, 0xA1, 0x46, 0x7F,
+                                      0,    0,    0,    0x41, 0x34, 0x18, 0x01, 0, 0, 0, 0, 1};
+    EXPECT_EQ(loadFunctionRecord(bundle, 0).status, kMalformedRecord);
+}
+
 TEST(MossyBundle, RecordWithoutCompletionMarkIsMalformed)
 {
     std::vector<uint8_t> bundle = compileBundle("x = 1");

@@ -146,6 +146,8 @@ TEST(MossyCodegen, StatementShapes)
          "[1]   OP_PUSH_VAR 0 // a\n[1]   OP_JUMP_FALSE 0 // $else000001:\n[1]   OP_PUSH_CONST 1 // (int)1\n"
          "[1]   OP_STORE_VAR 2 // b\n[1]   OP_JUMP 0 // $end000002:\n[1] $else000001::\n"
          "[1]   OP_PUSH_CONST 3 // (int)2\n[1]   OP_STORE_VAR 2 // b\n[1] $end000002::\n[2]   OP_RETURN 0\n"},
+        {"empty then-statement", "if (c);", 0,
+         "[1]   OP_PUSH_VAR 0 // c\n[1]   OP_JUMP_FALSE 0 // $end000002:\n[1] $end000002::\n[2]   OP_RETURN 0\n"},
         {"while with break and continue", "while (a) {\nbreak\ncontinue\n}", 0,
          "[4] $while_top000001::\n[1]   OP_PUSH_VAR 0 // a\n[4]   OP_JUMP_FALSE 0 // $while_exit000002:\n"
          "[2]   OP_JUMP 0 // $while_exit000002:\n[3]   OP_JUMP 0 // $while_top000001:\n"
