@@ -1,7 +1,8 @@
 // The Mossy compiler's driver: runs the lexer and the grammar over a file and
-// every file it imports, owns the tree and functions of one compile, and is
-// the single place compile errors are reported and unwound from. Building
-// nodes, scopes and folding live in MossyBuild, MossyScope and MossyFold.
+// every file it imports, then code generation, the optimizer and the bundle
+// writer; owns the tree and functions of one compile, and is the single
+// place compile errors are reported and unwound from. Building nodes, scopes
+// and folding live in MossyBuild, MossyScope and MossyFold.
 #pragma once
 
 #include "script/MossyLexer.h"
@@ -38,9 +39,10 @@ public:
     Compiler(const Compiler&) = delete;
     Compiler& operator=(const Compiler&) = delete;
 
-    // Parses the preprocessed text and every file it imports. False when the
-    // compile failed; the error has been reported unless the compiler is
-    // quiet. The functions stay readable until the compiler goes.
+    // Parses the preprocessed text and every file it imports, generates and
+    // finishes every function's code and writes the bundle (bundle()). False
+    // when the compile failed; the error has been reported unless the
+    // compiler is quiet. The functions stay readable until the compiler goes.
     [[nodiscard]] bool compile(std::string_view text, const std::string& fileName, int startLine);
 
     void setQuiet(Quiet quiet) { m_quiet = quiet; }
