@@ -55,16 +55,17 @@ GGAutoreleasePool* currentPool()
     return s.pools[static_cast<size_t>(s.top)].get();
 }
 
-void pushPool()
+bool pushPool()
 {
     currentPool();
     PoolStack& s = stack();
     if (s.top + 1 >= kMaxPools) {
         logError("GGAutoreleasePool push overflow");
-        return;
+        return false;
     }
     ++s.top;
     s.pools[static_cast<size_t>(s.top)] = std::make_unique<GGAutoreleasePool>();
+    return true;
 }
 
 void popPool()

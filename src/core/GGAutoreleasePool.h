@@ -19,18 +19,28 @@ struct GGAutoreleasePool {
 void ensurePoolStack();
 // The pool on top; the base pool (depth 0) is created on first use.
 GGAutoreleasePool* currentPool();
-void pushPool();
+// False when the stack is full and nothing was pushed.
+bool pushPool();
 void popPool();
 void drainPool();
 
 // Index of the top pool, -1 before the base pool exists.
 int poolDepth();
 
-// RAII bracket for local work: pushes on entry, pops on exit.
+// RAII bracket for local work: pushes on entry, pops on exit. A scope whose
+// push was refused pops nothing, so it cannot drain the pool of the scope
+// around it while that scope's objects are still in use.
 class GGPoolScope {
 public:
-    GGPoolScope() { pushPool(); }
-    ~GGPoolScope() { popPool(); }
+    GGPoolScope() : m_pushed(pushPool()) {}
+    ~GGPoolScope()
+    {
+        if (m_pushed)
+            popPool();
+    }
     GGPoolScope(const GGPoolScope&) = delete;
     GGPoolScope& operator=(const GGPoolScope&) = delete;
+
+private:
+    bool m_pushed;
 };

@@ -164,9 +164,11 @@ void logTraceV(const char* format, va_list args)
     debugOutput(formatCut(kLogBufferSize, format, args).c_str(), true, true);
 }
 
-void logFatalV(const char* format, va_list args)
+namespace {
+
+// The report of a fatal message once its text is formatted; never returns.
+[[noreturn]] void reportFatal(const std::string& text)
 {
-    const std::string text = format ? formatCut(kLogBufferSize, format, args) : std::string();
     if (GGDebugConsole* console = debugConsole())
         console->print(kConsoleError, "%s", text.c_str());
     debugOutput(text.c_str(), true, true);
@@ -179,6 +181,13 @@ void logFatalV(const char* format, va_list args)
         g_hooks.fatalError(text.c_str());
     // The application's fatalError ends the program; without it we must too.
     std::exit(EXIT_FAILURE);
+}
+
+} // namespace
+
+void logFatalV(const char* format, va_list args)
+{
+    reportFatal(format ? formatCut(kLogBufferSize, format, args) : std::string());
 }
 
 int logError(const char* format, ...)
@@ -230,9 +239,14 @@ void logTrace(const char* format, ...)
 
 void logFatal(const char* format, ...)
 {
-    va_list args;
-    va_start(args, format);
-    logFatalV(format, args);
+    std::string text;
+    if (format) {
+        va_list args;
+        va_start(args, format);
+        text = formatCut(kLogBufferSize, format, args);
+        va_end(args);
+    }
+    reportFatal(text);
 }
 
 void logRaw(const char* text)

@@ -1,5 +1,5 @@
-// The live-object tracker. The on/off flag is read without the lock so that
-// every final release pays one atomic load while tracking is off.
+// The live-object tracker. Both flags are read without the lock, so the
+// common case (nothing tracked) costs one atomic load per call.
 #include "core/GGObjectTracker.h"
 
 #include "core/GGClock.h"
@@ -18,6 +18,9 @@ struct Tracker {
 };
 
 std::atomic<bool> g_trackingOn{false};
+// Read without the lock so that every final release pays one atomic load
+// while nothing is recorded.
+std::atomic<bool> g_hasRecords{false};
 Tracker g_tracker;
 
 const char* baseName(const char* path)
@@ -37,6 +40,7 @@ void trackObject(GGObject* obj, int tag, const char* sourceFile, int line)
     std::lock_guard lock(g_tracker.mutex);
     if (g_tracker.suspended || g_tracker.records.contains(obj))
         return;
+    g_hasRecords.store(true, std::memory_order_relaxed);
     g_tracker.records.emplace(obj, GGTrackedObject{.object = obj,
                                                    .tag = tag,
                                                    .sourceFile = baseName(sourceFile),
@@ -44,20 +48,25 @@ void trackObject(GGObject* obj, int tag, const char* sourceFile, int line)
                                                    .time = totalGameTime()});
 }
 
+// Records kept while tracking is off must still be forgotten when their
+// object dies, or a later object at the same address would be taken for it.
 void untrackObject(GGObject* obj)
 {
-    if (!g_trackingOn.load(std::memory_order_relaxed))
+    if (!g_hasRecords.load(std::memory_order_relaxed))
         return;
     std::lock_guard lock(g_tracker.mutex);
     g_tracker.records.erase(obj);
+    g_hasRecords.store(!g_tracker.records.empty(), std::memory_order_relaxed);
 }
 
 void setObjectTracking(bool on, bool clear)
 {
     std::lock_guard lock(g_tracker.mutex);
     g_trackingOn.store(on);
-    if (clear)
+    if (clear) {
         g_tracker.records.clear();
+        g_hasRecords.store(false, std::memory_order_relaxed);
+    }
 }
 
 void setObjectTrackingSuspended(bool suspended)

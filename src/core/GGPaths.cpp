@@ -31,9 +31,11 @@ size_t extensionStart(std::string_view path)
     return dot;
 }
 
+// The exact bytes of the view: the view need not end in a NUL, and an empty
+// view is the empty string.
 GGString* stringFromView(std::string_view text)
 {
-    return stringWithBytes(text.data(), static_cast<int32_t>(text.size()));
+    return text.empty() ? emptyString() : madeByFactory(GGString::make(text));
 }
 
 } // namespace

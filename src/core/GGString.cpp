@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -142,8 +143,9 @@ int32_t GGString::find(const char* pattern, bool ignoreCase) const
 
 GGString* GGString::substring(int32_t from, int32_t to) const
 {
+    // Widened so that a very negative end cannot overflow.
     if (to < 0)
-        to = to + m_length - 1;
+        to = static_cast<int32_t>(std::max<int64_t>(int64_t{to} + m_length - 1, INT32_MIN));
     if (to < from)
         return emptyString();
     from = std::max(from, 0);

@@ -280,6 +280,29 @@ TEST(PoolStack, PushWithTenPoolsIsRefusedWithAnError)
     EXPECT_EQ(capture.errors().size(), 1u);
 }
 
+// Regression: a scope whose push was refused used to pop anyway, draining
+// the enclosing scope's pool while its objects were still in use.
+TEST(PoolStack, ScopeWhosePushWasRefusedPopsNothing)
+{
+    currentPool();
+    while (poolDepth() > 0)
+        popPool();
+    LogCapture capture;
+    for (int depth = 1; depth < kMaxPools; ++depth)
+        pushPool();
+    HookCounts counts;
+    autorelease(new CountingObject(counts));
+    {
+        GGPoolScope refused;
+    }
+    EXPECT_EQ(capture.errors(), std::vector<std::string> {"GGAutoreleasePool push overflow"});
+    EXPECT_EQ(poolDepth(), kMaxPools - 1);
+    EXPECT_EQ(counts.destroyed, 0);
+    while (poolDepth() > 0)
+        popPool();
+    EXPECT_EQ(counts.destroyed, 1);
+}
+
 TEST(PoolStack, PopAtBasePoolIsRefusedWithAnError)
 {
     currentPool();
@@ -597,6 +620,22 @@ TEST_F(ObjectTracker, TurningOffKeepsTheRecordUnlessCleared)
     EXPECT_TRUE(isTracked(obj.get()));
 
     setObjectTracking(false, true);
+    EXPECT_EQ(trackedObjectCount(), 0u);
+}
+
+// Regression: a record kept while tracking was off outlived its object, so a
+// later object at the same address counted as already recorded.
+TEST_F(ObjectTracker, ARecordKeptWhileOffDiesWithItsObject)
+{
+    HookCounts counts;
+    setObjectTracking(true, true);
+    GGObject* obj = new CountingObject(counts);
+    trackObject(obj, 0, nullptr, -1);
+    setObjectTracking(false, false);
+
+    release(obj);
+
+    EXPECT_EQ(counts.destroyed, 1);
     EXPECT_EQ(trackedObjectCount(), 0u);
 }
 

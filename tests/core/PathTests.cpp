@@ -59,6 +59,17 @@ TEST_P(PathHelpers, SplitAtTheLastSeparatorAndExtension)
 INSTANTIATE_TEST_SUITE_P(Cases, PathHelpers, testing::ValuesIn(kPathCases),
                          [](const testing::TestParamInfo<PathCase>& info) { return info.param.name; });
 
+// Regression: the helpers built their results through a C-text factory, so
+// a view into a longer text was read past its end and an empty part came
+// back as the rest of that text.
+TEST(PathHelpers, ReadOnlyTheBytesOfTheViewGiven)
+{
+    const std::string_view prefix("a/bc.png", 4);
+    EXPECT_EQ(text(lastPathComponent(prefix)), "bc");
+    EXPECT_EQ(text(lastPathComponent(std::string_view("a/bc", 2))), "");
+    EXPECT_EQ(text(deletingPathExtension(std::string_view("x.png/y", 5))), "x");
+}
+
 class SearchPaths : public testing::Test {
 protected:
     void SetUp() override { resetSearchPaths(); }

@@ -278,6 +278,7 @@ TEST(GGString, SubstringClampsItsBounds)
         {6, 8, ""},
         {3, -2, "d"},
         {4, -2, ""},
+        {0, INT32_MIN, ""},
     };
     GGString* string = stringWithText("abcdef");
     for (const Case& c : cases) {
