@@ -48,9 +48,9 @@ void appendRoom(std::string& out, int room)
            "    name = \"Room " + n + "\"\n"
            "    background = \"Rooms/Room" + n + "/background.png\"\n"
            "    visits = 0\n"
-           "    function enter(actor, fromDoor = null) {\n"
+           "    function enter(actor, fromDoor = \"none\") {\n"
            "        visits += 1\n"
-           "        if (actor.visible && fromDoor != null) {\n"
+           "        if (actor.visible && fromDoor != \"none\") {\n"
            "            if (fromDoor == \"east\") {\n"
            "                actor.walkTo(WALK_X + " + n + ", 300)\n"
            "            } else if (visits > 1) {\n"
@@ -86,7 +86,7 @@ void appendLuaRoom(std::string& out, int room)
            "    visits = 0,\n"
            "    enter = function(self, actor, fromDoor)\n"
            "        self.visits = self.visits + 1\n"
-           "        if actor.visible and fromDoor ~= nil then\n"
+           "        if actor.visible and fromDoor ~= \"none\" then\n"
            "            if fromDoor == \"east\" then\n"
            "                actor:walkTo(120 + " + n + ", 300)\n"
            "            elseif self.visits > 1 then\n"
@@ -143,14 +143,17 @@ bool writeLuaScript(Inputs& inputs, int rooms)
 bool prepareInputs(Inputs& inputs)
 {
     inputs.source = "#define WALK_X 120\n#define SAY(who, text) who.say(text)\n";
+    inputs.lines = 1;
     int rooms = 0;
-    for (; inputs.lines < kScriptLines; ++rooms) {
+    for (size_t counted = 0; inputs.lines < kScriptLines; ++rooms) {
         if (rooms % kRoomsPerGroup == 0)
             inputs.source += "function roomGroup" + std::to_string(rooms / kRoomsPerGroup) + "() {\n";
         appendRoom(inputs.source, rooms);
         if (rooms % kRoomsPerGroup == kRoomsPerGroup - 1)
             inputs.source += "}\n";
-        inputs.lines = countLines(inputs.source);
+        // Only the new text is counted: the script grows to megabytes.
+        inputs.lines += countLines(inputs.source.substr(counted)) - 1;
+        counted = inputs.source.size();
     }
     if (rooms % kRoomsPerGroup != 0)
         inputs.source += "}\n";

@@ -229,6 +229,16 @@ bool functionFits(const FunctionProto& function)
 
 } // namespace
 
+size_t recordSizeBound(const Function& function, const EncodedCode& code)
+{
+    // Fixed prefix, seven chunk heads, the header's fixed fields and texts.
+    size_t size = 22 + 7 * 8 + 3 + 4 + 1 + 3 + function.guid.size() + function.name.size() + function.fileName.size();
+    size += 4 * static_cast<size_t>(function.defaultCount) + 8 * function.consts.size();
+    for (const ConstExpression* value : function.consts)
+        size += value->kind == ConstKind::String ? value->stringValue.size() + 1 : 0;
+    return size + 4 * code.words.size() + 12 * code.lines.size();
+}
+
 void writeFunctionRecord(Compiler& compiler, const Function& function, const EncodedCode& code,
                          std::vector<uint8_t>& bundle)
 {

@@ -40,6 +40,9 @@ struct LoadedRecord {
 void writeFunctionRecord(Compiler& compiler, const Function& function, const EncodedCode& code,
                          std::vector<uint8_t>& bundle);
 
+// At least the bytes the function's record takes.
+size_t recordSizeBound(const Function& function, const EncodedCode& code);
+
 LoadedRecord loadFunctionRecord(std::span<const uint8_t> data, size_t offset);
 
 // True when the data starts with a record tag.

@@ -12,6 +12,8 @@
 #include "core/GGFormat.h"
 
 #include <array>
+#include <bit>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -97,6 +99,9 @@ public:
 
     void run()
     {
+        // Default values were entered while parsing.
+        for (size_t i = 0; i < m_function.consts.size(); ++i)
+            remember(*m_function.consts[i], static_cast<int>(i));
         if (m_function.body)
             statement(m_function.body);
         const int line = m_code.empty() ? 0 : m_code.back().line + 1;
@@ -115,7 +120,41 @@ private:
 
     bool lastIs(Op code) const { return !m_code.empty() && m_code.back().code() == code; }
 
-    int constant(const ConstExpression& value) { return constantIndex(m_compiler, m_function, value); }
+    // Equal constants share an entry; the lookup tables avoid a scan of the
+    // whole table for every constant a large function uses.
+    int constant(const ConstExpression& value)
+    {
+        if (value.kind == ConstKind::Null)
+            return -1;
+        if (value.kind == ConstKind::String) {
+            const auto found = m_strings.find(value.stringValue);
+            if (found != m_strings.end())
+                return found->second;
+        } else {
+            const auto found = m_numbers.find(numberKey(value));
+            if (found != m_numbers.end())
+                return found->second;
+        }
+        const int index = constantIndex(m_compiler, m_function, value);
+        remember(*m_function.consts[static_cast<size_t>(index)], index);
+        return index;
+    }
+
+    // Kind and bits: floats are equal only when exactly equal.
+    static uint64_t numberKey(const ConstExpression& value)
+    {
+        const uint32_t bits = value.kind == ConstKind::Float ? std::bit_cast<uint32_t>(value.floatValue)
+                                                             : static_cast<uint32_t>(value.intValue);
+        return static_cast<uint64_t>(value.kind) << 32 | bits;
+    }
+
+    void remember(const ConstExpression& entry, int index)
+    {
+        if (entry.kind == ConstKind::String)
+            m_strings.try_emplace(entry.stringValue, index);
+        else if (entry.kind != ConstKind::Null)
+            m_numbers.try_emplace(numberKey(entry), index);
+    }
 
     int intConstant(int32_t value)
     {
@@ -186,7 +225,8 @@ private:
             append(value.line, OP_PUSH_NULL);
             return;
         }
-        append(value.line, OP_PUSH_CONST, constant(value), 0, constantComment(value));
+        // The listing takes the comment from the constant table.
+        append(value.line, OP_PUSH_CONST, constant(value));
     }
 
     // Pushes, references or stores a name with the instruction for where it lives.
@@ -598,6 +638,8 @@ private:
     std::vector<std::string> m_continueLabels;
     // The line of the node being generated, for constants the generator makes itself.
     int m_line = 0;
+    std::unordered_map<std::string, int> m_strings;
+    std::unordered_map<uint64_t, int> m_numbers;
 };
 
 bool sameConstant(const ConstExpression& entry, const ConstExpression& value)

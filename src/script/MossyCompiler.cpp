@@ -123,10 +123,21 @@ void Compiler::generate()
         if (function->dump)
             printListing(*function);
     }
-    m_bundle.clear();
+    std::vector<EncodedCode> encoded;
+    encoded.reserve(m_functions.size());
+    size_t size = 0;
     for (Function* function : m_functions) {
         m_functionStack.assign(1, function);
-        writeFunctionRecord(*this, *function, encode(*this, function->code), m_bundle);
+        encoded.push_back(encode(*this, function->code));
+        size += recordSizeBound(*function, encoded.back());
+    }
+    // One allocation for the whole bundle: growing a large buffer step by
+    // step costs more than writing it.
+    m_bundle.clear();
+    m_bundle.reserve(size);
+    for (size_t i = 0; i < m_functions.size(); ++i) {
+        m_functionStack.assign(1, m_functions[i]);
+        writeFunctionRecord(*this, *m_functions[i], encoded[i], m_bundle);
     }
 }
 

@@ -101,7 +101,12 @@ std::vector<std::string> listingLines(const Function& function)
             continue;
         }
         const std::string name(opcodeName(node.code()));
-        if (node.comment.empty())
+        const bool constantOperand =
+            node.code() == OP_PUSH_CONST || (node.code() == OP_INDEX && (node.word & kConstKeyFlag));
+        if (constantOperand && node.a >= 0 && static_cast<size_t>(node.a) < function.consts.size())
+            lines.push_back(formatText("[%d]   %s %d // %s", node.line, name.c_str(), node.a,
+                                       constantComment(*function.consts[static_cast<size_t>(node.a)]).c_str()));
+        else if (node.comment.empty())
             lines.push_back(formatText("[%d]   %s %d", node.line, name.c_str(), node.a));
         else
             lines.push_back(formatText("[%d]   %s %d // %s", node.line, name.c_str(), node.a, node.comment.c_str()));

@@ -11,6 +11,7 @@
 #include <array>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -40,10 +41,13 @@ bool isPlaced(const Opcode& node)
     return node.code() != OP_LABEL && node.code() != OP_REMOVED;
 }
 
-// Label names to the first label of that name in list order.
-std::unordered_map<std::string, ListNode> labelsByName(OpcodeList& code)
+// Label names to the first label of that name in list order. The keys view
+// the labels' own names; no pass removes a label.
+using LabelMap = std::unordered_map<std::string_view, ListNode>;
+
+LabelMap labelsByName(OpcodeList& code)
 {
-    std::unordered_map<std::string, ListNode> labels;
+    LabelMap labels;
     for (ListNode node = code.begin(); node != code.end(); ++node) {
         if (isLabel(*node))
             labels.try_emplace(node->comment, node);
@@ -73,18 +77,21 @@ ListNode following(OpcodeList& code, ListNode node)
 // a loop of jumps; the jump keeps the last target before the repeat.
 void threadJumps(OpcodeList& code)
 {
-    const std::unordered_map<std::string, ListNode> labels = labelsByName(code);
+    const LabelMap labels = labelsByName(code);
+    // The label a jump goes to when that label is directly followed by an OP_JUMP.
+    const auto chained = [&](std::string_view target) -> const Opcode* {
+        const auto label = labels.find(target);
+        if (label == labels.end())
+            return nullptr;
+        const ListNode next = following(code, label->second);
+        return next != code.end() && next->code() == OP_JUMP ? &*next : nullptr;
+    };
     for (Opcode& node : code) {
-        if (!isJump(node.code()))
+        if (!isJump(node.code()) || !chained(node.comment))
             continue;
         std::unordered_set<std::string> visited{node.comment};
-        for (;;) {
-            const auto label = labels.find(node.comment);
-            if (label == labels.end())
-                break;
-            const ListNode next = following(code, label->second);
-            if (next == code.end() || next->code() != OP_JUMP || visited.contains(next->comment))
-                break;
+        for (const Opcode* next = chained(node.comment); next && !visited.contains(next->comment);
+             next = chained(node.comment)) {
             node.comment = next->comment;
             visited.insert(node.comment);
         }
@@ -92,20 +99,24 @@ void threadJumps(OpcodeList& code)
 }
 
 // Removes OP_JUMPs to the label right behind them until there are none.
+// Numbers are not renewed within a round: a removal shifts the jump and its
+// label alike.
 void removeJumpsToNext(OpcodeList& code)
 {
     for (bool removed = true; removed;) {
         removed = false;
         numberNodes(code);
-        const std::unordered_map<std::string, ListNode> labels = labelsByName(code);
-        for (ListNode node = code.begin(); node != code.end(); ++node) {
-            if (node->code() != OP_JUMP)
-                continue;
-            const auto label = labels.find(node->comment);
+        const LabelMap labels = labelsByName(code);
+        // Removing one such jump never makes another one stop qualifying, so
+        // a round removes all it finds; the next round catches jumps that
+        // only now sit right before their label.
+        for (ListNode node = code.begin(); node != code.end();) {
+            const auto label = node->code() == OP_JUMP ? labels.find(node->comment) : labels.end();
             if (label != labels.end() && label->second->index == node->index) {
-                code.erase(node);
+                node = code.erase(node);
                 removed = true;
-                break;
+            } else {
+                ++node;
             }
         }
     }
@@ -139,7 +150,6 @@ void constantKeys(OpcodeList& code)
         if (node->code() == OP_PUSH_CONST && next != code.end() && next->code() == OP_INDEX) {
             next->a = node->a;
             next->word |= kConstKeyFlag;
-            next->comment = node->comment;
             node = code.erase(node);
         } else {
             ++node;
@@ -250,7 +260,7 @@ void optimize(OpcodeList& code, int flags)
 void resolveLabels(Compiler& compiler, OpcodeList& code)
 {
     numberNodes(code);
-    const std::unordered_map<std::string, ListNode> labels = labelsByName(code);
+    const LabelMap labels = labelsByName(code);
     for (Opcode& node : code) {
         if (!namesLabel(node.code()))
             continue;
