@@ -105,18 +105,25 @@ bool Compiler::parseQueuedFiles()
     }
 }
 
+// Errors from here on are reported in the file the function came from.
+void Compiler::makeCurrent(Function& function)
+{
+    m_functionStack.assign(1, &function);
+    m_fileName = function.fileName;
+}
+
 // Code for every function, then each list finished and written, always in
 // creation order so the first record is the first file's "$root$".
 void Compiler::generate()
 {
     for (Function* function : m_functions) {
-        m_functionStack.assign(1, function);
+        makeCurrent(*function);
         if (m_verbosity >= 2)
             logMessage("Emitting %s (%s)", function->name.c_str(), function->guid.c_str());
         generateCode(*this, *function);
     }
     for (Function* function : m_functions) {
-        m_functionStack.assign(1, function);
+        makeCurrent(*function);
         if (m_optimizationFlags != 0)
             optimize(function->code, m_optimizationFlags);
         resolveLabels(*this, function->code);
@@ -127,7 +134,7 @@ void Compiler::generate()
     encoded.reserve(m_functions.size());
     size_t size = 0;
     for (Function* function : m_functions) {
-        m_functionStack.assign(1, function);
+        makeCurrent(*function);
         encoded.push_back(encode(*this, function->code));
         size += recordSizeBound(*function, encoded.back());
     }
@@ -136,7 +143,7 @@ void Compiler::generate()
     m_bundle.clear();
     m_bundle.reserve(size);
     for (size_t i = 0; i < m_functions.size(); ++i) {
-        m_functionStack.assign(1, m_functions[i]);
+        makeCurrent(*m_functions[i]);
         writeFunctionRecord(*this, *m_functions[i], encoded[i], m_bundle);
     }
 }

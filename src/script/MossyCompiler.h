@@ -109,6 +109,7 @@ private:
     void startFile(std::string_view text, const std::string& fileName);
     bool parseQueuedFiles();
     void generate();
+    void makeCurrent(Function& function);
 
     CompileErrorHandler m_errorHandler;
     FileLoader m_fileLoader;

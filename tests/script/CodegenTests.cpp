@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -229,6 +230,20 @@ TEST(MossyCodegen, ConstantTableHoldsAtMost511)
     const Compiled overflows = compileSource(source(511));
     EXPECT_FALSE(overflows.ok);
     EXPECT_EQ(overflows.error, "Too many const values: 512");
+}
+
+TEST(MossyCodegen, ErrorsNameTheFileOfTheFunction)
+{
+    std::string file;
+    int line = 0;
+    Compiler compiler([&](const std::string& errorFile, int errorLine, const std::string&) {
+        file = errorFile;
+        line = errorLine;
+    },
+                      [](const std::string&) { return std::optional<std::string>("x = 1\ny = 2\n"); }, nullptr);
+    EXPECT_FALSE(compiler.compile("import(\"lib.mossy\")\nbreak", "main.mossy", 1));
+    EXPECT_EQ(file, "main.mossy");
+    EXPECT_EQ(line, 2);
 }
 
 TEST(MossyCodegen, GenerationErrors)
