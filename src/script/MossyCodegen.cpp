@@ -12,6 +12,7 @@
 #include "core/GGFormat.h"
 
 #include <array>
+#include <string_view>
 #include <bit>
 #include <unordered_map>
 #include <utility>
@@ -109,14 +110,15 @@ public:
     }
 
 private:
-    Opcode& append(int line, uint32_t word, int a = 0, int b = 0, std::string comment = {})
+    // The comment views a name held by the tree, which outlives the list.
+    Opcode& append(int line, uint32_t word, int a = 0, int b = 0, std::string_view comment = {})
     {
-        m_code.push_back({.line = line, .word = word, .a = a, .b = b, .index = 0, .comment = std::move(comment)});
+        m_code.push_back({.line = line, .word = word, .a = a, .b = b, .index = 0, .comment = comment});
         return m_code.back();
     }
 
     void label(int line, const std::string& name) { append(line, OP_LABEL, 0, 0, name); }
-    void jump(int line, Op code, const std::string& target) { append(line, code, 0, 0, target); }
+    void jump(int line, Op code, std::string_view target) { append(line, code, 0, 0, target); }
 
     bool lastIs(Op code) const { return !m_code.empty() && m_code.back().code() == code; }
 
@@ -292,7 +294,7 @@ private:
     void shortCircuit(const MathExpression& node)
     {
         const bool isAnd = node.op == TK_LAND;
-        const std::string end = m_compiler.nextLabel(isAnd ? "$land" : "$lor");
+        const std::string& end = m_function.generatedLabels.emplace_back(m_compiler.nextLabel(isAnd ? "$land" : "$lor"));
         expression(*node.left);
         jump(node.line, isAnd ? OP_JUMP_TOPFALSE : OP_JUMP_TOPTRUE, end);
         append(node.line, OP_POP, 1);
@@ -504,7 +506,7 @@ private:
             expression(*node.value);
         else
             append(node.line, OP_PUSH_NULL);
-        append(node.line, OP_PUSH_CONST, nameConstant(node.name), 0, "\"" + node.name + "\"");
+        append(node.line, OP_PUSH_CONST, nameConstant(node.name));
         append(node.line, OP_NEW_THIS_SLOT, 1);
     }
 
@@ -515,7 +517,7 @@ private:
                 m_compiler.failAt(node.line, "Can't use <- with local variable '" + symbol->name + "'.");
             if (node.value)
                 expression(*node.value);
-            append(node.line, OP_PUSH_CONST, nameConstant(symbol->name), 0, "\"" + symbol->name + "\"");
+            append(node.line, OP_PUSH_CONST, nameConstant(symbol->name));
             const int table = symbol->kind == SymbolKind::Root ? 1 : 0;
             append(node.line, node.value ? OP_NEW_THIS_SLOT : OP_DELETE_SLOT, table);
             return;
@@ -624,7 +626,7 @@ private:
         label(node.line, node.labels.exit);
     }
 
-    void loopJump(int line, const std::vector<std::string>& labels, const char* message)
+    void loopJump(int line, const std::vector<std::string_view>& labels, const char* message)
     {
         if (labels.empty())
             m_compiler.failAt(line, message);
@@ -634,8 +636,9 @@ private:
     Compiler& m_compiler;
     Function& m_function;
     OpcodeList& m_code;
-    std::vector<std::string> m_breakLabels;
-    std::vector<std::string> m_continueLabels;
+    // Views of the loops' label names in the tree.
+    std::vector<std::string_view> m_breakLabels;
+    std::vector<std::string_view> m_continueLabels;
     // The line of the node being generated, for constants the generator makes itself.
     int m_line = 0;
     std::unordered_map<std::string, int> m_strings;

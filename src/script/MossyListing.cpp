@@ -97,7 +97,7 @@ std::vector<std::string> listingLines(const Function& function)
         lines.push_back(std::move(line));
     for (const Opcode& node : function.code) {
         if (node.code() == OP_LABEL) {
-            lines.push_back(formatText("[%d] %s:", node.line, node.comment.c_str()));
+            lines.push_back(formatText("[%d] %s:", node.line, std::string(node.comment).c_str()));
             continue;
         }
         const std::string name(opcodeName(node.code()));
@@ -109,7 +109,8 @@ std::vector<std::string> listingLines(const Function& function)
         else if (node.comment.empty())
             lines.push_back(formatText("[%d]   %s %d", node.line, name.c_str(), node.a));
         else
-            lines.push_back(formatText("[%d]   %s %d // %s", node.line, name.c_str(), node.a, node.comment.c_str()));
+            lines.push_back(
+                formatText("[%d]   %s %d // %s", node.line, name.c_str(), node.a, std::string(node.comment).c_str()));
     }
     return lines;
 }

@@ -172,8 +172,11 @@ struct Opcode {
     int b = 0;
     // Position in the written code, set by label resolution.
     int index = 0;
-    // The label name of a label or jump; a name or constant text for others; empty for none.
-    std::string comment;
+    // The label name of a label or jump, a name for others, empty for none.
+    // It views text of the syntax tree, which lives as long as the compile:
+    // instructions are many and their comments only matter to the listing
+    // and the label search.
+    std::string_view comment;
 
     uint32_t code() const { return word & kOpcodeMask; }
 };

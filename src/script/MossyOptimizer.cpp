@@ -89,7 +89,7 @@ void threadJumps(OpcodeList& code)
     for (Opcode& node : code) {
         if (!isJump(node.code()) || !chained(node.comment))
             continue;
-        std::unordered_set<std::string> visited{node.comment};
+        std::unordered_set<std::string_view> visited{node.comment};
         for (const Opcode* next = chained(node.comment); next && !visited.contains(next->comment);
              next = chained(node.comment)) {
             node.comment = next->comment;
@@ -266,7 +266,7 @@ void resolveLabels(Compiler& compiler, OpcodeList& code)
             continue;
         const auto label = labels.find(node.comment);
         if (label == labels.end())
-            compiler.failAt(node.line, "Can't find label " + node.comment);
+            compiler.failAt(node.line, "Can't find label " + std::string(node.comment));
         const uint32_t field = static_cast<uint32_t>(label->second->index - node.index + kJumpBias) & kJumpMask;
         node.word = (node.word & ~(kJumpMask << kJumpShift)) | (field << kJumpShift);
     }

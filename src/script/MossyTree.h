@@ -265,6 +265,9 @@ struct Function final : TreeItem {
     bool dump = false;
     // The generated instructions, optimized and resolved before writing.
     OpcodeList code;
+    // Label names made while generating, which the instructions' comments
+    // view; a deque keeps them in place.
+    std::deque<std::string> generatedLabels;
 };
 
 } // namespace Mossy

@@ -50,7 +50,8 @@ Compiled compileRoot(std::string_view source, int flags)
     return result;
 }
 
-Opcode node(uint32_t word, const std::string& comment = {}, int a = 0, int b = 0)
+// Comments view the literals the tests pass.
+Opcode node(uint32_t word, std::string_view comment = {}, int a = 0, int b = 0)
 {
     return {.line = 1, .word = word, .a = a, .b = b, .index = 0, .comment = comment};
 }
@@ -60,7 +61,7 @@ std::vector<std::string> jumpTargets(const OpcodeList& code)
     std::vector<std::string> targets;
     for (const Opcode& item : code) {
         if (isJump(item.code()))
-            targets.push_back(item.comment);
+            targets.emplace_back(item.comment);
     }
     return targets;
 }
