@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/GGAutoreleasePool.h"
+#include "core/GGLog.h"
 
 #include <cstdio>
 #include <optional>
@@ -110,4 +111,35 @@ template <class Work> int runInPool(Work work)
     }
     drainPool();
     return status;
+}
+
+// How the engine's error and warning reports reach a tool's user: through the
+// log as usual, or each as one "tool: text" line on stderr, suppressed as a
+// report so the command decides the exit status from the result it gets.
+enum class ToolReports { Logged, PrintedLines };
+
+inline const char* g_reportingTool = "";
+
+inline int printToolReport(const char* text)
+{
+    std::fprintf(stderr, "%s: %s\n", g_reportingTool, text);
+    return 1;
+}
+
+// The whole main of a tool: the log hooks for tools (a fatal error ends the
+// process with status 1), the chosen report routing, then the command named
+// on the command line, run inside a pool.
+template <class Command, class Run>
+int runTool(const char* tool, std::span<const Command> commands, int argc, char** argv, Run run,
+            ToolReports reports)
+{
+    installToolLogHooks();
+    if (reports == ToolReports::PrintedLines) {
+        g_reportingTool = tool;
+        GGLogHooks hooks = logHooks();
+        hooks.errorRaised = printToolReport;
+        hooks.warningRaised = printToolReport;
+        setLogHooks(hooks);
+    }
+    return runInPool([&] { return dispatchCommand(tool, commands, argc, argv, run); });
 }

@@ -45,14 +45,6 @@ struct Command {
     int (*run)(const Arguments& args);
 };
 
-// The engine reports through the log; here each report becomes one line on
-// stderr and the command decides the exit status from the result it gets.
-int printReport(const char* text)
-{
-    std::fprintf(stderr, "devira: %s\n", text);
-    return 1;
-}
-
 [[gnu::format(printf, 1, 2)]] int failure(const char* format, ...)
 {
     std::fputs("devira: ", stderr);
@@ -303,11 +295,5 @@ int runCommand(const Command& command, int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    installToolLogHooks();
-    GGLogHooks hooks = logHooks();
-    hooks.errorRaised = printReport;
-    hooks.warningRaised = printReport;
-    setLogHooks(hooks);
-    return runInPool(
-        [&] { return dispatchCommand(kTool, std::span<const Command>(kCommands), argc, argv, runCommand); });
+    return runTool(kTool, std::span<const Command>(kCommands), argc, argv, runCommand, ToolReports::PrintedLines);
 }

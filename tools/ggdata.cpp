@@ -223,7 +223,5 @@ int runCommand(const Command& command, int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    installToolLogHooks();
-    return runInPool(
-        [&] { return dispatchCommand(kTool, std::span<const Command>(kCommands), argc, argv, runCommand); });
+    return runTool(kTool, std::span<const Command>(kCommands), argc, argv, runCommand, ToolReports::Logged);
 }

@@ -54,14 +54,6 @@ constexpr ToolOption kOptimizeOption{"--optimize", "missing FLAGS after --optimi
 constexpr ToolOption kCompileOptions[] = {kOutputOption, kOptimizeOption};
 constexpr ToolOption kDumpOptions[] = {kOptimizeOption};
 
-// The engine reports through the log; here each report becomes one line on
-// stderr and the command decides the exit status from the result it gets.
-int printReport(const char* text)
-{
-    std::fprintf(stderr, "%s: %s\n", kTool, text);
-    return 1;
-}
-
 // Compile errors read as the game prints them: file(line) message.
 int compileError(const char* file, int line, const std::string& message)
 {
@@ -101,7 +93,7 @@ int finishOutput()
 {
     if (std::fflush(stdout) == 0)
         return kExitOk;
-    printReport("cannot write standard output");
+    printToolReport("cannot write standard output");
     return kExitFailure;
 }
 
@@ -273,7 +265,7 @@ int runDump(const Arguments& args)
             if (record.status < 0) {
                 const std::string problem = std::string(path) + ": cannot load the record at offset " +
                                             std::to_string(offset) + " (" + std::to_string(record.status) + ")";
-                printReport(problem.c_str());
+                printToolReport(problem.c_str());
                 finishOutput();
                 return kExitFailure;
             }
@@ -345,11 +337,5 @@ int runCommand(const Command& command, int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    installToolLogHooks();
-    GGLogHooks hooks = logHooks();
-    hooks.errorRaised = printReport;
-    hooks.warningRaised = printReport;
-    setLogHooks(hooks);
-    return runInPool(
-        [&] { return dispatchCommand(kTool, std::span<const Command>(kCommands), argc, argv, runCommand); });
+    return runTool(kTool, std::span<const Command>(kCommands), argc, argv, runCommand, ToolReports::PrintedLines);
 }
