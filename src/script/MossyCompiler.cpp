@@ -55,7 +55,15 @@ Compiler::Compiler(CompileErrorHandler errorHandler, FileLoader fileLoader, Fold
 {
 }
 
-Compiler::~Compiler() = default;
+Compiler::~Compiler()
+{
+    // The arena's buffer goes with the compiler; only the items' own
+    // members (names, lists, code) need releasing here.
+    for (TreeItem* item : m_arenaItems) {
+        if (item)
+            item->~TreeItem();
+    }
+}
 
 bool Compiler::compile(std::string_view text, const std::string& fileName, int startLine)
 {

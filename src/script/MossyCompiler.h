@@ -12,7 +12,8 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <memory>
+#include <memory_resource>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -70,11 +71,12 @@ public:
     template<typename T>
     T* make()
     {
-        auto item = std::make_unique<T>();
-        T* raw = item.get();
+        // The slot comes first so a failed push never leaves a live item unlisted.
+        m_arenaItems.push_back(nullptr);
+        T* raw = new (m_arena.allocate(sizeof(T), alignof(T))) T();
+        m_arenaItems.back() = raw;
         if constexpr (std::is_base_of_v<Node, T>)
             raw->line = m_lexer.tokenLine();
-        m_arena.push_back(std::move(item));
         return raw;
     }
 
@@ -131,7 +133,11 @@ private:
     int m_labelCounter = 0;
     int m_optimizationFlags = kAllOptimizations;
     std::vector<uint8_t> m_bundle;
-    std::vector<std::unique_ptr<TreeItem>> m_arena;
+    // Tree items are many and small: they are carved out of one growing
+    // buffer so the end of a compile releases a few blocks instead of
+    // freeing every node; the list runs their destructors first.
+    std::pmr::monotonic_buffer_resource m_arena;
+    std::vector<TreeItem*> m_arenaItems;
 };
 
 // The compiler whose compile is running, or null between compiles.

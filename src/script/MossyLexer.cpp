@@ -235,6 +235,10 @@ int32_t Lexer::scanOperator()
 {
     const std::string_view rest = m_text.substr(m_position);
     for (const Operator& op : kOperators) {
+        // Most characters start no operator of the table: the first-character
+        // test keeps the common single-character token from comparing texts.
+        if (rest.empty() || op.text.front() != rest.front())
+            continue;
         if (rest.starts_with(op.text)) {
             for (size_t i = 0; i < op.text.size(); ++i)
                 advance();
