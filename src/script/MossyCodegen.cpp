@@ -203,21 +203,21 @@ private:
     void expression(const Expression& node)
     {
         m_line = node.line;
-        if (const auto* value = dynamic_cast<const ConstExpression*>(&node))
+        if (const auto* value = nodeAs<ConstExpression>(&node))
             constantValue(*value);
-        else if (const auto* symbol = dynamic_cast<const Symbol*>(&node))
+        else if (const auto* symbol = nodeAs<Symbol>(&node))
             symbolValue(*symbol);
-        else if (const auto* math = dynamic_cast<const MathExpression*>(&node))
+        else if (const auto* math = nodeAs<MathExpression>(&node))
             mathValue(*math);
-        else if (const auto* ternary = dynamic_cast<const TernaryExpression*>(&node))
+        else if (const auto* ternary = nodeAs<TernaryExpression>(&node))
             ternaryValue(*ternary);
-        else if (const auto* table = dynamic_cast<const TableCreateExpression*>(&node))
+        else if (const auto* table = nodeAs<TableCreateExpression>(&node))
             tableValue(*table);
-        else if (const auto* array = dynamic_cast<const ArrayCreateExpression*>(&node))
+        else if (const auto* array = nodeAs<ArrayCreateExpression>(&node))
             arrayValue(*array);
-        else if (const auto* function = dynamic_cast<const DefFunctionExpression*>(&node))
+        else if (const auto* function = nodeAs<DefFunctionExpression>(&node))
             pushFunction(node.line, *function->function);
-        else if (const auto* call = dynamic_cast<const FunctionCallExpression*>(&node))
+        else if (const auto* call = nodeAs<FunctionCallExpression>(&node))
             callValue(node.line, call->callee, call->arguments, OP_FCALL);
     }
 
@@ -320,7 +320,7 @@ private:
     void mathAssign(const MathExpression& node, char character)
     {
         int operand = kOnStack;
-        const auto* value = dynamic_cast<const ConstExpression*>(node.right);
+        const auto* value = nodeAs<ConstExpression>(node.right);
         if (value && value->kind != ConstKind::Null)
             operand = constant(*value);
         else
@@ -357,7 +357,7 @@ private:
 
     static bool isSmallInt(const Expression* node)
     {
-        const auto* value = dynamic_cast<const ConstExpression*>(node);
+        const auto* value = nodeAs<ConstExpression>(node);
         return value && value->kind == ConstKind::Int && value->intValue >= -127 && value->intValue <= 127;
     }
 
@@ -405,7 +405,7 @@ private:
     // A reference to the storage the expression names.
     void reference(const Expression& node)
     {
-        if (const auto* symbol = dynamic_cast<const Symbol*>(&node)) {
+        if (const auto* symbol = nodeAs<Symbol>(&node)) {
             symbolAccess(*symbol, Search::OwnFunction,
                          {OP_PUSH_GLOBALREF, OP_PUSH_LOCALREF, OP_PUSH_UPVARREF, OP_PUSH_VARREF});
             return;
@@ -421,7 +421,7 @@ private:
     // Stores the value on top of the stack into the target.
     void store(const Expression& target)
     {
-        if (const auto* symbol = dynamic_cast<const Symbol*>(&target)) {
+        if (const auto* symbol = nodeAs<Symbol>(&target)) {
             symbolAccess(*symbol, Search::OwnFunction, {OP_STORE_ROOT, OP_STORE_LOCAL, OP_STORE_UPVAR, OP_STORE_VAR});
             return;
         }
@@ -449,47 +449,47 @@ private:
             return;
         const Statement& node = *item;
         m_line = node.line;
-        if (const auto* list = dynamic_cast<const StatementList*>(&node)) {
+        if (const auto* list = nodeAs<StatementList>(&node)) {
             for (const Statement* child : list->statements)
                 statement(child);
-        } else if (const auto* expr = dynamic_cast<const ExpressionStatement*>(&node)) {
+        } else if (const auto* expr = nodeAs<ExpressionStatement>(&node)) {
             expression(*expr->expression);
             append(node.line, OP_POP, 1);
-        } else if (const auto* call = dynamic_cast<const FunctionCallStatement*>(&node)) {
+        } else if (const auto* call = nodeAs<FunctionCallStatement>(&node)) {
             callValue(node.line, call->callee, call->arguments, OP_CALL);
-        } else if (const auto* assign = dynamic_cast<const AssignStatement*>(&node)) {
+        } else if (const auto* assign = nodeAs<AssignStatement>(&node)) {
             expression(*assign->value);
             store(*assign->target);
-        } else if (const auto* local = dynamic_cast<const LocalStatement*>(&node)) {
+        } else if (const auto* local = nodeAs<LocalStatement>(&node)) {
             if (local->value) {
                 expression(*local->value);
                 append(node.line, OP_STORE_LOCAL, local->variable->slot, 0, local->variable->name);
             }
-        } else if (const auto* global = dynamic_cast<const GlobalStatement*>(&node)) {
+        } else if (const auto* global = nodeAs<GlobalStatement>(&node)) {
             globalStatement(*global);
-        } else if (const auto* slot = dynamic_cast<const NewSlotStatement*>(&node)) {
+        } else if (const auto* slot = nodeAs<NewSlotStatement>(&node)) {
             newSlot(*slot);
-        } else if (const auto* ifNode = dynamic_cast<const IfStatement*>(&node)) {
+        } else if (const auto* ifNode = nodeAs<IfStatement>(&node)) {
             ifStatement(*ifNode);
-        } else if (const auto* whileNode = dynamic_cast<const WhileStatement*>(&node)) {
+        } else if (const auto* whileNode = nodeAs<WhileStatement>(&node)) {
             whileLoop(*whileNode);
-        } else if (const auto* doNode = dynamic_cast<const DoWhileStatement*>(&node)) {
+        } else if (const auto* doNode = nodeAs<DoWhileStatement>(&node)) {
             doLoop(*doNode);
-        } else if (const auto* forNode = dynamic_cast<const ForStatement*>(&node)) {
+        } else if (const auto* forNode = nodeAs<ForStatement>(&node)) {
             forLoop(*forNode);
-        } else if (const auto* range = dynamic_cast<const SimpleForStatement*>(&node)) {
+        } else if (const auto* range = nodeAs<SimpleForStatement>(&node)) {
             rangeLoop(*range);
-        } else if (const auto* foreach = dynamic_cast<const ForeachStatement*>(&node)) {
+        } else if (const auto* foreach = nodeAs<ForeachStatement>(&node)) {
             foreachLoop(*foreach);
-        } else if (dynamic_cast<const BreakStatement*>(&node)) {
+        } else if (nodeAs<BreakStatement>(&node)) {
             loopJump(node.line, m_breakLabels, "Using 'break' in a non-breakable block.");
-        } else if (dynamic_cast<const ContinueStatement*>(&node)) {
+        } else if (nodeAs<ContinueStatement>(&node)) {
             loopJump(node.line, m_continueLabels, "Using 'continue' in a non-breakable block.");
-        } else if (const auto* ret = dynamic_cast<const ReturnStatement*>(&node)) {
+        } else if (const auto* ret = nodeAs<ReturnStatement>(&node)) {
             if (ret->value)
                 expression(*ret->value);
             append(node.line, OP_RETURN, ret->value ? 1 : 0);
-        } else if (const auto* def = dynamic_cast<const DefFunctionStatement*>(&node)) {
+        } else if (const auto* def = nodeAs<DefFunctionStatement>(&node)) {
             pushFunction(node.line, *def->function);
             if (m_function.root)
                 append(node.line, OP_STORE_ROOT, nameConstant(def->name), 0, def->name);
@@ -512,7 +512,7 @@ private:
 
     void newSlot(const NewSlotStatement& node)
     {
-        if (const auto* symbol = dynamic_cast<const Symbol*>(node.target)) {
+        if (const auto* symbol = nodeAs<Symbol>(node.target)) {
             if (symbol->slot >= 0 || findOpenLocal(m_function, symbol->name))
                 m_compiler.failAt(node.line, "Can't use <- with local variable '" + symbol->name + "'.");
             if (node.value)

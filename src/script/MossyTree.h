@@ -20,10 +20,53 @@ struct TreeItem {
     virtual ~TreeItem() = default;
 };
 
+// Which final node type a node is: code generation tests this field instead
+// of trying a chain of dynamic_casts for every node it visits.
+enum class NodeKind : uint8_t {
+    None,
+    ConstExpression,
+    Symbol,
+    MathExpression,
+    TernaryExpression,
+    TableStatementList,
+    ExpressionList,
+    TableCreateExpression,
+    ArrayCreateExpression,
+    DefFunctionExpression,
+    FunctionCallExpression,
+    StatementList,
+    TableStatement,
+    LocalStatement,
+    ConstStatement,
+    ExpressionStatement,
+    FunctionCallStatement,
+    AssignStatement,
+    NewSlotStatement,
+    GlobalStatement,
+    SimpleForStatement,
+    ForStatement,
+    ForeachStatement,
+    IfStatement,
+    BreakStatement,
+    ContinueStatement,
+    WhileStatement,
+    DoWhileStatement,
+    ReturnStatement,
+    DefFunctionStatement,
+};
+
 struct Node : TreeItem {
     // The token line current when the node was built.
     int line = 0;
+    NodeKind nodeKind = NodeKind::None;
 };
+
+// The node as T when it is one, else null (also for a null node).
+template<typename T>
+const T* nodeAs(const Node* node)
+{
+    return node && node->nodeKind == T::kNodeKind ? static_cast<const T*>(node) : nullptr;
+}
 
 struct Expression : Node {
     virtual bool isConst() const { return false; }
@@ -37,6 +80,9 @@ struct Expression : Node {
 enum class ConstKind : int32_t { Null = 0, Int = 1, Float = 2, String = 3, Bool = 4 };
 
 struct ConstExpression final : Expression {
+    static constexpr NodeKind kNodeKind = NodeKind::ConstExpression;
+    ConstExpression() { nodeKind = kNodeKind; }
+
     ConstKind kind = ConstKind::Null;
     // Also the 0/1 of a bool.
     int32_t intValue = 0;
@@ -57,6 +103,9 @@ struct ConstExpression final : Expression {
 enum class SymbolKind : int32_t { Ordinary = 0, Root = 1 };
 
 struct Symbol final : Expression {
+    static constexpr NodeKind kNodeKind = NodeKind::Symbol;
+    Symbol() { nodeKind = kNodeKind; }
+
     std::string name;
     SymbolKind kind = SymbolKind::Ordinary;
     // -1 while the name is not a local; then it is looked up by name.
@@ -68,6 +117,9 @@ struct Symbol final : Expression {
 };
 
 struct MathExpression final : Expression {
+    static constexpr NodeKind kNodeKind = NodeKind::MathExpression;
+    MathExpression() { nodeKind = kNodeKind; }
+
     // A token or character code ('.', TK_INDEX, TK_PLUSPLUS, ...).
     int32_t op = 0;
     // A prefix operator has only a right operand, a postfix "++"/"--" only a left one.
@@ -76,6 +128,9 @@ struct MathExpression final : Expression {
 };
 
 struct TernaryExpression final : Expression {
+    static constexpr NodeKind kNodeKind = NodeKind::TernaryExpression;
+    TernaryExpression() { nodeKind = kNodeKind; }
+
     Expression* condition = nullptr;
     // None for the "?:" form, which yields the condition itself.
     Expression* thenValue = nullptr;
@@ -87,28 +142,46 @@ struct TernaryExpression final : Expression {
 struct TableStatement;
 
 struct TableStatementList final : Node {
+    static constexpr NodeKind kNodeKind = NodeKind::TableStatementList;
+    TableStatementList() { nodeKind = kNodeKind; }
+
     std::vector<TableStatement*> entries;
 };
 
 struct ExpressionList final : Node {
+    static constexpr NodeKind kNodeKind = NodeKind::ExpressionList;
+    ExpressionList() { nodeKind = kNodeKind; }
+
     std::vector<Expression*> items;
 };
 
 struct TableCreateExpression final : Expression {
+    static constexpr NodeKind kNodeKind = NodeKind::TableCreateExpression;
+    TableCreateExpression() { nodeKind = kNodeKind; }
+
     TableStatementList* entries = nullptr;
 };
 
 struct ArrayCreateExpression final : Expression {
+    static constexpr NodeKind kNodeKind = NodeKind::ArrayCreateExpression;
+    ArrayCreateExpression() { nodeKind = kNodeKind; }
+
     // None for an empty array.
     ExpressionList* elements = nullptr;
 };
 
 struct DefFunctionExpression final : Expression {
+    static constexpr NodeKind kNodeKind = NodeKind::DefFunctionExpression;
+    DefFunctionExpression() { nodeKind = kNodeKind; }
+
     Function* function = nullptr;
     bool isFunctionDef() const override { return true; }
 };
 
 struct FunctionCallExpression final : Expression {
+    static constexpr NodeKind kNodeKind = NodeKind::FunctionCallExpression;
+    FunctionCallExpression() { nodeKind = kNodeKind; }
+
     Expression* callee = nullptr;
     ExpressionList* arguments = nullptr;
 };
@@ -116,10 +189,16 @@ struct FunctionCallExpression final : Expression {
 struct Statement : Node {};
 
 struct StatementList final : Statement {
+    static constexpr NodeKind kNodeKind = NodeKind::StatementList;
+    StatementList() { nodeKind = kNodeKind; }
+
     std::vector<Statement*> statements;
 };
 
 struct TableStatement final : Statement {
+    static constexpr NodeKind kNodeKind = NodeKind::TableStatement;
+    TableStatement() { nodeKind = kNodeKind; }
+
     std::string key;
     Expression* value = nullptr;
 };
@@ -130,36 +209,57 @@ struct LocalVariable final : TreeItem {
 };
 
 struct LocalStatement final : Statement {
+    static constexpr NodeKind kNodeKind = NodeKind::LocalStatement;
+    LocalStatement() { nodeKind = kNodeKind; }
+
     LocalVariable* variable = nullptr;
     Expression* value = nullptr;
 };
 
 struct ConstStatement final : Statement {
+    static constexpr NodeKind kNodeKind = NodeKind::ConstStatement;
+    ConstStatement() { nodeKind = kNodeKind; }
+
     std::string name;
     ConstExpression* value = nullptr;
 };
 
 struct ExpressionStatement final : Statement {
+    static constexpr NodeKind kNodeKind = NodeKind::ExpressionStatement;
+    ExpressionStatement() { nodeKind = kNodeKind; }
+
     Expression* expression = nullptr;
 };
 
 struct FunctionCallStatement final : Statement {
+    static constexpr NodeKind kNodeKind = NodeKind::FunctionCallStatement;
+    FunctionCallStatement() { nodeKind = kNodeKind; }
+
     Expression* callee = nullptr;
     ExpressionList* arguments = nullptr;
 };
 
 struct AssignStatement final : Statement {
+    static constexpr NodeKind kNodeKind = NodeKind::AssignStatement;
+    AssignStatement() { nodeKind = kNodeKind; }
+
     Expression* target = nullptr;
     Expression* value = nullptr;
 };
 
 struct NewSlotStatement final : Statement {
+    static constexpr NodeKind kNodeKind = NodeKind::NewSlotStatement;
+    NewSlotStatement() { nodeKind = kNodeKind; }
+
     Expression* target = nullptr;
     // None for the delete form.
     Expression* value = nullptr;
 };
 
 struct GlobalStatement final : Statement {
+    static constexpr NodeKind kNodeKind = NodeKind::GlobalStatement;
+    GlobalStatement() { nodeKind = kNodeKind; }
+
     std::string name;
     Expression* value = nullptr;
 };
@@ -171,6 +271,9 @@ struct LoopLabels {
 };
 
 struct SimpleForStatement final : Statement {
+    static constexpr NodeKind kNodeKind = NodeKind::SimpleForStatement;
+    SimpleForStatement() { nodeKind = kNodeKind; }
+
     Expression* variable = nullptr;
     Expression* start = nullptr;
     Expression* end = nullptr;
@@ -181,6 +284,9 @@ struct SimpleForStatement final : Statement {
 };
 
 struct ForStatement final : Statement {
+    static constexpr NodeKind kNodeKind = NodeKind::ForStatement;
+    ForStatement() { nodeKind = kNodeKind; }
+
     Expression* variable = nullptr;
     Expression* initial = nullptr;
     Expression* condition = nullptr;
@@ -190,6 +296,9 @@ struct ForStatement final : Statement {
 };
 
 struct ForeachStatement final : Statement {
+    static constexpr NodeKind kNodeKind = NodeKind::ForeachStatement;
+    ForeachStatement() { nodeKind = kNodeKind; }
+
     Expression* keyTarget = nullptr;
     Expression* valueTarget = nullptr;
     Expression* container = nullptr;
@@ -199,6 +308,9 @@ struct ForeachStatement final : Statement {
 };
 
 struct IfStatement final : Statement {
+    static constexpr NodeKind kNodeKind = NodeKind::IfStatement;
+    IfStatement() { nodeKind = kNodeKind; }
+
     Expression* condition = nullptr;
     Statement* thenStatement = nullptr;
     Statement* elseStatement = nullptr;
@@ -206,10 +318,19 @@ struct IfStatement final : Statement {
     std::string endLabel;
 };
 
-struct BreakStatement final : Statement {};
-struct ContinueStatement final : Statement {};
+struct BreakStatement final : Statement {
+    static constexpr NodeKind kNodeKind = NodeKind::BreakStatement;
+    BreakStatement() { nodeKind = kNodeKind; }
+};
+struct ContinueStatement final : Statement {
+    static constexpr NodeKind kNodeKind = NodeKind::ContinueStatement;
+    ContinueStatement() { nodeKind = kNodeKind; }
+};
 
 struct WhileStatement final : Statement {
+    static constexpr NodeKind kNodeKind = NodeKind::WhileStatement;
+    WhileStatement() { nodeKind = kNodeKind; }
+
     Expression* condition = nullptr;
     Statement* body = nullptr;
     // Only top and exit are used.
@@ -217,6 +338,9 @@ struct WhileStatement final : Statement {
 };
 
 struct DoWhileStatement final : Statement {
+    static constexpr NodeKind kNodeKind = NodeKind::DoWhileStatement;
+    DoWhileStatement() { nodeKind = kNodeKind; }
+
     // None loops for ever.
     Expression* condition = nullptr;
     Statement* body = nullptr;
@@ -224,10 +348,16 @@ struct DoWhileStatement final : Statement {
 };
 
 struct ReturnStatement final : Statement {
+    static constexpr NodeKind kNodeKind = NodeKind::ReturnStatement;
+    ReturnStatement() { nodeKind = kNodeKind; }
+
     Expression* value = nullptr;
 };
 
 struct DefFunctionStatement final : Statement {
+    static constexpr NodeKind kNodeKind = NodeKind::DefFunctionStatement;
+    DefFunctionStatement() { nodeKind = kNodeKind; }
+
     std::string name;
     Function* function = nullptr;
     // None in a root function, where the function is stored by name.
