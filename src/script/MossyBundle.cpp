@@ -9,6 +9,7 @@
 #include "core/GGFormat.h"
 
 #include <bit>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -37,8 +38,10 @@ void put8(std::vector<uint8_t>& out, uint8_t value)
 
 void put32(std::vector<uint8_t>& out, uint32_t value)
 {
-    for (int shift = 0; shift < 32; shift += 8)
-        out.push_back(static_cast<uint8_t>(value >> shift));
+    // One insert of four bytes: a bundle is mostly these words.
+    const uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+                              static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
+    out.insert(out.end(), std::begin(bytes), std::end(bytes));
 }
 
 void patch32(std::vector<uint8_t>& out, size_t at, uint32_t value)

@@ -8,6 +8,7 @@
 
 #include "core/GGFormat.h"
 
+#include <algorithm>
 #include <array>
 #include <iterator>
 #include <string>
@@ -48,6 +49,8 @@ using LabelMap = std::unordered_map<std::string_view, ListNode>;
 LabelMap labelsByName(OpcodeList& code)
 {
     LabelMap labels;
+    // Sized up front: a large function has thousands of labels.
+    labels.reserve(static_cast<size_t>(std::count_if(code.begin(), code.end(), isLabel)));
     for (ListNode node = code.begin(); node != code.end(); ++node) {
         if (isLabel(*node))
             labels.try_emplace(node->comment, node);
