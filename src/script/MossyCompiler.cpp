@@ -158,7 +158,7 @@ void Compiler::generate()
 
 Function* Compiler::createFunction(const std::string& name, ParamList* params)
 {
-    Function* function = make<Function>();
+    Function* function = make<Function>(&m_arena);
     function->fileName = m_fileName;
     function->name = name;
     function->guid = randomString(kGuidAlphabetCapitals, kGuidLength)->text();

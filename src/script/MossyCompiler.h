@@ -68,12 +68,12 @@ public:
 
     // Allocates a tree item that lives as long as the compiler; nodes get
     // the current token line.
-    template<typename T>
-    T* make()
+    template<typename T, typename... Args>
+    T* make(Args&&... args)
     {
         // The slot comes first so a failed push never leaves a live item unlisted.
         m_arenaItems.push_back(nullptr);
-        T* raw = new (m_arena.allocate(sizeof(T), alignof(T))) T();
+        T* raw = new (m_arena.allocate(sizeof(T), alignof(T))) T(std::forward<Args>(args)...);
         m_arenaItems.back() = raw;
         if constexpr (std::is_base_of_v<Node, T>)
             raw->line = m_lexer.tokenLine();

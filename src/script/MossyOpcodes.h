@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <list>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 
@@ -182,7 +183,8 @@ struct Opcode {
 };
 
 // The list keeps node addresses stable, so passes can remove and insert
-// around the node they are looking at.
-using OpcodeList = std::list<Opcode>;
+// around the node they are looking at. A function's list draws its nodes from
+// the compiler's arena, so instructions cost no allocation of their own.
+using OpcodeList = std::pmr::list<Opcode>;
 
 } // namespace Mossy

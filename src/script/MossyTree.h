@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory_resource>
 #include <string>
 #include <vector>
 
@@ -378,6 +379,11 @@ inline constexpr const char* kRootFunctionName = "$root$";
 inline constexpr const char* kLambdaName = "lamda";
 
 struct Function final : TreeItem {
+    explicit Function(std::pmr::memory_resource* instructionMemory)
+        : code(instructionMemory)
+    {
+    }
+
     std::string fileName;
     std::string name;
     std::string guid;
