@@ -90,7 +90,7 @@ std::string syntaxErrorText(const char* unexpected, const std::vector<const char
 StatementList* statementList(Compiler& compiler, StatementList* list, Statement* statement)
 {
     if (!list)
-        list = compiler.make<StatementList>();
+        list = compiler.make<StatementList>(compiler.arena());
     if (statement)
         list->statements.push_back(statement);
     return list;
@@ -99,7 +99,7 @@ StatementList* statementList(Compiler& compiler, StatementList* list, Statement*
 ExpressionList* expressionList(Compiler& compiler, ExpressionList* list, Expression* item)
 {
     if (!list)
-        list = compiler.make<ExpressionList>();
+        list = compiler.make<ExpressionList>(compiler.arena());
     if (item)
         list->items.push_back(item);
     return list;
@@ -232,7 +232,7 @@ Expression* table(Compiler& compiler, TableStatementList* entries)
 TableStatementList* tableEntries(Compiler& compiler, TableStatementList* list, TableStatement* entry)
 {
     if (!list)
-        list = compiler.make<TableStatementList>();
+        list = compiler.make<TableStatementList>(compiler.arena());
     if (entry)
         list->entries.push_back(entry);
     return list;

@@ -80,6 +80,9 @@ public:
         return raw;
     }
 
+    // The memory tree items draw on; lists inside them use it too.
+    std::pmr::memory_resource* arena() { return &m_arena; }
+
     Function* currentFunction() const { return m_functionStack.back(); }
     // A new function whose parent is the current one; it joins the
     // all-functions list.

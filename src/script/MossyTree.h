@@ -144,16 +144,25 @@ struct TableStatement;
 
 struct TableStatementList final : Node {
     static constexpr NodeKind kNodeKind = NodeKind::TableStatementList;
-    TableStatementList() { nodeKind = kNodeKind; }
+    explicit TableStatementList(std::pmr::memory_resource* memory)
+        : entries(memory)
+    {
+        nodeKind = kNodeKind;
+    }
 
-    std::vector<TableStatement*> entries;
+    // Drawn from the compiler's arena like the node itself.
+    std::pmr::vector<TableStatement*> entries;
 };
 
 struct ExpressionList final : Node {
     static constexpr NodeKind kNodeKind = NodeKind::ExpressionList;
-    ExpressionList() { nodeKind = kNodeKind; }
+    explicit ExpressionList(std::pmr::memory_resource* memory)
+        : items(memory)
+    {
+        nodeKind = kNodeKind;
+    }
 
-    std::vector<Expression*> items;
+    std::pmr::vector<Expression*> items;
 };
 
 struct TableCreateExpression final : Expression {
@@ -191,9 +200,13 @@ struct Statement : Node {};
 
 struct StatementList final : Statement {
     static constexpr NodeKind kNodeKind = NodeKind::StatementList;
-    StatementList() { nodeKind = kNodeKind; }
+    explicit StatementList(std::pmr::memory_resource* memory)
+        : statements(memory)
+    {
+        nodeKind = kNodeKind;
+    }
 
-    std::vector<Statement*> statements;
+    std::pmr::vector<Statement*> statements;
 };
 
 struct TableStatement final : Statement {
