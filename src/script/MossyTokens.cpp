@@ -69,8 +69,11 @@ static_assert(std::size(kTokenNames) == TK_UMINUS - TK_IDENTIFIER + 1);
 
 std::optional<int32_t> keywordCode(std::string_view text)
 {
-    const auto found =
-        std::find_if(std::begin(kKeywords), std::end(kKeywords), [&](const Keyword& k) { return k.text == text; });
+    // Every identifier comes here: length and first letter rule out most
+    // keywords before their texts are compared.
+    const auto found = std::find_if(std::begin(kKeywords), std::end(kKeywords), [&](const Keyword& k) {
+        return k.text.size() == text.size() && !text.empty() && k.text.front() == text.front() && k.text == text;
+    });
     if (found == std::end(kKeywords))
         return std::nullopt;
     return found->code;
