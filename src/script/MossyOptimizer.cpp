@@ -78,9 +78,8 @@ ListNode following(OpcodeList& code, ListNode node)
 // Every jump takes the final target of a chain of labels each directly
 // followed by an OP_JUMP. A chain that comes back to a label it passed is
 // a loop of jumps; the jump keeps the last target before the repeat.
-void threadJumps(OpcodeList& code)
+void threadJumps(OpcodeList& code, const LabelMap& labels)
 {
-    const LabelMap labels = labelsByName(code);
     // The label a jump goes to when that label is directly followed by an OP_JUMP.
     const auto chained = [&](std::string_view target) -> const Opcode* {
         const auto label = labels.find(target);
@@ -104,12 +103,11 @@ void threadJumps(OpcodeList& code)
 // Removes OP_JUMPs to the label right behind them until there are none.
 // Numbers are not renewed within a round: a removal shifts the jump and its
 // label alike.
-void removeJumpsToNext(OpcodeList& code)
+void removeJumpsToNext(OpcodeList& code, const LabelMap& labels)
 {
     for (bool removed = true; removed;) {
         removed = false;
         numberNodes(code);
-        const LabelMap labels = labelsByName(code);
         // Removing one such jump never makes another one stop qualifying, so
         // a round removes all it finds; the next round catches jumps that
         // only now sit right before their label.
@@ -247,8 +245,11 @@ int optimizationFlags(std::string_view letters)
 void optimize(OpcodeList& code, int flags)
 {
     if (flags & kJumpThreading) {
-        threadJumps(code);
-        removeJumpsToNext(code);
+        // Both passes change only jumps, so one map of the labels serves
+        // every round of them.
+        const LabelMap labels = labelsByName(code);
+        threadJumps(code, labels);
+        removeJumpsToNext(code, labels);
     }
     if (flags & kConstantKeys)
         constantKeys(code);
