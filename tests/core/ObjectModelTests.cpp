@@ -251,11 +251,22 @@ TEST(PoolStack, PushAndPopBracketLocalWork)
     EXPECT_EQ(outerCounts.destroyed, 1);
 }
 
-TEST(PoolStack, PushWithTenPoolsIsRefusedWithAnError)
+namespace {
+
+// Leaves only the base pool on the calling thread's stack (made if missing),
+// so a test starts from a known depth.
+void unwindToBasePool()
 {
     currentPool();
     while (poolDepth() > 0)
         popPool();
+}
+
+} // namespace
+
+TEST(PoolStack, PushWithTenPoolsIsRefusedWithAnError)
+{
+    unwindToBasePool();
     LogCapture capture;
 
     for (int depth = 1; depth < kMaxPools; ++depth)
@@ -284,9 +295,7 @@ TEST(PoolStack, PushWithTenPoolsIsRefusedWithAnError)
 // the enclosing scope's pool while its objects were still in use.
 TEST(PoolStack, ScopeWhosePushWasRefusedPopsNothing)
 {
-    currentPool();
-    while (poolDepth() > 0)
-        popPool();
+    unwindToBasePool();
     LogCapture capture;
     for (int depth = 1; depth < kMaxPools; ++depth)
         pushPool();
@@ -305,9 +314,7 @@ TEST(PoolStack, ScopeWhosePushWasRefusedPopsNothing)
 
 TEST(PoolStack, PopAtBasePoolIsRefusedWithAnError)
 {
-    currentPool();
-    while (poolDepth() > 0)
-        popPool();
+    unwindToBasePool();
     LogCapture capture;
     GGAutoreleasePool* base = currentPool();
     HookCounts counts;

@@ -80,14 +80,7 @@ usage)
         expect_empty err
     done
 
-    while IFS=';' read -r args problem usage; do
-        # shellcheck disable=SC2086
-        run $args
-        expect_status 2 $args
-        expect_empty out
-        expect_stderr_line "$problem"
-        expect_stderr_line "$usage"
-    done <<'CASES'
+    expect_usage_errors <<'CASES'
 ;devira: missing COMMAND;usage: devira COMMAND [ARGS]
 frob a.devira;devira: unknown command frob;usage: devira COMMAND [ARGS]
 pack out.devira;devira: missing arguments;usage: devira pack OUT FILE|DIR... [--guid TEXT]

@@ -181,14 +181,7 @@ usage)
         expect_empty err
     done
 
-    while IFS=';' read -r args problem usage; do
-        # shellcheck disable=SC2086
-        run $args
-        expect_status 2 $args
-        expect_empty out
-        expect_stderr_line "$problem"
-        expect_stderr_line "$usage"
-    done <<'CASES'
+    expect_usage_errors <<'CASES'
 ;mossy: missing COMMAND;usage: mossy COMMAND [ARGS]
 frob a.mossy;mossy: unknown command frob;usage: mossy COMMAND [ARGS]
 pp;mossy: missing arguments;usage: mossy pp FILE

@@ -33,3 +33,16 @@ expect_empty() {
 expect_stderr_line() {
     grep -Fxq -- "$1" err || fail "stderr lacks the line '$1'; it holds: $(cat err)"
 }
+
+# expect_usage_errors : reads "ARGS;PROBLEM;USAGE" lines from stdin; each ARGS
+# must exit 2 with nothing on stdout and both lines on stderr.
+expect_usage_errors() {
+    while IFS=';' read -r args problem usage; do
+        # shellcheck disable=SC2086
+        run $args
+        expect_status 2 $args
+        expect_empty out
+        expect_stderr_line "$problem"
+        expect_stderr_line "$usage"
+    done
+}
