@@ -74,7 +74,8 @@ GGPoint trimmedOffset(const GGRect& trimmed, const GGPoint& source)
     return {trimmed.x0, source.y - trimmed.y0 - std::fabs(trimmed.y1 - trimmed.y0)};
 }
 
-GGSheetFrameGeometry readTrimmedFrame(const GGRect& textureRect, const GGPoint& sourceSize, const GGRect& trimmed)
+GGSheetFrameGeometry readTrimmedFrame(const GGRect& textureRect, const GGPoint& sourceSize,
+                                      const GGRect& trimmed)
 {
     return {.textureRect = textureRect,
             .offset = trimmedOffset(trimmed, sourceSize),
@@ -118,13 +119,13 @@ int32_t sheetLayoutFor(const GGDictionary* meta)
 
 std::optional<GGSheetFrameGeometry> readSheetFrame(int32_t layout, const GGObject* frameValue)
 {
-    const GGDictionary* frame = isDictionary(frameValue) ? static_cast<const GGDictionary*>(frameValue) : nullptr;
+    const GGDictionary* frame =
+        isDictionary(frameValue) ? static_cast<const GGDictionary*>(frameValue) : nullptr;
     switch (layout) {
     case kSheetLayoutTextRects:
         return readTrimmedFrame(textRect(frame, "frame"), textPoint(frame, "sourceSize"),
                                 textRect(frame, "sourceColorRect"));
-    case kSheetLayoutCocos:
-        return readCocosFrame(frame);
+    case kSheetLayoutCocos: return readCocosFrame(frame);
     case kSheetLayoutHash:
         return readTrimmedFrame(objectRect(frame, "frame"), objectSize(frame, "sourceSize"),
                                 objectRect(frame, "spriteSourceSize"));
@@ -132,8 +133,7 @@ std::optional<GGSheetFrameGeometry> readSheetFrame(int32_t layout, const GGObjec
         // The frame's own size stands for the source; "sourceSize" is not read.
         return readTrimmedFrame(objectRect(frame, "frame"), objectSize(frame, "frame"),
                                 objectRect(frame, "spriteSourceSize"));
-    default:
-        return std::nullopt;
+    default: return std::nullopt;
     }
 }
 
@@ -161,7 +161,8 @@ std::optional<GGSheetDescription> readSheetDescription(const GGObject* root, con
     // The layout is only judged per frame, so an empty frames object passes
     // whatever it says.
     for (const GGDictionary::Entry& entry : *frames) {
-        const std::optional<GGSheetFrameGeometry> geometry = readSheetFrame(description.layout, entry.value.get());
+        const std::optional<GGSheetFrameGeometry> geometry =
+            readSheetFrame(description.layout, entry.value.get());
         if (!geometry) {
             logError("SpriteSheet %@.json format %d is not valid.", sheetName, description.layout);
             return std::nullopt;

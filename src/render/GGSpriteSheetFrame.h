@@ -35,7 +35,7 @@ struct GGSheetFrameGeometry {
 };
 
 class GGSpriteSheetFrame final : public GGObject {
-public:
+  public:
     // A fresh +1 frame.
     static GGSpriteSheetFrame* make(const GGSheetFrameGeometry& geometry);
 
@@ -44,7 +44,7 @@ public:
     const GGSheetFrameGeometry& geometry() const { return m_geometry; }
     const GGRect& textureRect() const { return m_geometry.textureRect; }
 
-private:
+  private:
     explicit GGSpriteSheetFrame(const GGSheetFrameGeometry& geometry) : m_geometry(geometry) {}
 
     GGSheetFrameGeometry m_geometry;

@@ -21,7 +21,8 @@ GGObject* parseText(std::string_view text)
     return GGJson::parse(stringWithBytes(text.data(), static_cast<int32_t>(text.size())), nullptr);
 }
 
-std::optional<GGSheetDescription> describe(std::string_view json, GGSheetMessages messages = GGSheetMessages::Logged)
+std::optional<GGSheetDescription> describe(std::string_view json,
+                                           GGSheetMessages messages = GGSheetMessages::Logged)
 {
     return readSheetDescription(parseText(json), stringWithText("Props"), messages);
 }
@@ -50,13 +51,16 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"FormatAsText", R"j({"format": "2"})j", 2},
         LayoutCase{"VersionOne", R"j({"format": "RGBA8888", "version": "1.0"})j", 4},
         LayoutCase{"VersionOneAsNumber", R"j({"version": 1})j", 4},
-        LayoutCase{"AsepriteOverHttp", R"j({"app": "http://www.aseprite.org/", "version": "1.2.29-x64"})j", 5},
-        LayoutCase{"AsepriteOverHttps", R"j({"app": "https://www.aseprite.org/", "version": "1.3.2-x64"})j", 5},
-        LayoutCase{"VersionOneWinsOverAseprite", R"j({"app": "https://www.aseprite.org/", "version": "1.0"})j", 4},
-        LayoutCase{"OtherApp", R"j({"app": "https://www.codeandweb.com/texturepacker", "version": "1.1"})j", 0},
+        LayoutCase{"AsepriteOverHttp", R"j({"app": "http://www.aseprite.org/", "version": "1.2.29-x64"})j",
+                   5},
+        LayoutCase{"AsepriteOverHttps", R"j({"app": "https://www.aseprite.org/", "version": "1.3.2-x64"})j",
+                   5},
+        LayoutCase{"VersionOneWinsOverAseprite",
+                   R"j({"app": "https://www.aseprite.org/", "version": "1.0"})j", 4},
+        LayoutCase{"OtherApp", R"j({"app": "https://www.codeandweb.com/texturepacker", "version": "1.1"})j",
+                   0},
         LayoutCase{"AsepriteWithoutSlash", R"j({"app": "https://www.aseprite.org", "version": "1.2"})j", 0},
-        LayoutCase{"NoVersionNoApp", R"j({"version": "1.2"})j", 0},
-        LayoutCase{"Empty", R"j({})j", 0}),
+        LayoutCase{"NoVersionNoApp", R"j({"version": "1.2"})j", 0}, LayoutCase{"Empty", R"j({})j", 0}),
     [](const testing::TestParamInfo<LayoutCase>& info) { return info.param.name; });
 
 struct FrameCase {
@@ -70,7 +74,8 @@ class SheetFrameFields : public testing::TestWithParam<FrameCase> {};
 
 TEST_P(SheetFrameFields, ReadWhereTheLayoutPutsThem)
 {
-    const std::optional<GGSheetFrameGeometry> frame = readSheetFrame(GetParam().layout, parseText(GetParam().frame));
+    const std::optional<GGSheetFrameGeometry> frame =
+        readSheetFrame(GetParam().layout, parseText(GetParam().frame));
     ASSERT_TRUE(frame.has_value());
     const GGSheetFrameGeometry& expected = GetParam().expected;
     EXPECT_EQ(frame->textureRect, expected.textureRect);
@@ -83,41 +88,52 @@ TEST_P(SheetFrameFields, ReadWhereTheLayoutPutsThem)
 // at (5, 6), in each layout's own words.
 INSTANTIATE_TEST_SUITE_P(
     Layouts, SheetFrameFields,
-    testing::Values(
-        FrameCase{"HashOfObjects", 4,
-                  R"j({"frame": {"x":10,"y":20,"w":30,"h":40}, "sourceSize": {"w":50,"h":60},
+    testing::Values(FrameCase{"HashOfObjects",
+                              4,
+                              R"j({"frame": {"x":10,"y":20,"w":30,"h":40}, "sourceSize": {"w":50,"h":60},
                       "spriteSourceSize": {"x":5,"y":6,"w":30,"h":40}})j",
-                  {{10, 20, 40, 60}, {5, 14}, {50, 60}, {5, 6, 35, 46}}},
-        FrameCase{"TextRectangles", 2,
-                  R"j({"frame": "{{10,20},{30,40}}", "sourceSize": "{50,60}",
+                              {{10, 20, 40, 60}, {5, 14}, {50, 60}, {5, 6, 35, 46}}},
+                    FrameCase{"TextRectangles",
+                              2,
+                              R"j({"frame": "{{10,20},{30,40}}", "sourceSize": "{50,60}",
                       "sourceColorRect": "{{5,6},{30,40}}"})j",
-                  {{10, 20, 40, 60}, {5, 14}, {50, 60}, {5, 6, 35, 46}}},
-        FrameCase{"TextPointInParentheses", 2,
-                  R"j({"frame": "{{10,20},{30,40}}", "sourceSize": "(50,60)",
+                              {{10, 20, 40, 60}, {5, 14}, {50, 60}, {5, 6, 35, 46}}},
+                    FrameCase{"TextPointInParentheses",
+                              2,
+                              R"j({"frame": "{{10,20},{30,40}}", "sourceSize": "(50,60)",
                       "sourceColorRect": "{{5,6},{30,40}}"})j",
-                  {{10, 20, 40, 60}, {5, 14}, {50, 60}, {5, 6, 35, 46}}},
-        FrameCase{"TextRectInParenthesesReadsAsZero", 2,
-                  R"j({"frame": "((10,20),(30,40))", "sourceSize": "{50,60}",
+                              {{10, 20, 40, 60}, {5, 14}, {50, 60}, {5, 6, 35, 46}}},
+                    FrameCase{"TextRectInParenthesesReadsAsZero",
+                              2,
+                              R"j({"frame": "((10,20),(30,40))", "sourceSize": "{50,60}",
                       "sourceColorRect": "{{5,6},{30,40}}"})j",
-                  {{0, 0, 0, 0}, {5, 14}, {50, 60}, {5, 6, 35, 46}}},
-        FrameCase{"UnreadableTextReadsAsZero", 2,
-                  R"j({"frame": "{{10,20},{30}}", "sourceSize": "{50;60}", "sourceColorRect": 7})j",
-                  {{0, 0, 0, 0}, {0, 0}, {0, 0}, {0, 0, 0, 0}}},
-        // The centre of the 30 x 40 sprite sits (-5, 2) from the source's
-        // centre (25, 30): its corner is at (5, 12).
-        FrameCase{"Cocos", 3,
-                  R"j({"textureRect": "{{10,20},{30,40}}", "spriteSourceSize": "{50,60}",
+                              {{0, 0, 0, 0}, {5, 14}, {50, 60}, {5, 6, 35, 46}}},
+                    FrameCase{
+                        "UnreadableTextReadsAsZero",
+                        2,
+                        R"j({"frame": "{{10,20},{30}}", "sourceSize": "{50;60}", "sourceColorRect": 7})j",
+                        {{0, 0, 0, 0}, {0, 0}, {0, 0}, {0, 0, 0, 0}}},
+                    // The centre of the 30 x 40 sprite sits (-5, 2) from the source's
+                    // centre (25, 30): its corner is at (5, 12).
+                    FrameCase{"Cocos",
+                              3,
+                              R"j({"textureRect": "{{10,20},{30,40}}", "spriteSourceSize": "{50,60}",
                       "spriteSize": "{30,40}", "spriteOffset": "{-5,2}"})j",
-                  {{10, 20, 40, 60}, {5, 12}, {50, 60}, {0, 0, 0, 0}}},
-        // The source size comes from the frame itself, not "sourceSize".
-        FrameCase{"Aseprite", 5,
-                  R"j({"frame": {"x":10,"y":20,"w":30,"h":40}, "sourceSize": {"w":50,"h":60},
+                              {{10, 20, 40, 60}, {5, 12}, {50, 60}, {0, 0, 0, 0}}},
+                    // The source size comes from the frame itself, not "sourceSize".
+                    FrameCase{"Aseprite",
+                              5,
+                              R"j({"frame": {"x":10,"y":20,"w":30,"h":40}, "sourceSize": {"w":50,"h":60},
                       "spriteSourceSize": {"x":5,"y":6,"w":30,"h":40}})j",
-                  {{10, 20, 40, 60}, {5, -6}, {30, 40}, {5, 6, 35, 46}}},
-        FrameCase{"MissingMembersReadAsZero", 4, R"j({"frame": {"x":10,"w":30}})j",
-                  {{10, 0, 40, 0}, {0, 0}, {0, 0}, {0, 0, 0, 0}}},
-        FrameCase{"FractionsReadAsIntegers", 4, R"j({"frame": {"x":10.75,"y":20.5,"w":30.9,"h":40}})j",
-                  {{10, 20, 40, 60}, {0, 0}, {0, 0}, {0, 0, 0, 0}}}),
+                              {{10, 20, 40, 60}, {5, -6}, {30, 40}, {5, 6, 35, 46}}},
+                    FrameCase{"MissingMembersReadAsZero",
+                              4,
+                              R"j({"frame": {"x":10,"w":30}})j",
+                              {{10, 0, 40, 0}, {0, 0}, {0, 0}, {0, 0, 0, 0}}},
+                    FrameCase{"FractionsReadAsIntegers",
+                              4,
+                              R"j({"frame": {"x":10.75,"y":20.5,"w":30.9,"h":40}})j",
+                              {{10, 20, 40, 60}, {0, 0}, {0, 0}, {0, 0, 0, 0}}}),
     [](const testing::TestParamInfo<FrameCase>& info) { return info.param.name; });
 
 TEST(SheetFrameFields, UnknownLayoutsGiveNothing)
@@ -156,7 +172,8 @@ TEST(SheetDescription, MetadataIsPreferredOverMeta)
         "metadata": {"format": 3}, "meta": {"format": 4}})j");
     ASSERT_TRUE(sheet.has_value());
     EXPECT_EQ(sheet->layout, kSheetLayoutCocos);
-    EXPECT_EQ(static_cast<GGSpriteSheetFrame*>(sheet->frames->objectFor("a"))->textureRect(), (GGRect{1, 2, 4, 6}));
+    EXPECT_EQ(static_cast<GGSpriteSheetFrame*>(sheet->frames->objectFor("a"))->textureRect(),
+              (GGRect{1, 2, 4, 6}));
 }
 
 TEST(SheetDescription, MetadataThatIsNotAnObjectFallsBackToMeta)
@@ -202,13 +219,16 @@ TEST_P(SheetDescriptionRefusal, LogsItsMessageAndGivesNothing)
 INSTANTIATE_TEST_SUITE_P(
     Descriptions, SheetDescriptionRefusal,
     testing::Values(
-        RefusalCase{"TopLevelArray", R"j([{"frames": {}}])j", "SpriteSheet file Props.json can't be found.", false},
-        RefusalCase{"NoMeta", R"j({"frames": {}})j", "SpriteSheet Props.json is not valid.", false},
-        RefusalCase{"MetaNotAnObject", R"j({"frames": {}, "meta": "1.0"})j", "SpriteSheet Props.json is not valid.",
+        RefusalCase{"TopLevelArray", R"j([{"frames": {}}])j", "SpriteSheet file Props.json can't be found.",
                     false},
-        RefusalCase{"NoFrames", R"j({"meta": {"version": "1.0"}})j", "SpriteSheet Props.json is not valid.", false},
+        RefusalCase{"NoMeta", R"j({"frames": {}})j", "SpriteSheet Props.json is not valid.", false},
+        RefusalCase{"MetaNotAnObject", R"j({"frames": {}, "meta": "1.0"})j",
+                    "SpriteSheet Props.json is not valid.", false},
+        RefusalCase{"NoFrames", R"j({"meta": {"version": "1.0"}})j", "SpriteSheet Props.json is not valid.",
+                    false},
         // Aseprite's array export.
-        RefusalCase{"FramesArray", R"j({"frames": [{"frame": {}}], "meta": {"app": "https://www.aseprite.org/"}})j",
+        RefusalCase{"FramesArray",
+                    R"j({"frames": [{"frame": {}}], "meta": {"app": "https://www.aseprite.org/"}})j",
                     "SpriteSheet Props.json is not valid.", false},
         RefusalCase{"VersionWithoutApp", R"j({"frames": {"a": {}}, "meta": {"version": "1.2"}})j",
                     "SpriteSheet Props.json format 0 is not valid.", true},
