@@ -16,8 +16,10 @@
 #include "script/MossyListing.h"
 #include "script/MossyLexer.h"
 #include "script/MossyTokens.h"
+#include "script/MossyVM.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <span>
@@ -38,6 +40,8 @@ struct Arguments {
     const char* output = nullptr;
     // The "mossyOptimize" letters; all passes without them.
     std::optional<std::string_view> optimize;
+    // The "debugMossyRefCounting" bits a run uses.
+    int refCount = 0;
 };
 
 struct Command {
@@ -53,6 +57,9 @@ constexpr ToolOption kOutputOption{"-o", "missing OUT after -o"};
 constexpr ToolOption kOptimizeOption{"--optimize", "missing FLAGS after --optimize"};
 constexpr ToolOption kCompileOptions[] = {kOutputOption, kOptimizeOption};
 constexpr ToolOption kDumpOptions[] = {kOptimizeOption};
+constexpr ToolOption kRefCountOption{"--refcount", "missing BITS after --refcount"};
+constexpr ToolOption kRunOptions[] = {kOptimizeOption, kRefCountOption};
+constexpr int kExitRuntimeError = 1;
 
 // Compile errors read as the game prints them: file(line) message.
 int compileError(const char* file, int line, const std::string& message)
@@ -283,6 +290,48 @@ int runDump(const Arguments& args)
     return finishOutput();
 }
 
+void printToStdout(const char* text)
+{
+    std::fputs(text, stdout);
+}
+
+void printRuntimeError(Mossy::Thread* thread, const char* message, const char* file, int line)
+{
+    std::fflush(stdout);
+    std::fputs(Mossy::runtimeErrorReport(*thread, message, file, line).c_str(), stderr);
+}
+
+// Compiles (or loads) FILE and runs its root function on a thread.
+int runScript(const Arguments& args)
+{
+    const char* path = args.operands[0];
+    const std::optional<std::string> raw = readSource(path);
+    if (!raw)
+        return kExitFailure;
+    std::vector<uint8_t> bundle;
+    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(raw->data()), raw->size());
+    if (Mossy::isBundle(bytes)) {
+        bundle.assign(bytes.begin(), bytes.end());
+    } else {
+        const Compiled compiled = compileScript(path, args);
+        if (compiled.status != kExitOk)
+            return compiled.status;
+        bundle = compiled.compiler->bundle();
+    }
+    Mossy::MossyVM vm(args.refCount);
+    vm.handlers().print = printToStdout;
+    vm.handlers().runtimeError = printRuntimeError;
+    Mossy::Prototype* root = vm.loadBundle(bundle);
+    if (!root) {
+        printToolReport((std::string(path) + ": cannot load the compiled script").c_str());
+        return kExitFailure;
+    }
+    if (vm.errorCode() == 0)
+        vm.run(root, false, false);
+    const int status = finishOutput();
+    return vm.errorCode() ? kExitRuntimeError : status;
+}
+
 constexpr Command kCommands[] = {
     {"pp", "pp FILE",
      "Prints the script FILE as the preprocessor leaves it for the compiler (FILE names it in messages). A "
@@ -307,15 +356,28 @@ constexpr Command kCommands[] = {
      "loaded, or a script as compiled with the optimizer FLAGS. A malformed bundle record ends the listing with exit "
      "status 1.",
      1, runDump, kDumpOptions},
+    {"run", "run FILE [--refcount BITS] [--optimize FLAGS]",
+     "Compiles the script FILE (or loads it when it is a bundle) and runs its root function with the core library. "
+     "Script print output goes to standard output and nothing else does. A compile error is printed as FILE(LINE) "
+     "MESSAGE with exit status 2; a runtime error prints FILE(LINE) MESSAGE, \"Stack dump...\" and one line per "
+     "frame to standard error with exit status 1; sysexit(n) exits with n. BITS is the reference-counting switch "
+     "(1 counting, 2 trace, 4 keep dead objects, 8 keep strings; default 0 as in the game).",
+     1, runScript, kRunOptions},
 };
 
 int runCommand(const Command& command, int argc, char** argv)
 {
     Arguments args;
     const auto takeOption = [&](const ToolOption& option, const char* value) -> std::optional<int> {
-        if (option.name == kOutputOption.name)
+        if (option.name == kOutputOption.name) {
             args.output = value;
-        else
+        } else if (option.name == kRefCountOption.name) {
+            char* end = nullptr;
+            const long bits = std::strtol(value, &end, 0);
+            if (!*value || *end || bits < 0 || bits > 15)
+                return usageError(kTool, command.usage, "--refcount takes a number from 0 to 15, not ", value);
+            args.refCount = static_cast<int>(bits);
+        } else
             args.optimize = value;
         return std::nullopt;
     };

@@ -1,0 +1,839 @@
+// The instruction loop. It keeps the stack pointer, instruction pointer,
+// constants, locals and this in locals of its own and dispatches with a
+// table of label addresses. It is compiled twice: once with reference
+// counting, once without, so the counting-off loop does no counting work.
+// Operands that only depend on the function were checked when it was
+// loaded (jump targets, constant and local indices, stack depth, that every
+// reference is consumed by the next instruction), so only what depends on
+// the running call is checked here.
+#include "script/MossyOperators.h"
+#include "script/MossyVM.h"
+
+#include <bit>
+#include <chrono>
+
+namespace Mossy {
+
+namespace {
+
+constexpr int kWatchdogInstructions = 1000;
+constexpr double kWatchdogSeconds = 5.0;
+
+double wallSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+inline uint32_t operandA(uint32_t word) { return word >> kOperandAShift; }
+inline uint32_t operandB(uint32_t word) { return (word >> kOperandBShift) & 0xFF; }
+inline int32_t jumpOffset(uint32_t word) { return static_cast<int32_t>((word >> kJumpShift) & kJumpMask) - kJumpBias; }
+
+FunctionClosure* frameUp(FunctionClosure* frame, uint32_t levels)
+{
+    for (; frame && levels; --levels)
+        frame = frame->parentFrame;
+    return frame;
+}
+
+} // namespace
+
+template <bool Counting> int Thread::execute(int stopDepth)
+{
+    static void* dispatch[128];
+    static bool dispatchReady = false;
+    if (!dispatchReady) {
+        for (void*& target : dispatch)
+            target = &&op_unknown;
+#define MOSSY_DISPATCH_ENTRY(id, name, form, effect) dispatch[id] = &&label_##id;
+        MOSSY_OPCODES(MOSSY_DISPATCH_ENTRY)
+#undef MOSSY_DISPATCH_ENTRY
+        dispatchReady = true;
+    }
+
+    auto hold = [](const Value& v) {
+        if constexpr (Counting) {
+            if (v.kind & kHeapBit)
+                v.object->addRef();
+        }
+    };
+    auto drop = [](const Value& v) {
+        if constexpr (Counting) {
+            if (v.kind & kHeapBit)
+                v.object->releaseRef();
+        }
+    };
+
+    MossyVM* const vm = m_vm;
+    if (vm->errorCode())
+        return vm->errorCode();
+    if (m_frameCount <= stopDepth)
+        return kCallReturned;
+
+    Value* const base = m_stack;
+    Value* sp = base + m_sp;
+    FunctionClosure* frame;
+    const uint32_t* ip;
+    const Value* k;
+    Value* locals;
+    Table* self;
+    Table* method = nullptr;
+    uint32_t word;
+    int code = 0;
+    int budget = kWatchdogInstructions;
+    const double started = wallSeconds();
+
+    m_state = kThreadRunning;
+enter:
+    // A frame starts or resumes: its registers are loaded afresh.
+    {
+        FrameRegisters r = enterFrame();
+        frame = r.frame;
+        ip = r.ip;
+        k = r.k;
+        locals = r.locals;
+        self = r.self;
+    }
+
+    // Every instruction ends with its own copy of this dispatch, so the
+    // branch predictor sees one indirect jump per instruction kind.
+    goto* dispatch[(word = *ip++) & kOpcodeMask];
+
+label_OP_NOP:
+label_OP_REMOVED:
+    goto* dispatch[(word = *ip++) & kOpcodeMask];
+
+label_OP_PUSH_CONST:
+    *sp = k[operandA(word)];
+    hold(*sp++);
+    goto* dispatch[(word = *ip++) & kOpcodeMask];
+
+label_OP_PUSH_NULL:
+    *sp++ = Value();
+    goto* dispatch[(word = *ip++) & kOpcodeMask];
+
+label_OP_PUSH_LOCAL:
+    *sp = locals[operandA(word)];
+    hold(*sp++);
+    goto* dispatch[(word = *ip++) & kOpcodeMask];
+
+label_OP_PUSH_UPVAR: {
+    FunctionClosure* owner = frameUp(frame, operandB(word));
+    if (!owner || static_cast<int32_t>(operandA(word)) >= owner->localCount) {
+        code = failAt(frame, ip, sp, kErrorBadCall, "Bad upvalue reference.");
+        goto failed;
+    }
+    *sp = owner->locals[operandA(word)];
+    hold(*sp++);
+    goto* dispatch[(word = *ip++) & kOpcodeMask];
+}
+
+label_OP_PUSH_GLOBAL: {
+    String* name = k[operandA(word)].string;
+    Value* slot = vm->rootTable()->lookup(name);
+    if (!slot) {
+        code = failAt(frame, ip, sp, kErrorGeneric, "Can't find global var %s", name->text());
+        goto failed;
+    }
+    *sp = *slot;
+    hold(*sp++);
+    goto* dispatch[(word = *ip++) & kOpcodeMask];
+}
+
+label_OP_PUSH_FUNCTION: {
+    const Value& guid = k[operandA(word)];
+    if (guid.kind != kString) {
+        code = failAt(frame, ip, sp, kErrorBadCall, "Function prototype guid not a string");
+        goto failed;
+    }
+    Prototype* proto = vm->prototype(guid.string->view());
+    if (!proto) {
+        code = failAt(frame, ip, sp, kErrorBadCall, "Can't find function prototype %s", guid.string->text());
+        goto failed;
+    }
+    frame->captured = true;
+    *sp = Value::makeObject(kClosure, FunctionClosure::makeClosure(proto, frame, self));
+    hold(*sp++);
+    goto* dispatch[(word = *ip++) & kOpcodeMask];
+}
+
+label_OP_PUSH_VAR: {
+    String* name = k[operandA(word)].string;
+    Value* slot = self ? self->lookup(name) : nullptr;
+    if (slot) {
+        *sp = *slot;
+        hold(*sp++);
+        goto* dispatch[(word = *ip++) & kOpcodeMask];
+    }
+    const uint32_t following = *ip & kOpcodeMask;
+    if (following == OP_CALL || following == OP_FCALL) {
+        const int32_t index = vm->nativeIndex(name->view());
+        if (index >= 0) {
+            *sp++ = Value::makeNative(index);
+            goto* dispatch[(word = *ip++) & kOpcodeMask];
+        }
+    }
+    code = failAt(frame, ip, sp, kErrorGeneric, "Can't find var %s", name->text());
+    goto failed;
+}
+
+label_OP_PUSH_GLOBALREF: {
+    String* name = k[operandA(word)].string;
+    Value* slot = vm->rootTable()->lookupWithoutDelegates(name);
+    if (!slot) {
+        code = failAt(frame, ip, sp, kErrorGeneric, "Can't find global var %s", name->text());
+        goto failed;
+    }
+    *sp++ = Value::makeRef(slot);
+    goto* dispatch[(word = *ip++) & kOpcodeMask];
+}
+
+label_OP_PUSH_LOCALREF:
+    *sp++ = Value::makeRef(&locals[operandA(word)]);
+    goto* dispatch[(word = *ip++) & kOpcodeMask];
+
+label_OP_PUSH_UPVARREF: {
+    FunctionClosure* owner = frameUp(frame, operandB(word));
+    if (!owner || static_cast<int32_t>(operandA(word)) >= owner->localCount) {
+        code = failAt(frame, ip, sp, kErrorBadCall, "Bad upvalue reference.");
+        goto failed;
+    }
+    *sp++ = Value::makeRef(&owner->locals[operandA(word)]);
+    goto* dispatch[(word = *ip++) & kOpcodeMask];
+}
+
+label_OP_PUSH_VARREF: {
+    String* name = k[operandA(word)].string;
+    Value* slot = self ? self->lookupWithoutDelegates(name) : nullptr;
+    if (!slot) {
+        code = failAt(frame, ip, sp, kErrorGeneric, "Can't find var %s", name->text());
+        goto failed;
+    }
+    *sp++ = Value::makeRef(slot);
+    goto* dispatch[(word = *ip++) & kOpcodeMask];
+}
+
+label_OP_PUSH_INDEXEDREF: {
+    // The container stays held until the reference is consumed by the next
+    // instruction, so a table that only the stack held outlives its slot's use.
+    const Value key = sp[-1];
+    const Value container = sp[-2];
+    Value* slot = nullptr;
+    if (container.kind == kTable) {
+        if (key.kind != kString) {
+            code = failAt(frame, ip, sp, kErrorType, "Indexing table with non-string.");
+            goto failed;
+        }
+        slot = container.table->lookupWithoutDelegates(key.string);
+        if (!slot) {
+            code = failAt(frame, ip, sp, kErrorGeneric, "Can't find index %s", key.string->text());
+            goto failed;
+        }
+    } else if (container.kind == kArray) {
+        if (!key.isNumber()) {
+            code = failAt(frame, ip, sp, kErrorType, "Indexing array with non-numeric value.");
+            goto failed;
+        }
+        slot = container.array->at(key.asInt());
+        if (!slot) {
+            code = failAt(frame, ip, sp, kErrorGeneric, "Index %d out of range.", key.asInt());
+            goto failed;
+        }
+    } else if (container.kind == kString) {
+        code = failAt(frame, ip, sp, kErrorType, "Can't do complex operations on strings.");
+        goto failed;
+    } else {
+        code = failAt(frame, ip, sp, kErrorType, "Indexing non-indexable '%s'", kindName(container.kind));
+        goto failed;
+    }
+    drop(key);
+    m_refOwner = container;
+    sp -= 2;
+    *sp++ = Value::makeRef(slot);
+    goto* dispatch[(word = *ip++) & kOpcodeMask];
+}
+
+label_OP_DUP_TOP:
+    *sp = sp[-1];
+    hold(*sp++);
+    goto* dispatch[(word = *ip++) & kOpcodeMask];
+
+label_OP_UNOT:
+    if (sp[-1].kind == kInt) {
+        sp[-1].bits = sp[-1].i == 0;
+        goto* dispatch[(word = *ip++) & kOpcodeMask];
+    }
+    goto unary;
+label_OP_UMINUS:
+label_OP_UONECOMP:
+unary: {
+    Value result;
+    syncState(frame, ip, sp);
+    code = unaryOperation(*this, static_cast<Op>(word & kOpcodeMask), sp[-1], result);
+    if (code)
+        goto failed;
+    drop(sp[-1]);
+    sp[-1] = result;
+    goto* dispatch[(word = *ip++) & kOpcodeMask];
+}
+
+label_OP_ADD:
+    if (sp[-2].kind == kInt && sp[-1].kind == kInt) {
+        sp[-2].bits = static_cast<uint32_t>(sp[-2].i) + static_cast<uint32_t>(sp[-1].i);
+        --sp;
+        goto* dispatch[(word = *ip++) & kOpcodeMask];
+    }
+    if (sp[-2].kind == kFloat && sp[-1].kind == kFloat) {
+        sp[-2].bits = std::bit_cast<uint32_t>(sp[-2].f + sp[-1].f);
+        --sp;
+        goto* dispatch[(word = *ip++) & kOpcodeMask];
+    }
+    goto binary;
+
+label_OP_SUB:
+    if (sp[-2].kind == kInt && sp[-1].kind == kInt) {
+        sp[-2].bits = static_cast<uint32_t>(sp[-2].i) - static_cast<uint32_t>(sp[-1].i);
+        --sp;
+        goto* dispatch[(word = *ip++) & kOpcodeMask];
+    }
+    goto binary;
+
+label_OP_MUL:
+    if (sp[-2].kind == kInt && sp[-1].kind == kInt) {
+        sp[-2].bits = static_cast<uint32_t>(sp[-2].i) * static_cast<uint32_t>(sp[-1].i);
+        --sp;
+        goto* dispatch[(word = *ip++) & kOpcodeMask];
+    }
+    if (sp[-2].kind == kFloat && sp[-1].kind == kFloat) {
+        sp[-2].bits = std::bit_cast<uint32_t>(sp[-2].f * sp[-1].f);
+        --sp;
+        goto* dispatch[(word = *ip++) & kOpcodeMask];
+    }
+    goto binary;
+
+label_OP_LT:
+    if (sp[-2].kind == kInt && sp[-1].kind == kInt) {
+        sp[-2].bits = sp[-2].i < sp[-1].i;
+        --sp;
+        goto* dispatch[(word = *ip++) & kOpcodeMask];
+    }
+    goto binary;
+
+label_OP_GT:
+    if (sp[-2].kind == kInt && sp[-1].kind == kInt) {
+        sp[-2].bits = sp[-2].i > sp[-1].i;
+        --sp;
+        goto* dispatch[(word = *ip++) & kOpcodeMask];
+    }
+    goto binary;
+
+label_OP_LEQ:
+    if (sp[-2].kind == kInt && sp[-1].kind == kInt) {
+        sp[-2].bits = sp[-2].i <= sp[-1].i;
+        --sp;
+        goto* dispatch[(word = *ip++) & kOpcodeMask];
+    }
+    goto binary;
+
+label_OP_GEQ:
+    if (sp[-2].kind == kInt && sp[-1].kind == kInt) {
+        sp[-2].bits = sp[-2].i >= sp[-1].i;
+        --sp;
+        goto* dispatch[(word = *ip++) & kOpcodeMask];
+    }
+    goto binary;
+
+label_OP_EQEQ:
+label_OP_NEQ:
+    if (sp[-2].kind == kInt && sp[-1].kind == kInt) {
+        sp[-2].bits = (sp[-2].i == sp[-1].i) == ((word & kOpcodeMask) == OP_EQEQ);
+        --sp;
+        goto* dispatch[(word = *ip++) & kOpcodeMask];
+    }
+    if (sp[-2].kind == sp[-1].kind && (sp[-1].kind & kHeapBit)) {
+        const bool same = sp[-2].object == sp[-1].object;
+        drop(sp[-1]);
+        drop(sp[-2]);
+        sp[-2] = Value::makeInt(same == ((word & kOpcodeMask) == OP_EQEQ));
+        --sp;
+        goto* dispatch[(word = *ip++) & kOpcodeMask];
+    }
+    goto binary;
+
+label_OP_MOD:
+    if (sp[-2].kind == kInt && sp[-1].kind == kInt && sp[-1].i > 0) {
+        sp[-2].bits = static_cast<uint32_t>(sp[-2].i % sp[-1].i);
+        --sp;
+        goto* dispatch[(word = *ip++) & kOpcodeMask];
+    }
+    goto binary;
+
+label_OP_DIV:
+    if (sp[-2].kind == kInt && sp[-1].kind == kInt && sp[-1].i > 0) {
+        sp[-2].bits = static_cast<uint32_t>(sp[-2].i / sp[-1].i);
+        --sp;
+        goto* dispatch[(word = *ip++) & kOpcodeMask];
+    }
+    goto binary;
+
+label_OP_SHIFTL:
+label_OP_SHIFTR:
+label_OP_BAND:
+label_OP_BOR:
+label_OP_IN:
+binary: {
+    Value result;
+    syncState(frame, ip, sp);
+    code = binaryOperation(*this, static_cast<Op>(word & kOpcodeMask), sp[-2], sp[-1], result);
+    if (code)
+        goto failed;
+    hold(result);
+    drop(sp[-1]);
+    drop(sp[-2]);
+    sp[-2] = result;
+    --sp;
+    goto* dispatch[(word = *ip++) & kOpcodeMask];
+}
+
+label_OP_INDEX: {
+    const bool constKey = (word & kConstKeyFlag) != 0;
+    const Value key = constKey ? k[operandA(word)] : sp[-1];
+    Value* containerSlot = constKey ? sp - 1 : sp - 2;
+    const Value container = *containerSlot;
+    Value result;
+    if (container.kind == kTable && key.kind == kString && !(word & kSafeFlag)) {
+        Value* slot = container.table->lookup(key.string);
+        if (!slot) {
+            code = failAt(frame, ip, sp, kErrorGeneric, "Can't find index %s.", key.string->text());
+            goto failed;
+        }
+        result = *slot;
+    } else if (container.kind == kArray && key.kind == kInt && container.array->at(key.i)) {
+        result = *container.array->at(key.i);
+    } else {
+        syncState(frame, ip, sp);
+        code = indexValue(*this, container, key, (word & kSafeFlag) != 0, result);
+        if (code)
+            goto failed;
+    }
+    if ((word & kMethodCallFlag) && container.kind == kTable)
+        method = container.table;
+    hold(result);
+    if (!constKey) {
+        drop(key);
+        --sp;
+    }
+    drop(container);
+    *containerSlot = result;
+    goto* dispatch[(word = *ip++) & kOpcodeMask];
+}
+
+label_OP_ITERATE:
+label_OP_ITERATEKV: {
+    const Value container = *--sp;
+    Value& cursor = locals[operandA(word)];
+    const int32_t position = cursor.asInt();
+    const bool pairs = (word & kOpcodeMask) == OP_ITERATEKV;
+    if (container.kind == kTable) {
+        const int32_t found = container.table->nextOccupied(position);
+        if (found >= 0) {
+            TableNode& node = container.table->nodeAt(found);
+            cursor = Value::makeInt(found + 1);
+            if (pairs) {
+                *sp = node.value;
+                hold(*sp++);
+            }
+            *sp = Value::makeObject(kString, node.key);
+            hold(*sp++);
+            drop(container);
+            goto* dispatch[(word = *ip++) & kOpcodeMask];
+        }
+    } else if (container.kind == kArray) {
+        if (Value* element = container.array->at(position)) {
+            cursor = Value::makeInt(position + 1);
+            *sp = *element;
+            hold(*sp++);
+            if (pairs)
+                *sp++ = Value::makeInt(position);
+            drop(container);
+            goto* dispatch[(word = *ip++) & kOpcodeMask];
+        }
+    } else if (container.kind != kNull) {
+        ++sp;
+        code = failAt(frame, ip, sp, kErrorType, "Can't iterate over object type '%s'.", kindName(container.kind));
+        goto failed;
+    }
+    drop(container);
+    ip += jumpOffset(word);
+    if (--budget == 0)
+        goto watchdog;
+    goto* dispatch[(word = *ip++) & kOpcodeMask];
+}
+
+label_OP_CALL:
+label_OP_FCALL: {
+    const int argCount = static_cast<int>(operandA(word));
+    const bool wanted = (word & kOpcodeMask) == OP_FCALL;
+    const Value callee = *--sp;
+    if (callee.kind == kClosure) {
+        frame->ip = ip;
+        frame->savedThis = self;
+        frame->hasSavedThis = true;
+        Table* callThis = method ? method : callee.closure->thisTable;
+        method = nullptr;
+        m_sp = static_cast<int>(sp - base);
+            code = enterClosure(callThis, callee.closure, argCount, wanted);
+        drop(callee);
+        if (code) {
+            frame->hasSavedThis = false;
+            goto failed;
+        }
+        sp = base + m_sp;
+        if (--budget == 0) {
+            budget = kWatchdogInstructions;
+            if (wallSeconds() - started > kWatchdogSeconds) {
+                code = failAt(frame, ip, sp, kErrorGeneric, "Possible infinate loop.");
+                goto failed;
+            }
+        }
+        goto enter;
+    }
+    if (callee.kind == kNative) {
+        method = nullptr;
+        const std::vector<bool>& targets = frame->proto->jumpTargets;
+        const size_t callAt = static_cast<size_t>(ip - 1 - frame->proto->code.data());
+        if (callAt > 0 && (ip[-2] & kOpcodeMask) == OP_PUSH_VAR && !targets[callAt]) {
+            // Bind this call site to the native: the name is not looked up again.
+            uint32_t* site = frame->proto->code.data() + callAt;
+            site[-1] = OP_NOP;
+            site[0] = (wanted ? OP_FCALL_NATIVE : OP_CALL_NATIVE) | (static_cast<uint32_t>(callee.i) << kJumpShift) |
+                      (static_cast<uint32_t>(argCount) << kOperandAShift);
+        }
+        syncState(frame, ip, sp);
+        code = callNative(callee.i, argCount, wanted);
+        goto afterNative;
+    }
+    ++sp;
+    code = failAt(frame, ip, sp, kErrorGeneric, "Calling function on non-function '%s'", kindName(callee.kind));
+    goto failed;
+}
+
+label_OP_CALL_NATIVE:
+label_OP_FCALL_NATIVE:
+    method = nullptr;
+    syncState(frame, ip, sp);
+    code = callNative(static_cast<int32_t>((word >> kJumpShift) & 0xFFFF), static_cast<int>(operandA(word)),
+                      (word & kOpcodeMask) == OP_FCALL_NATIVE);
+afterNative:
+    sp = base + m_sp;
+    if (code < 0)
+        goto failed;
+    if (vm->errorCode()) {
+        code = vm->errorCode();
+        goto failed;
+    }
+    if (m_state == kThreadSuspended) {
+        frame->savedThis = self;
+        frame->hasSavedThis = true;
+        return kThreadSuspended;
+    }
+    goto* dispatch[(word = *ip++) & kOpcodeMask];
+
+label_OP_POP:
+    for (uint32_t n = operandA(word); n; --n)
+        drop(*--sp);
+    goto* dispatch[(word = *ip++) & kOpcodeMask];
+
+label_OP_STORE_LOCAL: {
+    Value& slot = locals[operandA(word)];
+    const Value old = slot;
+    slot = *--sp;
+    drop(old);
+    goto* dispatch[(word = *ip++) & kOpcodeMask];
+}
+
+label_OP_STORE_UPVAR: {
+    FunctionClosure* owner = frameUp(frame, operandB(word));
+    if (!owner || static_cast<int32_t>(operandA(word)) >= owner->localCount) {
+        code = failAt(frame, ip, sp, kErrorBadCall, "Bad upvalue reference.");
+        goto failed;
+    }
+    Value& slot = owner->locals[operandA(word)];
+    const Value old = slot;
+    slot = *--sp;
+    drop(old);
+    goto* dispatch[(word = *ip++) & kOpcodeMask];
+}
+
+label_OP_STORE_ROOT:
+    vm->rootTable()->set(k[operandA(word)].string, sp[-1]);
+    drop(*--sp);
+    goto* dispatch[(word = *ip++) & kOpcodeMask];
+
+label_OP_STORE_VAR: {
+    String* name = k[operandA(word)].string;
+    Value* slot = self ? self->lookupWithoutDelegates(name) : nullptr;
+    if (!slot) {
+        code = failAt(frame, ip, sp, kErrorGeneric, "Undefinded variable: %s", name->text());
+        goto failed;
+    }
+    const Value old = *slot;
+    *slot = *--sp;
+    drop(old);
+    goto* dispatch[(word = *ip++) & kOpcodeMask];
+}
+
+label_OP_STORE_INDEXED: {
+    const uint32_t mode = operandA(word);
+    const Value key = sp[-1];
+    const Value container = sp[-2];
+    const int popped = mode == 2 ? 2 : 3;
+    if (container.kind == kTable) {
+        if (key.kind != kString) {
+            code = failAt(frame, ip, sp, kErrorType, "Indexing table with non-string.");
+            goto failed;
+        }
+        if (mode == 2) {
+            container.table->remove(key.string);
+        } else if (container.table->replace(key.string, sp[-3], mode == 1) < 0) {
+            code = failAt(frame, ip, sp, kErrorGeneric, "Can't find index %s.", key.string->text());
+            goto failed;
+        }
+    } else if (container.kind == kArray) {
+        if (mode == 1) {
+            code = failAt(frame, ip, sp, kErrorType, "Can't use <- on arrays.");
+            goto failed;
+        }
+        if (!key.isNumber()) {
+            code = failAt(frame, ip, sp, kErrorType, "Indexing array with non-numeric value.");
+            goto failed;
+        }
+        if (mode == 2 ? !container.array->removeAt(key.asInt()) : !container.array->set(key.asInt(), sp[-3])) {
+            code = failAt(frame, ip, sp, kErrorGeneric, "Index %d out of range.", key.asInt());
+            goto failed;
+        }
+    } else {
+        code = failAt(frame, ip, sp, kErrorType, "Indexing non-indexable object.");
+        goto failed;
+    }
+    for (int n = popped; n; --n)
+        drop(*--sp);
+    goto* dispatch[(word = *ip++) & kOpcodeMask];
+}
+
+label_OP_SET_LOCAL: {
+    Value& slot = locals[operandB(word)];
+    const Value old = slot;
+    slot = k[operandA(word)];
+    hold(slot);
+    drop(old);
+    goto* dispatch[(word = *ip++) & kOpcodeMask];
+}
+
+label_OP_MATH_REF:
+label_OP_INC_REF:
+label_OP_DEC_REF: {
+    const uint32_t a = operandA(word);
+    const Value ref = sp[-1];
+    const Value operand = a == static_cast<uint32_t>(kOnStack) ? sp[-2] : k[a];
+    const int popped = a == static_cast<uint32_t>(kOnStack) ? 2 : 1;
+    if (ref.kind != kRef) {
+        code = failAt(frame, ip, sp, kErrorType, "Assigning through a non-reference.");
+        goto failed;
+    }
+    Value& target = *ref.ref;
+    const uint32_t op = word & kOpcodeMask;
+    const char character = op == OP_MATH_REF ? static_cast<char>(operandB(word)) : op == OP_INC_REF ? '+' : '-';
+    if (target.kind == kInt && operand.kind == kInt && (character == '+' || character == '-')) {
+        const uint32_t amount = static_cast<uint32_t>(operand.i);
+        target.bits = character == '+' ? static_cast<uint32_t>(target.i) + amount
+                                       : static_cast<uint32_t>(target.i) - amount;
+    } else {
+        syncState(frame, ip, sp);
+        code = compoundOperation(*this, character, target, operand);
+        if (code)
+            goto failed;
+    }
+    sp -= popped;
+    if (popped == 2)
+        drop(operand);
+    if (m_refOwner.kind) {
+        drop(m_refOwner);
+        m_refOwner = Value();
+    }
+    if (word & kPushResultFlag) {
+        *sp = target;
+        hold(*sp++);
+    }
+    goto* dispatch[(word = *ip++) & kOpcodeMask];
+}
+
+label_OP_ADD_LOCAL: {
+    Value& slot = locals[operandB(word)];
+    const Value& amount = k[operandA(word)];
+    if (slot.kind == kInt && amount.kind == kInt) {
+        slot.bits = static_cast<uint32_t>(slot.i) + static_cast<uint32_t>(amount.i);
+        goto* dispatch[(word = *ip++) & kOpcodeMask];
+    }
+    syncState(frame, ip, sp);
+    code = compoundOperation(*this, '+', slot, amount);
+    if (code)
+        goto failed;
+    goto* dispatch[(word = *ip++) & kOpcodeMask];
+}
+
+label_OP_JUMP:
+    ip += jumpOffset(word);
+    if (--budget == 0)
+        goto watchdog;
+    goto* dispatch[(word = *ip++) & kOpcodeMask];
+
+label_OP_JUMP_TRUE:
+    --sp;
+    drop(*sp);
+    if (isTrue(*sp)) {
+        ip += jumpOffset(word);
+        if (--budget == 0)
+            goto watchdog;
+    }
+    goto* dispatch[(word = *ip++) & kOpcodeMask];
+
+label_OP_JUMP_FALSE:
+    --sp;
+    drop(*sp);
+    if (!isTrue(*sp)) {
+        ip += jumpOffset(word);
+        if (--budget == 0)
+            goto watchdog;
+    }
+    goto* dispatch[(word = *ip++) & kOpcodeMask];
+
+label_OP_JUMP_TOPTRUE:
+    if (isTrue(sp[-1]))
+        ip += jumpOffset(word);
+    goto* dispatch[(word = *ip++) & kOpcodeMask];
+
+label_OP_JUMP_TOPFALSE:
+    if (!isTrue(sp[-1]))
+        ip += jumpOffset(word);
+    goto* dispatch[(word = *ip++) & kOpcodeMask];
+
+label_OP_TERNARY: {
+    const bool truth = isTrue(sp[-1]);
+    drop(sp[-1]);
+    sp[-1] = Value::makeInt(static_cast<int32_t>(truth ? operandA(word) : operandB(word)) - kTernaryBias);
+    goto* dispatch[(word = *ip++) & kOpcodeMask];
+}
+
+label_OP_NEW_TABLE:
+    if (operandA(word) == 0) {
+        Table* table = Table::make(self ? self : frame->thisTable);
+        *sp = Value::makeObject(kTable, table);
+        hold(*sp++);
+        self = table;
+    } else if (sp[-1].kind == kTable) {
+        self = sp[-1].table->parent();
+    }
+    goto* dispatch[(word = *ip++) & kOpcodeMask];
+
+label_OP_NEW_ARRAY: {
+    const int32_t count = k[operandA(word)].asInt();
+    Array* array = Array::make(count);
+    sp -= count;
+    std::copy(sp, sp + count, array->data());
+    *sp = Value::makeObject(kArray, array);
+    hold(*sp++);
+    goto* dispatch[(word = *ip++) & kOpcodeMask];
+}
+
+label_OP_NEW_SLOT: {
+    const bool keyOnStack = operandA(word) == static_cast<uint32_t>(kOnStack);
+    const Value key = keyOnStack ? sp[-1] : k[operandA(word)];
+    const Value table = keyOnStack ? sp[-2] : sp[-2];
+    const Value value = keyOnStack ? sp[-3] : sp[-1];
+    if (table.kind != kTable) {
+        code = failAt(frame, ip, sp, kErrorType, "Adding index non-indexable object.");
+        goto failed;
+    }
+    if (key.kind != kString) {
+        code = failAt(frame, ip, sp, kErrorKeyNotString, "Indexing table with non-string.");
+        goto failed;
+    }
+    table.table->set(key.string, value);
+    const int popped = keyOnStack ? 3 : 2;
+    for (int n = popped; n; --n)
+        drop(*--sp);
+    goto* dispatch[(word = *ip++) & kOpcodeMask];
+}
+
+label_OP_NEW_THIS_SLOT:
+label_OP_DELETE_SLOT: {
+    Table* target = operandA(word) == 1 ? vm->rootTable() : self;
+    const bool adding = (word & kOpcodeMask) == OP_NEW_THIS_SLOT;
+    const Value key = sp[-1];
+    if (!target) {
+        code = failAt(frame, ip, sp, kErrorBadCall, "Missing this table.");
+        goto failed;
+    }
+    if (key.kind != kString) {
+        code = failAt(frame, ip, sp, kErrorKeyNotString, "Indexing table with non-string.");
+        goto failed;
+    }
+    if (adding)
+        target->set(key.string, sp[-2]);
+    else
+        target->remove(key.string);
+    for (int n = adding ? 2 : 1; n; --n)
+        drop(*--sp);
+    goto* dispatch[(word = *ip++) & kOpcodeMask];
+}
+
+label_OP_RETURN: {
+    const int r = static_cast<int>(frame->resultWanted) - static_cast<int>(operandA(word));
+    if (r < 0)
+        drop(*--sp);
+    else if (r > 0)
+        *sp++ = Value();
+    m_sp = static_cast<int>(sp - base);
+    leaveFrame();
+    if (m_frameCount <= stopDepth) {
+        if (m_frameCount == 0)
+            m_state = kThreadFinished;
+        return kCallReturned;
+    }
+    goto enter;
+}
+
+label_OP_LAND:
+label_OP_LOR:
+label_OP_CALLINDEXED:
+label_OP_CLONE:
+label_OP_LAST:
+label_OP_LABEL:
+op_unknown: {
+    const uint32_t op = word & kOpcodeMask;
+    if (op < kOpcodeInfo.size())
+        code = failAt(frame, ip, sp, kErrorGeneric, "Unknown opcode: %d (%s)", static_cast<int>(op), kOpcodeInfo[op].name.data());
+    else
+        code = failAt(frame, ip, sp, kErrorGeneric, "Unknown opcode: %d", static_cast<int>(op));
+    goto failed;
+}
+
+watchdog:
+    budget = kWatchdogInstructions;
+    if (wallSeconds() - started > kWatchdogSeconds) {
+        code = failAt(frame, ip, sp, kErrorGeneric, "Possible infinate loop.");
+        goto failed;
+    }
+    goto* dispatch[(word = *ip++) & kOpcodeMask];
+
+failed:
+    syncState(frame, ip, sp);
+    if (code >= 0)
+        code = kErrorBadCall;
+    return code;
+}
+
+template int Thread::execute<true>(int);
+template int Thread::execute<false>(int);
+
+} // namespace Mossy

@@ -1,0 +1,274 @@
+// The Mossy virtual machine: loaded prototypes, the root table, the native
+// registry and the script threads that execute instructions. One machine
+// per process; scheduling threads across frames is the host's business.
+#pragma once
+
+#include "script/MossyFunctionProto.h"
+#include "script/MossyHeap.h"
+
+#include <cstdarg>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class GGObject;
+
+namespace Mossy {
+
+class MossyVM;
+class Thread;
+
+// A loaded function as the machine runs it: constants as values, names
+// interned, and code that the call-site rewrite may change.
+class Prototype {
+public:
+    std::string guid;
+    String* name = nullptr;
+    String* fileName = nullptr;
+    int32_t paramCount = 0;
+    int32_t defaultCount = 0;
+    int32_t localCount = 0;
+    std::vector<int32_t> defaultIndices;
+    std::vector<Value> constants;
+    std::vector<uint32_t> code;
+    std::vector<LineEntry> lines;
+    // The deepest the value stack gets while this function runs.
+    int32_t maxStack = 0;
+    // Positions that some jump lands on; a call there is never bound to a
+    // native, because the callee may come from another path.
+    std::vector<bool> jumpTargets;
+
+    // The source line of the instruction at position, or -1.
+    int32_t lineAt(int32_t position) const;
+};
+
+// Thread states and call results.
+enum ThreadState : int {
+    kThreadFinished = 201,
+    kThreadSuspended = 202,
+    kThreadRunning = 203,
+    kCallReturned = 204,
+};
+
+// Error codes the machine reports with.
+enum ErrorCode : int {
+    kErrorGeneric = -1,
+    kErrorKeyNotString = -1002,
+    kErrorBadCall = -1004,
+    kErrorStack = -1005,
+    kErrorArithmetic = -1006,
+    kErrorType = -1007,
+    kErrorNativeArgs = -1008,
+    kErrorDelegate = -1009,
+    kErrorScript = -1010,
+    kNoSuchNative = -107,
+};
+
+// Returns 1 after pushing one result, 0 for none, a negative code after
+// reporting a failure. Called once with no thread and a count of -1 right
+// after registration.
+using NativeHandler = int (*)(Thread* thread, int argCount);
+
+struct NativeFunction {
+    std::string name;
+    NativeHandler handler = nullptr;
+    int minArgs = 0;
+    int maxArgs = 0;
+};
+
+class Thread {
+public:
+    static constexpr int kStackSize = 256;
+    static constexpr int kMaxFrames = 100;
+
+    explicit Thread(MossyVM* vm);
+    ~Thread();
+    Thread(const Thread&) = delete;
+    Thread& operator=(const Thread&) = delete;
+
+    MossyVM* vm() const { return m_vm; }
+    int state() const { return m_state; }
+    bool quiet() const { return m_quiet; }
+    void setQuiet(bool quiet) { m_quiet = quiet; }
+    int sp() const { return m_sp; }
+    int frameCount() const { return m_frameCount; }
+    FunctionClosure* frameAt(int depth) const { return m_callStack[depth]; }
+    FunctionClosure* currentFrame() const { return m_frameCount ? m_callStack[m_frameCount - 1] : nullptr; }
+
+    // Calls the closure with the n arguments already pushed and runs until
+    // that call returns (204, the result on top when wanted), the thread
+    // suspends (202) or fails (-1).
+    int callFunction(Table* thisTable, FunctionClosure* closure, int argCount, bool resultWanted);
+    // Starts the prototype as the body of this thread (this = root table).
+    int start(Prototype* proto, bool resultWanted);
+    // Runs frames until the call stack is empty (201), the thread suspends
+    // (202) or an error stops it (negative).
+    int run();
+
+    // Native API: arguments by negative index from the top (-n is the first).
+    int32_t argKind(int index) const { return at(index).kind; }
+    int argInt(int index, int32_t* out) const;
+    int argFloat(int index, float* out) const;
+    int argString(int index, const char** out) const;
+    String* argStringObject(int index) const;
+    Table* argTable(int index) const;
+    Array* argArray(int index) const;
+    int argPoint(int index, PointPayload* out) const;
+    Value argValue(int index) const { return at(index); }
+
+    bool pushNull() { return push(Value()); }
+    bool pushInt(int32_t value) { return push(Value::makeInt(value)); }
+    bool pushFloat(float value) { return push(Value::makeFloat(value)); }
+    bool pushPoint(float x, float y) { return push(Value::makePoint(x, y)); }
+    bool pushString(const char* text);
+    bool pushString(std::string_view text);
+    // Retains heap values.
+    bool pushValue(const Value& value);
+    bool pushObject(GGObject* object);
+    Value pop();
+    void popValues(int count);
+    const Value& top() const { return m_stack[m_sp - 1]; }
+
+    int suspend();
+    int reportError(int code, const char* format, ...);
+    int reportErrorV(int code, const char* format, va_list args);
+
+    // The position of the instruction being executed in the frame, for the
+    // line table.
+    int32_t positionIn(const FunctionClosure* frame) const;
+
+private:
+    friend class MossyVM;
+    // What the instruction loop keeps in registers for the current frame.
+    struct FrameRegisters {
+        FunctionClosure* frame;
+        const uint32_t* ip;
+        const Value* k;
+        Value* locals;
+        Table* self;
+    };
+
+    template <bool Counting> int execute(int stopDepth);
+    FrameRegisters enterFrame()
+    {
+        FunctionClosure* frame = m_callStack[m_frameCount - 1];
+        Table* self = frame->hasSavedThis ? frame->savedThis : frame->thisTable;
+        frame->hasSavedThis = false;
+        return {frame, frame->ip, frame->proto->constants.data(), frame->locals, self};
+    }
+    // The loop's registers written back before anything that may report an
+    // error or run other script code. Taken by value so they stay in
+    // registers.
+    void syncState(FunctionClosure* frame, const uint32_t* ip, Value* sp)
+    {
+        frame->ip = ip;
+        m_sp = static_cast<int>(sp - m_stack);
+    }
+    template <class... Args>
+    int failAt(FunctionClosure* frame, const uint32_t* ip, Value* sp, int code, const char* format, Args... args)
+    {
+        syncState(frame, ip, sp);
+        return reportError(code, format, args...);
+    }
+    const Value& at(int index) const;
+    bool push(const Value& value);
+    int enterClosure(Table* thisTable, FunctionClosure* closure, int argCount, bool resultWanted);
+    void leaveFrame();
+    int callNative(int32_t index, int argCount, bool resultWanted);
+    int stackOverflow();
+
+    MossyVM* m_vm;
+    int m_sp = 0;
+    int m_frameCount = 0;
+    int m_state = kThreadRunning;
+    bool m_quiet = false;
+    // The container of the element a reference points into, held until the
+    // next instruction has used the reference.
+    Value m_refOwner;
+    FunctionClosure* m_callStack[kMaxFrames] = {};
+    Value m_stack[kStackSize];
+};
+
+struct VMHandlers {
+    void (*print)(const char* text) = nullptr;
+    void (*runtimeError)(Thread* thread, const char* message, const char* file, int line) = nullptr;
+    void (*compileError)(const char* message, const char* file, int line) = nullptr;
+};
+
+class MossyVM {
+public:
+    // Makes the root table, registers the core library and becomes the
+    // process-wide machine. refCountBits is the "debugMossyRefCounting" value.
+    explicit MossyVM(int refCountBits);
+    ~MossyVM();
+    MossyVM(const MossyVM&) = delete;
+    MossyVM& operator=(const MossyVM&) = delete;
+
+    static MossyVM* current();
+
+    Table* rootTable() const { return m_root; }
+    int errorCode() const { return m_errorCode; }
+    void clearError() { m_errorCode = 0; }
+    String* lastError() const { return m_lastError; }
+    void setError(int code, String* message);
+
+    void registerNative(const char* name, int minArgs, int maxArgs, NativeHandler handler);
+    void registerNative(const char* name, int count, NativeHandler handler)
+    {
+        registerNative(name, count, count, handler);
+    }
+    int32_t nativeIndex(std::string_view name) const;
+    const NativeFunction* native(int32_t index) const
+    {
+        return index >= 0 && index < static_cast<int32_t>(m_natives.size()) ? &m_natives[index] : nullptr;
+    }
+
+    // Loads every record; the first record's prototype, or none when a
+    // record fails to load. Imported roots run at once.
+    Prototype* loadBundle(std::span<const uint8_t> data);
+    // Takes a loaded function over; none when its code is refused.
+    Prototype* addPrototype(const FunctionProto& function);
+    Prototype* prototype(std::string_view guid) const;
+
+    // Runs the prototype on a new thread. A finished thread's result (when
+    // wanted) is copied to result and the thread released; a suspended one
+    // is handed to the caller; on error nothing is returned.
+    std::unique_ptr<Thread> run(Prototype* proto, bool resultWanted, bool quiet, Value* result = nullptr);
+
+    VMHandlers& handlers() { return m_handlers; }
+    void print(const char* text);
+
+    // Calls the table's "_tostring" member (searched by name) as a method
+    // and appends a string result to out.
+    enum ToStringResult { kNoToString = 0, kToStringDone = 1, kToStringFailed = -1 };
+    int callToString(Thread* thread, Table* table, std::string& out);
+
+private:
+    Table* m_root;
+    int m_errorCode = 0;
+    String* m_lastError = nullptr;
+    std::unordered_map<std::string, std::unique_ptr<Prototype>> m_prototypes;
+    // Prototypes replaced by a later one with the same guid; closures of
+    // them may still run.
+    std::vector<std::unique_ptr<Prototype>> m_replaced;
+    std::vector<NativeFunction> m_natives;
+    std::unordered_map<std::string, int32_t> m_nativeIndex;
+    VMHandlers m_handlers;
+};
+
+// Engine objects and script values.
+GGObject* valueToObject(const Value& value);
+Value objectToValue(GGObject* object);
+
+// The report of a runtime error as the engine prints it: "file(line)
+// message", "Stack dump..." and one "file -> function(line)" line per frame,
+// innermost first.
+std::string runtimeErrorReport(const Thread& thread, const char* message, const char* file, int line);
+
+// Registers the core library (done by the machine when it is created).
+void registerCoreLibrary(MossyVM& vm);
+
+} // namespace Mossy

@@ -1,0 +1,59 @@
+#!/bin/bash
+# Runs one script program through `mossy run` and checks what it printed
+# against the files beside it: NAME.out (stdout, exact), NAME.err (stderr,
+# exact; without it stderr must stay empty) and NAME.status (the exit status;
+# without it 0). The program runs from its own folder under its bare name, so
+# the messages name the file as NAME.mossy, as in "NAME.mossy(12) Divide by zero".
+# Usage: run_script.sh MOSSY FILE [--refcount BITS]
+set -u
+
+if [ $# -ne 2 ] && [ $# -ne 4 ]; then
+    echo "usage: run_script.sh MOSSY FILE [--refcount BITS]" >&2
+    exit 2
+fi
+tool=$1
+# The program runs from its own folder, so a relative tool path is made absolute first.
+case $tool in
+/*) ;;
+*/*) tool=$PWD/$tool ;;
+esac
+folder=$(dirname "$2")
+file=$(basename "$2")
+name=${file%.mossy}
+shift 2
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$folder" || exit 1
+
+"$tool" run "$@" "$file" </dev/null >"$work/out" 2>"$work/err"
+status=$?
+
+failures=0
+fail() {
+    echo "FAIL [$name]: $*" >&2
+    failures=$((failures + 1))
+}
+
+expected_status=0
+[ -f "$name.status" ] && expected_status=$(<"$name.status")
+if [ "$status" -ne "$expected_status" ]; then
+    fail "exit status $status, expected $expected_status"
+fi
+
+if ! cmp -s "$name.out" "$work/out"; then
+    fail "stdout differs from $name.out (- expected, + actual):"
+    diff -u "$name.out" "$work/out" | tail -n +3 >&2
+fi
+
+if [ -f "$name.err" ]; then
+    if ! cmp -s "$name.err" "$work/err"; then
+        fail "stderr differs from $name.err (- expected, + actual):"
+        diff -u "$name.err" "$work/err" | tail -n +3 >&2
+    fi
+elif [ -s "$work/err" ]; then
+    fail "stderr should be empty; it holds:"
+    head -c 2000 "$work/err" >&2
+fi
+
+[ "$failures" -eq 0 ]
