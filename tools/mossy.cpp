@@ -17,6 +17,7 @@
 #include "script/MossyLexer.h"
 #include "script/MossyTokens.h"
 #include "script/MossyVM.h"
+#include "script/lib/MossyStandardLibrary.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -321,6 +322,7 @@ int runScript(const Arguments& args)
     Mossy::MossyVM vm(args.refCount);
     vm.handlers().print = printToStdout;
     vm.handlers().runtimeError = printRuntimeError;
+    Mossy::registerStandardLibrary(vm);
     Mossy::Prototype* root = vm.loadBundle(bundle);
     if (!root) {
         printToolReport((std::string(path) + ": cannot load the compiled script").c_str());
