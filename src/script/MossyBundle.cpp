@@ -8,8 +8,8 @@
 
 #include "core/GGFormat.h"
 
+#include <array>
 #include <bit>
-#include <iterator>
 #include <optional>
 #include <string>
 
@@ -36,18 +36,28 @@ void put8(std::vector<uint8_t>& out, uint8_t value)
     out.push_back(value);
 }
 
-void put32(std::vector<uint8_t>& out, uint32_t value)
-{
-    // One insert of four bytes: a bundle is mostly these words.
-    const uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
-                              static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
-    out.insert(out.end(), std::begin(bytes), std::end(bytes));
-}
-
 void patch32(std::vector<uint8_t>& out, size_t at, uint32_t value)
 {
     for (int i = 0; i < 4; ++i)
         out[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// The buffer grows once for all the words: a bundle is mostly code words.
+void putWords(std::vector<uint8_t>& out, std::span<const uint32_t> words)
+{
+    const size_t at = out.size();
+    out.resize(at + 4 * words.size());
+    uint8_t* bytes = out.data() + at;
+    for (const uint32_t word : words) {
+        for (int i = 0; i < 4; ++i)
+            bytes[i] = static_cast<uint8_t>(word >> (8 * i));
+        bytes += 4;
+    }
+}
+
+void put32(std::vector<uint8_t>& out, uint32_t value)
+{
+    putWords(out, std::span(&value, 1));
 }
 
 void putText(std::vector<uint8_t>& out, const std::string& text)
@@ -307,15 +317,14 @@ void writeFunctionRecord(Compiler& compiler, const Function& function, const Enc
     endChunk(bundle, constants);
 
     const size_t words = beginChunk(bundle, kCodeTag);
-    for (const uint32_t word : code.words)
-        put32(bundle, word);
+    putWords(bundle, code.words);
     endChunk(bundle, words);
 
     const size_t lines = beginChunk(bundle, kLinesTag);
     for (const LineEntry& entry : code.lines) {
-        put32(bundle, static_cast<uint32_t>(entry.line));
-        put32(bundle, static_cast<uint32_t>(entry.first));
-        put32(bundle, static_cast<uint32_t>(entry.end));
+        const std::array<uint32_t, 3> fields = {static_cast<uint32_t>(entry.line), static_cast<uint32_t>(entry.first),
+                                                static_cast<uint32_t>(entry.end)};
+        putWords(bundle, fields);
     }
     endChunk(bundle, lines);
 

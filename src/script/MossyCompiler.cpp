@@ -12,7 +12,7 @@
 #include "core/GGLog.h"
 #include "core/GGString.h"
 
-#include <cstdio>
+#include <charconv>
 
 int mossyparse(Mossy::Compiler& compiler);
 
@@ -23,6 +23,8 @@ namespace {
 // Compiled functions are identified by ten random capitals.
 constexpr int kGuidAlphabetCapitals = 1;
 constexpr int kGuidLength = 10;
+// Label numbers are written with at least this many digits.
+constexpr size_t kLabelDigits = 6;
 
 Compiler* g_currentCompiler = nullptr;
 
@@ -182,9 +184,17 @@ void Compiler::popFunction()
 
 std::string Compiler::nextLabel(const char* prefix)
 {
-    char number[16];
-    std::snprintf(number, sizeof number, "%06d:", ++m_labelCounter);
-    return prefix + std::string(number);
+    // "%06d:" by hand: labels are made by the thousand and a formatted
+    // print of each showed in the profile.
+    char digits[16];
+    const char* end = std::to_chars(digits, digits + sizeof digits, ++m_labelCounter).ptr;
+    const auto length = static_cast<size_t>(end - digits);
+    std::string label(prefix);
+    if (length < kLabelDigits)
+        label.append(kLabelDigits - length, '0');
+    label.append(digits, length);
+    label += ':';
+    return label;
 }
 
 int Compiler::nextToken(MOSSYSTYPE* value)

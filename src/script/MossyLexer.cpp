@@ -3,6 +3,7 @@
 // input. Every failure goes to the host, and the lexer then stays at the end.
 #include "script/MossyLexer.h"
 
+#include <array>
 #include <cstdlib>
 #include <ctime>
 #include <limits>
@@ -26,6 +27,15 @@ constexpr Operator kOperators[] = {
     {"..", TK_DOTDOTDOT}, {"<-", TK_NEWSLOT},   {"<<", TK_SHIFTL},      {"<=", TK_LEQ},
     {">=", TK_GEQ},       {">>", TK_SHIFTR},    {"?[", TK_SAFEINDEX},   {"?.", TK_SAFEDOT},
 };
+
+// Which bytes start an operator of the table. Most punctuation ("(", ",",
+// "}") starts none and needs no search at all.
+constexpr auto kOperatorStarts = [] {
+    std::array<bool, 128> starts{};
+    for (const Operator& op : kOperators)
+        starts[static_cast<size_t>(op.text.front())] = true;
+    return starts;
+}();
 
 struct Escape {
     char letter;
@@ -233,16 +243,14 @@ int32_t Lexer::scan()
 
 int32_t Lexer::scanOperator()
 {
-    const std::string_view rest = m_text.substr(m_position);
-    for (const Operator& op : kOperators) {
-        // Most characters start no operator of the table: the first-character
-        // test keeps the common single-character token from comparing texts.
-        if (rest.empty() || op.text.front() != rest.front())
-            continue;
-        if (rest.starts_with(op.text)) {
-            for (size_t i = 0; i < op.text.size(); ++i)
-                advance();
-            return op.code;
+    if (m_current > 0 && m_current < 128 && kOperatorStarts[static_cast<size_t>(m_current)]) {
+        const std::string_view rest = m_text.substr(m_position);
+        for (const Operator& op : kOperators) {
+            if (op.text.front() == rest.front() && rest.starts_with(op.text)) {
+                for (size_t i = 0; i < op.text.size(); ++i)
+                    advance();
+                return op.code;
+            }
         }
     }
     const int32_t code = m_current;

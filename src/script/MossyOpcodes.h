@@ -6,10 +6,10 @@
 
 #include <array>
 #include <cstdint>
-#include <list>
 #include <memory_resource>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Mossy {
 
@@ -182,9 +182,10 @@ struct Opcode {
     uint32_t code() const { return word & kOpcodeMask; }
 };
 
-// The list keeps node addresses stable, so passes can remove and insert
-// around the node they are looking at. A function's list draws its nodes from
-// the compiler's arena, so instructions cost no allocation of their own.
-using OpcodeList = std::pmr::list<Opcode>;
+// Instructions sit side by side: generation only appends and drops the last
+// one, and the optimizer passes remove instructions by compacting the array
+// in one sweep, which is far cheaper than chasing list nodes. A function's
+// array draws on the compiler's arena, so it is never freed piece by piece.
+using OpcodeList = std::pmr::vector<Opcode>;
 
 } // namespace Mossy

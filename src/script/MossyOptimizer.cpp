@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <array>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -30,8 +29,6 @@ constexpr std::array kFlagLetters = {
     FlagLetter{'n', kNotJump},       FlagLetter{'c', kConstantKeys},
 };
 
-using ListNode = OpcodeList::iterator;
-
 bool isLabel(const Opcode& node)
 {
     return node.code() == OP_LABEL;
@@ -42,37 +39,52 @@ bool isPlaced(const Opcode& node)
     return node.code() != OP_LABEL && node.code() != OP_REMOVED;
 }
 
-// Label names to the first label of that name in list order. The keys view
-// the labels' own names; no pass removes a label.
-using LabelMap = std::unordered_map<std::string_view, ListNode>;
+// Label names to the ordinal of the first label of that name, the k-th label
+// of the list being label k. No pass removes or reorders a label, so an
+// ordinal stays right while instructions around the labels go.
+using LabelMap = std::unordered_map<std::string_view, int>;
 
-LabelMap labelsByName(OpcodeList& code)
+LabelMap labelsByName(const OpcodeList& code)
 {
     LabelMap labels;
     // Sized up front: a large function has thousands of labels.
     labels.reserve(static_cast<size_t>(std::count_if(code.begin(), code.end(), isLabel)));
-    for (ListNode node = code.begin(); node != code.end(); ++node) {
-        if (isLabel(*node))
-            labels.try_emplace(node->comment, node);
+    int ordinal = 0;
+    for (const Opcode& node : code) {
+        if (isLabel(node)) {
+            labels.try_emplace(node.comment, ordinal);
+            ++ordinal;
+        }
     }
     return labels;
 }
 
-void numberNodes(OpcodeList& code)
+// Where each label sits now, by ordinal.
+std::vector<size_t> labelPositions(const OpcodeList& code)
 {
-    int count = 0;
-    for (Opcode& node : code) {
-        if (isLabel(node))
-            node.index = count;
-        else if (node.code() != OP_REMOVED)
-            node.index = ++count;
+    std::vector<size_t> positions;
+    for (size_t i = 0; i < code.size(); ++i) {
+        if (isLabel(code[i]))
+            positions.push_back(i);
     }
+    return positions;
 }
 
-// The node after the given one, or end.
-ListNode following(OpcodeList& code, ListNode node)
+// Gives every node its position in the written code and returns the
+// position of each label, by ordinal.
+std::vector<int> numberNodes(OpcodeList& code)
 {
-    return node == code.end() ? node : std::next(node);
+    std::vector<int> labelIndices;
+    int count = 0;
+    for (Opcode& node : code) {
+        if (isLabel(node)) {
+            node.index = count;
+            labelIndices.push_back(count);
+        } else if (node.code() != OP_REMOVED) {
+            node.index = ++count;
+        }
+    }
+    return labelIndices;
 }
 
 // Every jump takes the final target of a chain of labels each directly
@@ -80,13 +92,14 @@ ListNode following(OpcodeList& code, ListNode node)
 // a loop of jumps; the jump keeps the last target before the repeat.
 void threadJumps(OpcodeList& code, const LabelMap& labels)
 {
-    // The label a jump goes to when that label is directly followed by an OP_JUMP.
+    const std::vector<size_t> positions = labelPositions(code);
+    // The jump right after the label a jump goes to, if there is one.
     const auto chained = [&](std::string_view target) -> const Opcode* {
         const auto label = labels.find(target);
         if (label == labels.end())
             return nullptr;
-        const ListNode next = following(code, label->second);
-        return next != code.end() && next->code() == OP_JUMP ? &*next : nullptr;
+        const size_t next = positions[static_cast<size_t>(label->second)] + 1;
+        return next < code.size() && code[next].code() == OP_JUMP ? &code[next] : nullptr;
     };
     for (Opcode& node : code) {
         if (!isJump(node.code()) || !chained(node.comment))
@@ -106,62 +119,57 @@ void threadJumps(OpcodeList& code, const LabelMap& labels)
 void removeJumpsToNext(OpcodeList& code, const LabelMap& labels)
 {
     for (bool removed = true; removed;) {
-        removed = false;
-        numberNodes(code);
+        const std::vector<int> labelIndices = numberNodes(code);
         // Removing one such jump never makes another one stop qualifying, so
         // a round removes all it finds; the next round catches jumps that
         // only now sit right before their label.
-        for (ListNode node = code.begin(); node != code.end();) {
-            const auto label = node->code() == OP_JUMP ? labels.find(node->comment) : labels.end();
-            if (label != labels.end() && label->second->index == node->index) {
-                node = code.erase(node);
-                removed = true;
-            } else {
-                ++node;
-            }
-        }
+        removed = std::erase_if(code, [&](const Opcode& node) {
+            const auto label = node.code() == OP_JUMP ? labels.find(node.comment) : labels.end();
+            return label != labels.end() && labelIndices[static_cast<size_t>(label->second)] == node.index;
+        }) > 0;
     }
 }
 
-// Calls rewrite(first, second) on each pair of neighbouring nodes whose
-// codes match; rewrite returns true when it merged second into first.
-template<typename Rewrite>
-bool rewritePairs(OpcodeList& code, uint32_t firstCode, Rewrite rewrite)
+// One sweep over the list: merge(previous, node) sees each node with the
+// node kept before it and returns true when it folded the node into the
+// previous one, which then stands for both. Dropped nodes are closed up as
+// the sweep goes, so it stays linear. True when anything was merged.
+template<typename Merge>
+bool mergeNeighbours(OpcodeList& code, Merge merge)
 {
-    bool changed = false;
-    for (ListNode node = code.begin(); node != code.end(); ++node) {
-        if (node->code() != firstCode)
+    size_t kept = 0;
+    bool merged = false;
+    for (size_t i = 0; i < code.size(); ++i) {
+        if (kept > 0 && merge(code[kept - 1], code[i])) {
+            merged = true;
             continue;
-        const ListNode next = std::next(node);
-        if (next == code.end())
-            break;
-        if (rewrite(*node, *next)) {
-            code.erase(next);
-            changed = true;
         }
+        if (kept != i)
+            code[kept] = code[i];
+        ++kept;
     }
-    return changed;
+    code.erase(code.begin() + static_cast<std::ptrdiff_t>(kept), code.end());
+    return merged;
 }
 
 void constantKeys(OpcodeList& code)
 {
-    // The OP_INDEX survives, so the constant is folded into the node after it.
-    for (ListNode node = code.begin(); node != code.end();) {
-        const ListNode next = std::next(node);
-        if (node->code() == OP_PUSH_CONST && next != code.end() && next->code() == OP_INDEX) {
-            next->a = node->a;
-            next->word |= kConstKeyFlag;
-            node = code.erase(node);
-        } else {
-            ++node;
-        }
-    }
+    // The OP_INDEX survives, so the constant is folded into it.
+    mergeNeighbours(code, [](Opcode& push, const Opcode& index) {
+        if (push.code() != OP_PUSH_CONST || index.code() != OP_INDEX)
+            return false;
+        const int key = push.a;
+        push = index;
+        push.a = key;
+        push.word |= kConstKeyFlag;
+        return true;
+    });
 }
 
 void setLocals(OpcodeList& code)
 {
-    rewritePairs(code, OP_PUSH_CONST, [](Opcode& push, const Opcode& store) {
-        if (store.code() != OP_STORE_LOCAL)
+    mergeNeighbours(code, [](Opcode& push, const Opcode& store) {
+        if (push.code() != OP_PUSH_CONST || store.code() != OP_STORE_LOCAL)
             return false;
         push.word = OP_SET_LOCAL;
         push.b = store.a;
@@ -172,8 +180,8 @@ void setLocals(OpcodeList& code)
 
 void addLocals(OpcodeList& code)
 {
-    rewritePairs(code, OP_PUSH_LOCALREF, [](Opcode& reference, const Opcode& increment) {
-        if (increment.word != OP_INC_REF)
+    mergeNeighbours(code, [](Opcode& reference, const Opcode& increment) {
+        if (reference.code() != OP_PUSH_LOCALREF || increment.word != OP_INC_REF)
             return false;
         reference.word = OP_ADD_LOCAL;
         reference.b = reference.a;
@@ -184,20 +192,15 @@ void addLocals(OpcodeList& code)
 
 void notJumps(OpcodeList& code)
 {
-    for (bool changed = true; changed;) {
-        changed = false;
-        for (ListNode node = code.begin(); node != code.end();) {
-            const ListNode next = std::next(node);
-            const bool negates = node->code() == OP_UNOT && next != code.end() &&
-                                 (next->code() == OP_JUMP_FALSE || next->code() == OP_JUMP_TRUE);
-            if (!negates) {
-                ++node;
-                continue;
-            }
-            next->word = next->code() == OP_JUMP_FALSE ? OP_JUMP_TRUE : OP_JUMP_FALSE;
-            node = code.erase(node);
-            changed = true;
-        }
+    // A round drops each OP_UNOT right before a conditional jump; a run of
+    // them loses one per round.
+    while (mergeNeighbours(code, [](Opcode& negation, const Opcode& jump) {
+        if (negation.code() != OP_UNOT || (jump.code() != OP_JUMP_FALSE && jump.code() != OP_JUMP_TRUE))
+            return false;
+        negation = jump;
+        negation.word = jump.code() == OP_JUMP_FALSE ? OP_JUMP_TRUE : OP_JUMP_FALSE;
+        return true;
+    })) {
     }
 }
 
@@ -263,7 +266,7 @@ void optimize(OpcodeList& code, int flags)
 
 void resolveLabels(Compiler& compiler, OpcodeList& code)
 {
-    numberNodes(code);
+    const std::vector<int> labelIndices = numberNodes(code);
     const LabelMap labels = labelsByName(code);
     for (Opcode& node : code) {
         if (!namesLabel(node.code()))
@@ -271,7 +274,8 @@ void resolveLabels(Compiler& compiler, OpcodeList& code)
         const auto label = labels.find(node.comment);
         if (label == labels.end())
             compiler.failAt(node.line, "Can't find label " + std::string(node.comment));
-        const uint32_t field = static_cast<uint32_t>(label->second->index - node.index + kJumpBias) & kJumpMask;
+        const int target = labelIndices[static_cast<size_t>(label->second)];
+        const uint32_t field = static_cast<uint32_t>(target - node.index + kJumpBias) & kJumpMask;
         node.word = (node.word & ~(kJumpMask << kJumpShift)) | (field << kJumpShift);
     }
 }
@@ -279,6 +283,7 @@ void resolveLabels(Compiler& compiler, OpcodeList& code)
 EncodedCode encode(Compiler& compiler, const OpcodeList& code)
 {
     EncodedCode encoded;
+    encoded.words.reserve(code.size());
     bool inRun = false;
     LineEntry run;
     for (const Opcode& node : code) {

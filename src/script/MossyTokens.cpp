@@ -3,6 +3,7 @@
 #include "script/MossyTokens.h"
 
 #include <algorithm>
+#include <array>
 
 namespace Mossy {
 
@@ -47,6 +48,16 @@ constexpr Keyword kKeywords[] = {
     {"not", '!'},
 };
 
+// For each first byte, one bit per length of the keywords that start with
+// it: every identifier comes through keywordCode, and one look-up rules out
+// nearly all of them before any text is compared.
+constexpr auto kKeywordShapes = [] {
+    std::array<uint32_t, 128> shapes{};
+    for (const Keyword& keyword : kKeywords)
+        shapes[static_cast<size_t>(keyword.text.front())] |= 1u << keyword.text.size();
+    return shapes;
+}();
+
 // Indexed by code - TK_IDENTIFIER: the names run without gaps to TK_UMINUS.
 constexpr std::string_view kTokenNames[] = {
     "TK_IDENTIFIER",   "TK_INTEGER",      "TK_FLOAT",        "TK_STRING_LITERAL", "TK_DIVEQ",
@@ -69,11 +80,11 @@ static_assert(std::size(kTokenNames) == TK_UMINUS - TK_IDENTIFIER + 1);
 
 std::optional<int32_t> keywordCode(std::string_view text)
 {
-    // Every identifier comes here: length and first letter rule out most
-    // keywords before their texts are compared.
-    const auto found = std::find_if(std::begin(kKeywords), std::end(kKeywords), [&](const Keyword& k) {
-        return k.text.size() == text.size() && !text.empty() && k.text.front() == text.front() && k.text == text;
-    });
+    const auto first = text.empty() ? 128u : static_cast<unsigned char>(text.front());
+    if (first >= kKeywordShapes.size() || text.size() >= 32 || !(kKeywordShapes[first] & (1u << text.size())))
+        return std::nullopt;
+    const auto found = std::find_if(std::begin(kKeywords), std::end(kKeywords),
+                                    [&](const Keyword& keyword) { return keyword.text == text; });
     if (found == std::end(kKeywords))
         return std::nullopt;
     return found->code;
