@@ -6,6 +6,7 @@
 // loaded (jump targets, constant and local indices, stack depth, that every
 // reference is consumed by the next instruction), so only what depends on
 // the running call is checked here.
+#include "script/MossyFuse.h"
 #include "script/MossyOperators.h"
 #include "script/MossyVM.h"
 
@@ -47,6 +48,13 @@ template <bool Counting> int Thread::execute(int stopDepth)
 #define MOSSY_DISPATCH_ENTRY(id, name, form, effect) dispatch[id] = &&label_##id;
         MOSSY_OPCODES(MOSSY_DISPATCH_ENTRY)
 #undef MOSSY_DISPATCH_ENTRY
+        dispatch[kFusedLocalConst] = &&fused_local_const;
+        dispatch[kFusedLocalLocal] = &&fused_local_local;
+        dispatch[kFusedConst] = &&fused_const;
+        dispatch[kFusedLocal] = &&fused_local;
+        dispatch[kFusedLocalConstJump] = &&fused_local_const_jump;
+        dispatch[kFusedLocalLocalJump] = &&fused_local_local_jump;
+        dispatch[kFusedIncrement] = &&fused_increment;
         dispatchReady = true;
     }
 
@@ -381,6 +389,13 @@ label_OP_BAND:
 label_OP_BOR:
 label_OP_IN:
 binary: {
+    int32_t number;
+    if (sp[-2].kind == kInt && sp[-1].kind == kInt &&
+        intOperation(word & kOpcodeMask, sp[-2].i, sp[-1].i, number)) {
+        sp[-2].bits = static_cast<uint32_t>(number);
+        --sp;
+        goto* dispatch[(word = *ip++) & kOpcodeMask];
+    }
     Value result;
     syncState(frame, ip, sp);
     code = binaryOperation(*this, static_cast<Op>(word & kOpcodeMask), sp[-2], sp[-1], result);
@@ -661,8 +676,13 @@ label_OP_DEC_REF: {
         m_refOwner = Value();
     }
     if (word & kPushResultFlag) {
-        *sp = target;
-        hold(*sp++);
+        // A statement drops the new value at once: skip the push and the pop.
+        if (*ip == (OP_POP | (1u << kOperandAShift))) {
+            ++ip;
+        } else {
+            *sp = target;
+            hold(*sp++);
+        }
     }
     goto* dispatch[(word = *ip++) & kOpcodeMask];
 }
@@ -817,6 +837,68 @@ op_unknown: {
         code = failAt(frame, ip, sp, kErrorGeneric, "Unknown opcode: %d", static_cast<int>(op));
     goto failed;
 }
+
+fused_local_const:
+fused_local_local: {
+    const Value& left = locals[operandA(word)];
+    const Value& right = (word & kOpcodeMask) == kFusedLocalConst ? k[operandA(ip[0])] : locals[operandA(ip[0])];
+    int32_t number;
+    if (left.kind == kInt && right.kind == kInt && intOperation(ip[1] & kOpcodeMask, left.i, right.i, number)) {
+        *sp++ = Value::makeInt(number);
+        ip += 2;
+        goto* dispatch[(word = *ip++) & kOpcodeMask];
+    }
+    goto unfused;
+}
+
+fused_const:
+fused_local: {
+    const Value& right = (word & kOpcodeMask) == kFusedConst ? k[operandA(word)] : locals[operandA(word)];
+    int32_t number;
+    if (sp[-1].kind == kInt && right.kind == kInt && intOperation(ip[0] & kOpcodeMask, sp[-1].i, right.i, number)) {
+        sp[-1].bits = static_cast<uint32_t>(number);
+        ip += 1;
+        goto* dispatch[(word = *ip++) & kOpcodeMask];
+    }
+    goto unfused;
+}
+
+fused_local_const_jump:
+fused_local_local_jump: {
+    const Value& left = locals[operandA(word)];
+    const Value& right =
+        (word & kOpcodeMask) == kFusedLocalConstJump ? k[operandA(ip[0])] : locals[operandA(ip[0])];
+    int32_t truth;
+    if (left.kind == kInt && right.kind == kInt && intOperation(ip[1] & kOpcodeMask, left.i, right.i, truth)) {
+        const uint32_t jump = ip[2];
+        if ((truth != 0) == ((jump & kOpcodeMask) == OP_JUMP_TRUE)) {
+            ip += 3 + jumpOffset(jump);
+            if (--budget == 0)
+                goto watchdog;
+        } else {
+            ip += 3;
+        }
+        goto* dispatch[(word = *ip++) & kOpcodeMask];
+    }
+    goto unfused;
+}
+
+fused_increment: {
+    const uint32_t add = ip[0];
+    Value& slot = locals[operandB(add)];
+    const Value& amount = k[operandA(add)];
+    if (slot.kind == kInt && amount.kind == kInt) {
+        slot.bits = static_cast<uint32_t>(slot.i) + static_cast<uint32_t>(amount.i);
+        ip += 2;
+        goto* dispatch[(word = *ip++) & kOpcodeMask];
+    }
+    goto unfused;
+}
+
+unfused:
+    // Not two ints: the group's first instruction runs the plain way.
+    word = (word & ~kOpcodeMask) | plainOpOf(word & kOpcodeMask);
+    goto* dispatch[word & kOpcodeMask];
 
 watchdog:
     budget = kWatchdogInstructions;

@@ -4,6 +4,7 @@
 #include "script/MossyVM.h"
 
 #include "script/MossyBundle.h"
+#include "script/MossyFuse.h"
 #include "script/MossyVerify.h"
 
 #include "core/GGLog.h"
@@ -407,6 +408,7 @@ Prototype* MossyVM::addPrototype(const FunctionProto& function)
         logError("Function %s refused: %s", function.name.c_str(), reason.c_str());
         return nullptr;
     }
+    fuseInstructions(proto->code);
     Prototype* result = proto.get();
     auto found = m_prototypes.find(function.guid);
     if (found != m_prototypes.end()) {
