@@ -50,7 +50,9 @@ void nameLambda(Expression* value, const std::string& name)
 }
 
 // "this" in slot 0, then the parameters; defaults go to the constant table
-// and must all come after the parameters without one.
+// and must all come after the parameters without one. A null default has no
+// constant (null cannot be written as one): its index stays -1, which the
+// loader and the call take as "push null".
 void declareParameters(Compiler& compiler, Function& function)
 {
     declareLocal(compiler, function, "this");
@@ -60,8 +62,10 @@ void declareParameters(Compiler& compiler, Function& function)
         declareLocal(compiler, function, param.name);
         ++function.paramCount;
         if (param.defaultValue) {
-            param.defaultConstIndex = static_cast<int>(function.consts.size());
-            function.consts.push_back(param.defaultValue);
+            if (param.defaultValue->kind != ConstKind::Null) {
+                param.defaultConstIndex = static_cast<int>(function.consts.size());
+                function.consts.push_back(param.defaultValue);
+            }
             ++function.defaultCount;
         } else if (function.defaultCount > 0) {
             compiler.fail("Can't added normal params after default params.");

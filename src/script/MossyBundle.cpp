@@ -28,6 +28,8 @@ constexpr uint8_t kHeaderEnd = 0xFF;
 constexpr size_t kMarkOffset = 8;
 constexpr size_t kHeaderTagOffset = 22;
 constexpr size_t kBundleCapacity = 50000;
+// The default index of a parameter whose default is null: no constant.
+constexpr int32_t kNullDefault = -1;
 
 // ---- writing
 
@@ -223,7 +225,7 @@ bool functionFits(const FunctionProto& function)
     if (function.localCount < function.paramCount + 1 || function.defaultCount > function.paramCount)
         return false;
     for (const int32_t index : function.defaultIndices) {
-        if (index < 0 || static_cast<size_t>(index) >= function.constants.size())
+        if (index != kNullDefault && (index < 0 || static_cast<size_t>(index) >= function.constants.size()))
             return false;
     }
     const auto count = static_cast<int32_t>(function.code.size());

@@ -82,6 +82,18 @@ bool Compiler::compile(std::string_view text, const std::string& fileName, int s
     }
 }
 
+bool Compiler::encodeList(OpcodeList& code, EncodedCode& encoded)
+{
+    const CurrentCompilerScope current(this);
+    try {
+        resolveLabels(*this, code);
+        encoded = encode(*this, code);
+        return true;
+    } catch (const Unwind&) {
+        return false;
+    }
+}
+
 void Compiler::startFile(std::string_view text, const std::string& fileName)
 {
     m_text.assign(text);

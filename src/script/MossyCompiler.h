@@ -63,6 +63,12 @@ public:
 
     // The optimizer passes to run (MossyOptimizer's flag bits); all by default.
     void setOptimizationFlags(int flags) { m_optimizationFlags = flags; }
+    // Resolves the labels of a list built by hand and encodes it, reporting
+    // and unwinding as a compile does; false when either step fails. Lists
+    // generated from source always name their own labels and writable codes,
+    // so this is the way to reach those two failures.
+    [[nodiscard]] bool encodeList(OpcodeList& code, EncodedCode& encoded);
+
     // The compiled bundle of the last successful compile.
     const std::vector<uint8_t>& bundle() const { return m_bundle; }
 

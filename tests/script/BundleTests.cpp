@@ -117,6 +117,31 @@ TEST(MossyBundle, WriteThenLoadReproducesEveryField)
     EXPECT_EQ(f.localCount, 7);
 }
 
+TEST(MossyBundle, NullDefaultIsWrittenAsIndexMinusOne)
+{
+    const std::vector<uint8_t> bundle = compileBundle("function f(a, b = null, c = 7) {}");
+    const std::vector<LoadedRecord> records = loadAll(bundle);
+    ASSERT_EQ(records.size(), 2u);
+    ASSERT_EQ(records[1].status, kLastRecord);
+    const FunctionProto& f = records[1].function;
+    EXPECT_EQ(f.paramCount, 3);
+    EXPECT_EQ(f.defaultCount, 2);
+    // The null has no constant of its own; the 7 is the only one.
+    ASSERT_EQ(f.defaultIndices, (std::vector<int32_t>{-1, 0}));
+    ASSERT_EQ(f.constants.size(), 1u);
+    EXPECT_EQ(f.constants[0].kind, ValueKind::Int);
+    EXPECT_EQ(f.constants[0].intValue, 7);
+
+    // -1 is the only negative index a record may hold.
+    std::vector<uint8_t> other = bundle;
+    size_t at = records[0].next;
+    while (at + 4 <= other.size() && read32(other, at) != 0xFFFFFFFFu)
+        ++at;
+    ASSERT_LE(at + 4, other.size());
+    write32(other, at, static_cast<uint32_t>(-2));
+    EXPECT_EQ(loadFunctionRecord(other, records[0].next).status, kMalformedRecord);
+}
+
 TEST(MossyBundle, EveryTruncationIsMalformed)
 {
     const std::vector<uint8_t> bundle = compileBundle("x = 1");

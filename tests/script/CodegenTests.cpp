@@ -258,7 +258,6 @@ TEST(MossyCodegen, GenerationErrors)
         {"continue outside a loop", "continue", "Using 'continue' in a non-breakable block.", 1},
         {"global over a local", "local g\n\nglobal g = 1", "Can't use global with local variable 'g'.", 3},
         {"new slot over a local", "local s\ns <- 1", "Can't use <- with local variable 's'.", 2},
-        {"a null default cannot be written", "\nfunction f(a = null) {}", "Illegal const type 0", 2},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

@@ -1,6 +1,8 @@
 // The optimizer passes, label numbering and the instruction writer with its
 // line table: the rewrites each flag makes, what blocks them, and that jump
 // threading ends on loops of jumps.
+#include "LogCapture.h"
+
 #include "script/MossyCompiler.h"
 #include "script/MossyListing.h"
 #include "script/MossyOptimizer.h"
@@ -51,9 +53,9 @@ Compiled compileRoot(std::string_view source, int flags)
 }
 
 // Comments view the literals the tests pass.
-Opcode node(uint32_t word, std::string_view comment = {}, int a = 0, int b = 0)
+Opcode node(uint32_t word, std::string_view comment = {}, int a = 0, int b = 0, int line = 1)
 {
-    return {.line = 1, .word = word, .a = a, .b = b, .index = 0, .comment = comment};
+    return {.line = line, .word = word, .a = a, .b = b, .index = 0, .comment = comment};
 }
 
 std::vector<std::string> jumpTargets(const OpcodeList& code)
@@ -192,4 +194,37 @@ TEST(MossyEncode, LineTableLeavesOutTheLastRun)
     const Compiled empty = compileRoot("", 0);
     ASSERT_TRUE(empty.ok) << empty.error;
     EXPECT_TRUE(empty.lines.empty());
+}
+
+TEST(MossyEncode, ListsThatCannotBeWrittenEndTheCompile)
+{
+    const struct {
+        const char* name;
+        OpcodeList code;
+        const char* error;
+    } rows[] = {
+        {"a jump to a label the list lacks",
+         {node(OP_LABEL, "A:"), node(OP_JUMP, "A:"), node(OP_JUMP_TRUE, "B:", 0, 0, 4)},
+         "Line 4: Can't find label B:"},
+        {"an iteration to a label the list lacks", {node(OP_ITERATE, "C:", 0, 0, 2)},
+         "Line 2: Can't find label C:"},
+        {"a native call", {node(OP_PUSH_NULL), node(OP_CALL_NATIVE, {}, 0, 0, 3)}, "Line 3: Writing unkown OPCODE: 41"},
+        {"the end marker", {node(OP_LAST, {}, 0, 0, 5)}, "Line 5: Writing unkown OPCODE: 68"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        LogCapture log;
+        Compiler compiler(nullptr, nullptr, nullptr);
+        OpcodeList code = row.code;
+        EncodedCode encoded;
+        EXPECT_FALSE(compiler.encodeList(code, encoded));
+        EXPECT_EQ(log.errors(), std::vector<std::string>{row.error});
+        EXPECT_EQ(compiler.lastError(), std::string(row.error));
+    }
+
+    Compiler compiler(nullptr, nullptr, nullptr);
+    OpcodeList code{node(OP_LABEL, "A:"), node(OP_PUSH_NULL), node(OP_JUMP, "A:")};
+    EncodedCode encoded;
+    ASSERT_TRUE(compiler.encodeList(code, encoded));
+    EXPECT_EQ(encoded.words, (std::vector<uint32_t>{OP_PUSH_NULL, OP_JUMP | ((0 - 2 + 32767u) << kJumpShift)}));
 }
