@@ -46,7 +46,7 @@ Thread::~Thread()
 
 const Value& Thread::at(int index) const
 {
-    static const Value none;
+    static const Value none{};
     if (index >= 0 || index < -m_sp)
         return none;
     return m_stack[m_sp + index];
