@@ -211,7 +211,7 @@ void compileScript()
     benchmark::DoNotOptimize(compiler.compile(g_inputs->preprocessed, "bench.mossy", 1));
 }
 
-void preprocessAndParse()
+void preprocessThenCompile()
 {
     const GGPoolScope pool;
     const std::string text = preprocess(g_inputs->source.c_str(), nullptr, 0, "bench.mossy");
@@ -241,13 +241,13 @@ void compiling(benchmark::State& state)
 }
 BENCHMARK(compiling)->Unit(benchmark::kMillisecond);
 
-void frontEnd(benchmark::State& state)
+void preprocessAndCompile(benchmark::State& state)
 {
     for (auto _ : state)
-        preprocessAndParse();
+        preprocessThenCompile();
     setLinesPerSecond(state);
 }
-BENCHMARK(frontEnd)->Unit(benchmark::kMillisecond);
+BENCHMARK(preprocessAndCompile)->Unit(benchmark::kMillisecond);
 
 void printSummary()
 {
@@ -257,7 +257,7 @@ void printSummary()
         luac = seconds < 0 || luac < 0 ? -1 : std::min(luac, seconds);
     };
     const auto [pre, compile, both, unused] =
-        bestOfInterleavedRounds(preprocessScript, compileScript, preprocessAndParse, timeLuac);
+        bestOfInterleavedRounds(preprocessScript, compileScript, preprocessThenCompile, timeLuac);
     static_cast<void>(unused);
     const double lines = static_cast<double>(g_inputs->lines);
     std::printf("summary (best of %d interleaved rounds, %d lines): preprocess %.1f ms %.0f lines/s; compile %.1f ms "
