@@ -18,7 +18,6 @@ namespace Mossy {
 namespace {
 
 constexpr int kWatchdogInstructions = 1000;
-constexpr double kWatchdogSeconds = 5.0;
 
 double wallSeconds()
 {
@@ -505,7 +504,7 @@ label_OP_FCALL: {
         sp = base + m_sp;
         if (--budget == 0) {
             budget = kWatchdogInstructions;
-            if (wallSeconds() - started > kWatchdogSeconds) {
+            if (wallSeconds() - started > vm->watchdogSeconds()) {
                 code = failAt(frame, ip, sp, kErrorGeneric, "Possible infinate loop.");
                 goto failed;
             }
@@ -902,7 +901,7 @@ unfused:
 
 watchdog:
     budget = kWatchdogInstructions;
-    if (wallSeconds() - started > kWatchdogSeconds) {
+    if (wallSeconds() - started > vm->watchdogSeconds()) {
         code = failAt(frame, ip, sp, kErrorGeneric, "Possible infinate loop.");
         goto failed;
     }

@@ -239,6 +239,11 @@ public:
     std::unique_ptr<Thread> run(Prototype* proto, bool resultWanted, bool quiet, Value* result = nullptr);
 
     VMHandlers& handlers() { return m_handlers; }
+    // How long code may run without returning or suspending before it is
+    // stopped as a probable endless loop (5 seconds in the game; tests and
+    // fuzzing shorten it).
+    double watchdogSeconds() const { return m_watchdogSeconds; }
+    void setWatchdogSeconds(double seconds) { m_watchdogSeconds = seconds; }
     void print(const char* text);
 
     // Calls the table's "_tostring" member (searched by name) as a method
@@ -257,6 +262,7 @@ private:
     std::vector<NativeFunction> m_natives;
     std::unordered_map<std::string, int32_t> m_nativeIndex;
     VMHandlers m_handlers;
+    double m_watchdogSeconds = 5.0;
 };
 
 // Engine objects and script values.
