@@ -443,6 +443,8 @@ label_OP_INDEX: {
 
 label_OP_ITERATE:
 label_OP_ITERATEKV: {
+    if (--budget == 0)
+        goto watchdog;
     const Value container = *--sp;
     Value& cursor = locals[operandA(word)];
     const int32_t position = cursor.asInt();
@@ -478,13 +480,13 @@ label_OP_ITERATEKV: {
     }
     drop(container);
     ip += jumpOffset(word);
-    if (--budget == 0)
-        goto watchdog;
     goto* dispatch[(word = *ip++) & kOpcodeMask];
 }
 
 label_OP_CALL:
 label_OP_FCALL: {
+    if (--budget == 0)
+        goto watchdog;
     const int argCount = static_cast<int>(operandA(word));
     const bool wanted = (word & kOpcodeMask) == OP_FCALL;
     const Value callee = *--sp;
@@ -502,13 +504,6 @@ label_OP_FCALL: {
             goto failed;
         }
         sp = base + m_sp;
-        if (--budget == 0) {
-            budget = kWatchdogInstructions;
-            if (wallSeconds() - started > vm->watchdogSeconds()) {
-                code = failAt(frame, ip, sp, kErrorGeneric, "Possible infinate loop.");
-                goto failed;
-            }
-        }
         goto enter;
     }
     if (callee.kind == kNative) {
@@ -701,28 +696,28 @@ label_OP_ADD_LOCAL: {
 }
 
 label_OP_JUMP:
-    ip += jumpOffset(word);
     if (--budget == 0)
         goto watchdog;
+    ip += jumpOffset(word);
     goto* dispatch[(word = *ip++) & kOpcodeMask];
 
 label_OP_JUMP_TRUE:
+    if (--budget == 0)
+        goto watchdog;
     --sp;
     drop(*sp);
     if (isTrue(*sp)) {
         ip += jumpOffset(word);
-        if (--budget == 0)
-            goto watchdog;
     }
     goto* dispatch[(word = *ip++) & kOpcodeMask];
 
 label_OP_JUMP_FALSE:
+    if (--budget == 0)
+        goto watchdog;
     --sp;
     drop(*sp);
     if (!isTrue(*sp)) {
         ip += jumpOffset(word);
-        if (--budget == 0)
-            goto watchdog;
     }
     goto* dispatch[(word = *ip++) & kOpcodeMask];
 
@@ -864,6 +859,8 @@ fused_local: {
 
 fused_local_const_jump:
 fused_local_local_jump: {
+    if (--budget == 0)
+        goto watchdog;
     const Value& left = locals[operandA(word)];
     const Value& right =
         (word & kOpcodeMask) == kFusedLocalConstJump ? k[operandA(ip[0])] : locals[operandA(ip[0])];
@@ -872,8 +869,6 @@ fused_local_local_jump: {
         const uint32_t jump = ip[2];
         if ((truth != 0) == ((jump & kOpcodeMask) == OP_JUMP_TRUE)) {
             ip += 3 + jumpOffset(jump);
-            if (--budget == 0)
-                goto watchdog;
         } else {
             ip += 3;
         }
@@ -900,12 +895,14 @@ unfused:
     goto* dispatch[word & kOpcodeMask];
 
 watchdog:
+    // Checked at the start of every jump and call, before it has any
+    // effect: when time is left, the same instruction runs again.
     budget = kWatchdogInstructions;
     if (wallSeconds() - started > vm->watchdogSeconds()) {
         code = failAt(frame, ip, sp, kErrorGeneric, "Possible infinate loop.");
         goto failed;
     }
-    goto* dispatch[(word = *ip++) & kOpcodeMask];
+    goto* dispatch[word & kOpcodeMask];
 
 failed:
     syncState(frame, ip, sp);

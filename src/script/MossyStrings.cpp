@@ -41,11 +41,13 @@ std::unordered_set<const RefCounted*>& liveObjects()
 }
 
 RefCounted* gHeapObjects = nullptr;
+int gHeapObjectCount = 0;
 
 } // namespace
 
 void RefCounted::track()
 {
+    ++gHeapObjectCount;
     m_nextObject = gHeapObjects;
     if (gHeapObjects)
         gHeapObjects->m_previousObject = this;
@@ -54,6 +56,9 @@ void RefCounted::track()
 
 void RefCounted::untrack()
 {
+    if (!m_previousObject && gHeapObjects != this)
+        return;
+    --gHeapObjectCount;
     if (m_previousObject)
         m_previousObject->m_nextObject = m_nextObject;
     else if (gHeapObjects == this)
@@ -61,6 +66,11 @@ void RefCounted::untrack()
     if (m_nextObject)
         m_nextObject->m_previousObject = m_previousObject;
     m_previousObject = m_nextObject = nullptr;
+}
+
+int heapObjectCount()
+{
+    return gHeapObjectCount;
 }
 
 void destroyHeapObjects()

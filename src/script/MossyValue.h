@@ -176,6 +176,9 @@ private:
     RefCounted* m_nextObject = nullptr;
 };
 
+// Tables, arrays and closures (frames too) alive now.
+int heapObjectCount();
+
 // Frees every tracked heap object at once, without counting (the machine's
 // teardown).
 void destroyHeapObjects();

@@ -1,0 +1,244 @@
+// The virtual machine seen from the host: memory in both counting modes,
+// the watchdog, code that the machine refuses to run, the native registry
+// and the conversions to and from engine objects. Script behaviour itself is
+// tested by the programs under tests/scripts.
+#include "LogCapture.h"
+
+#include "core/GGArray.h"
+#include "core/GGData.h"
+#include "core/GGDictionary.h"
+#include "core/GGJson.h"
+#include "core/GGNumber.h"
+#include "core/GGString.h"
+#include "script/MossyCompiler.h"
+#include "script/MossyVM.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace {
+
+using namespace Mossy;
+
+// A machine that runs one script source and keeps what it printed and the
+// last runtime error.
+class ScriptRun {
+public:
+    explicit ScriptRun(int countingBits) : m_vm(countingBits)
+    {
+        s_output.clear();
+        s_errors.clear();
+        m_vm.handlers().print = [](const char* text) { s_output += text; };
+        m_vm.handlers().runtimeError = [](Thread*, const char* message, const char*, int line) {
+            s_errors.push_back(std::string(message) + " @" + std::to_string(line));
+        };
+    }
+
+    MossyVM& vm() { return m_vm; }
+    const std::string& output() const { return s_output; }
+    const std::vector<std::string>& errors() const { return s_errors; }
+
+    // Compiles and runs the source's root function; false when it did not compile.
+    bool run(const std::string& source)
+    {
+        Compiler compiler([](const std::string&, int, const std::string& message) { ADD_FAILURE() << message; },
+                          [](const std::string&) { return std::optional<std::string>(); }, nullptr);
+        if (!compiler.compile(source, "test.mossy", 1))
+            return false;
+        Prototype* root = m_vm.loadBundle(compiler.bundle());
+        if (!root)
+            return false;
+        m_vm.run(root, false, false);
+        return true;
+    }
+
+private:
+    MossyVM m_vm;
+    static inline std::string s_output;
+    static inline std::vector<std::string> s_errors;
+};
+
+TEST(MossyVM, CountingFreesWhatNothingHoldsAndOffKeepsEverything)
+{
+    // Nested table literals would hold their enclosing table as parent: a
+    // cycle that counting cannot free. These hold only the root table.
+    const std::string source = "for (local i = 0; i < 500; i++) {\n"
+                               "    local t = { a = [1, 2] }\n"
+                               "    local u = [t, { b = 3 }]\n"
+                               "}\n"
+                               "print(\"done\")\n";
+    int counted = 0;
+    {
+        ScriptRun counting(kCountingOn);
+        const int before = heapObjectCount();
+        ASSERT_TRUE(counting.run(source));
+        EXPECT_EQ(counting.output(), "done\n");
+        counted = heapObjectCount() - before;
+    }
+    int kept = 0;
+    {
+        ScriptRun plain(0);
+        const int before = heapObjectCount();
+        ASSERT_TRUE(plain.run(source));
+        kept = heapObjectCount() - before;
+    }
+    EXPECT_LT(counted, 10);
+    // Four tables or arrays a pass, none freed.
+    EXPECT_GE(kept, 2000);
+}
+
+TEST(MossyVM, FramesOfReturnedCallsAreReusedInBothModes)
+{
+    for (int bits : {0, static_cast<int>(kCountingOn)}) {
+        ScriptRun run(bits);
+        const int before = heapObjectCount();
+        ASSERT_TRUE(run.run("function fib(n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2) }\n"
+                            "print(fib(18))\n"));
+        EXPECT_EQ(run.output(), "2584\n");
+        // One frame per level of the deepest call, not one per call.
+        EXPECT_LT(heapObjectCount() - before, 40) << "counting bits " << bits;
+    }
+}
+
+TEST(MossyVM, WatchdogStopsAnEndlessLoopAndEveryLaterScript)
+{
+    ScriptRun run(0);
+    run.vm().setWatchdogSeconds(0.05);
+    ASSERT_TRUE(run.run("print(\"start\")\nwhile (1) {\n}\n"));
+    ASSERT_EQ(run.errors().size(), 1u);
+    EXPECT_EQ(run.errors()[0], "Possible infinate loop. @3");
+    EXPECT_EQ(run.vm().errorCode(), kErrorGeneric);
+    ASSERT_TRUE(run.run("print(\"later\")\n"));
+    EXPECT_EQ(run.output(), "start\n");
+    run.vm().clearError();
+    ASSERT_TRUE(run.run("print(\"cleared\")\n"));
+    EXPECT_EQ(run.output(), "start\ncleared\n");
+}
+
+TEST(MossyVM, DeepExpressionsInRecursionFailWithStackOverflow)
+{
+    ScriptRun run(0);
+    ASSERT_TRUE(run.run("function r() { return [1, 2, 3, 4, 5, 6, r()] }\nr()\n"));
+    ASSERT_EQ(run.errors().size(), 1u);
+    EXPECT_EQ(run.errors()[0], "Stack overflow @1");
+    EXPECT_EQ(run.vm().errorCode(), kErrorStack);
+}
+
+// A function record built by hand, as a hostile bundle could carry it.
+FunctionProto handMade(std::vector<uint32_t> code, int localCount = 2)
+{
+    FunctionProto function;
+    function.guid = "HANDMADE";
+    function.name = "hand";
+    function.fileName = "hand.mossy";
+    function.localCount = localCount;
+    function.constants.push_back(ProtoConstant{ValueKind::Int, 3, 0, ""});
+    function.code = std::move(code);
+    return function;
+}
+
+uint32_t word(Op op, uint32_t a = 0, uint32_t b = 0)
+{
+    return op | (a << kOperandAShift) | (b << kOperandBShift);
+}
+
+uint32_t jumpWord(Op op, int offset)
+{
+    return op | (static_cast<uint32_t>(offset + kJumpBias) << kJumpShift);
+}
+
+TEST(MossyVM, RefusesCodeThatWouldBreakTheStack)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> code;
+        const char* reason;
+    };
+    std::vector<uint32_t> deep(300, word(OP_PUSH_NULL));
+    deep.push_back(word(OP_POP, 300 - 256));
+    deep.push_back(word(OP_RETURN));
+    const Case cases[] = {
+        {"pop of an empty stack", {word(OP_POP, 1), word(OP_RETURN)},
+         "instruction 0 takes more values than the stack holds"},
+        {"reference kept", {word(OP_PUSH_LOCALREF, 1), word(OP_POP, 1), word(OP_RETURN)},
+         "a reference is not used at once"},
+        {"value left at return", {word(OP_PUSH_NULL), word(OP_RETURN)}, "return leaves values on the stack"},
+        {"paths disagree",
+         {word(OP_PUSH_NULL), jumpWord(OP_JUMP_TRUE, 1), word(OP_PUSH_NULL), word(OP_RETURN)},
+         "stack depth differs between paths at instruction 3"},
+        {"array larger than the stack", {word(OP_NEW_ARRAY, 0), word(OP_RETURN)},
+         "instruction 0 takes more values than the stack holds"},
+        {"more than a thread's stack", deep, "needs more stack than a thread has"},
+    };
+    for (const Case& c : cases) {
+        MossyVM vm(0);
+        LogCapture log;
+        EXPECT_EQ(vm.addPrototype(handMade(c.code)), nullptr) << c.name;
+        ASSERT_EQ(log.errors().size(), 1u) << c.name;
+        EXPECT_EQ(log.errors()[0], std::string("Function hand refused: ") + c.reason) << c.name;
+    }
+}
+
+TEST(MossyVM, UpvalueBeyondTheFramesIsARuntimeError)
+{
+    MossyVM vm(0);
+    std::string message;
+    static std::string* seen = &message;
+    vm.handlers().runtimeError = [](Thread*, const char* text, const char*, int) { *seen = text; };
+    Prototype* proto = vm.addPrototype(handMade({word(OP_PUSH_UPVAR, 0, 3), word(OP_POP, 1), word(OP_RETURN)}));
+    ASSERT_NE(proto, nullptr);
+    vm.run(proto, false, false);
+    EXPECT_EQ(message, "Bad upvalue reference.");
+    EXPECT_EQ(vm.errorCode(), kErrorBadCall);
+}
+
+int answer(Thread* thread, int n)
+{
+    return n < 0 ? 0 : (thread->pushInt(42) ? 1 : -1);
+}
+
+int registrations = 0;
+int counted(Thread*, int n)
+{
+    if (n < 0)
+        ++registrations;
+    return 0;
+}
+
+TEST(MossyVM, RegisteringAnExistingNameReplacesItInPlace)
+{
+    MossyVM vm(0);
+    registrations = 0;
+    const int32_t printIndex = vm.nativeIndex("print");
+    vm.registerNative("print", 1, 3, counted);
+    EXPECT_EQ(vm.nativeIndex("print"), printIndex);
+    EXPECT_EQ(vm.native(printIndex)->minArgs, 1);
+    EXPECT_EQ(vm.native(printIndex)->maxArgs, 3);
+    EXPECT_EQ(registrations, 1);
+    vm.registerNative("answer", 0, answer);
+    EXPECT_EQ(vm.nativeIndex("answer"), printIndex + 17);
+    EXPECT_EQ(vm.nativeIndex("nothing"), kNoSuchNative);
+}
+
+TEST(MossyVM, EngineObjectsConvertBothWays)
+{
+    MossyVM vm(kCountingOn);
+    const std::string json = "{\"n\": 3, \"f\": 2.5, \"s\": \"text\", \"e\": \"\", \"a\": [1, \"two\", {\"k\": 4}]}";
+    GGObject* tree = parseData(dataWithBytes(json.data(), json.size()), nullptr);
+    ASSERT_NE(tree, nullptr);
+    const Value value = objectToValue(tree);
+    ASSERT_EQ(value.kind, kTable);
+    EXPECT_EQ(value.table->count(), 5);
+    EXPECT_EQ(value.table->slot(String::intern("f"))->kind, kFloat);
+    GGObject* back = valueToObject(value);
+    EXPECT_EQ(textForDictionary(asDictionary(back), 0, GGTextForm::Bare)->view(),
+              textForDictionary(asDictionary(tree), 0, GGTextForm::Bare)->view());
+    EXPECT_EQ(asString(asDictionary(back)->objectFor("e")), emptyString());
+    EXPECT_EQ(valueToObject(Value()), static_cast<GGObject*>(nullObject()));
+    EXPECT_EQ(valueToObject(Value::makePoint(1, 2)), nullptr);
+    EXPECT_EQ(objectToValue(GGNumber::makeCachedFloat(4)).kind, kFloat);
+}
+
+} // namespace
