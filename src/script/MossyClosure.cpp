@@ -7,17 +7,14 @@
 #include "script/MossyVM.h"
 
 #include <cstdio>
-#include <vector>
+#include <algorithm>
 
 namespace Mossy {
 
 namespace {
 
-std::vector<FunctionClosure*>& framePool()
-{
-    static std::vector<FunctionClosure*> pool;
-    return pool;
-}
+// Recycled frames, linked through their parent-frame field.
+FunctionClosure* gFreeFrames = nullptr;
 
 } // namespace
 
@@ -60,20 +57,20 @@ void FunctionClosure::returnToPool()
 {
     clearFrame();
     captured = false;
-    framePool().push_back(this);
+    parentFrame = gFreeFrames;
+    gFreeFrames = this;
 }
 
 FunctionClosure* FunctionClosure::takeFrame(Prototype* proto, int32_t localCount)
 {
-    FunctionClosure* frame;
-    auto& pool = framePool();
-    if (pool.empty()) {
+    FunctionClosure* frame = gFreeFrames;
+    if (frame) {
+        gFreeFrames = frame->parentFrame;
+        frame->parentFrame = nullptr;
+    } else {
         frame = new FunctionClosure();
         frame->track();
         frame->isFrame = true;
-    } else {
-        frame = pool.back();
-        pool.pop_back();
     }
     if (frame->localCapacity < localCount) {
         delete[] frame->locals;
@@ -92,11 +89,11 @@ FunctionClosure* FunctionClosure::takeFrame(Prototype* proto, int32_t localCount
 void FunctionClosure::clearFrame()
 {
     const bool counting = countingOn();
-    for (int32_t i = 0; i < localCount; ++i) {
-        if (counting)
+    if (counting) {
+        for (int32_t i = 0; i < localCount; ++i)
             release(locals[i]);
-        locals[i] = Value();
     }
+    std::fill(locals, locals + localCount, Value());
     if (counting) {
         if (parentFrame)
             parentFrame->releaseRef();
@@ -121,7 +118,7 @@ void FunctionClosure::finishCall()
 
 void forgetFramePool()
 {
-    framePool().clear();
+    gFreeFrames = nullptr;
 }
 
 } // namespace Mossy
