@@ -8,6 +8,7 @@
 #include "core/GGData.h"
 #include "core/GGFileIO.h"
 #include "core/GGLog.h"
+#include "core/GGPaths.h"
 #include "core/GGPreprocessor.h"
 #include "core/GGRef.h"
 #include "core/GGString.h"
@@ -16,8 +17,10 @@
 #include "script/MossyListing.h"
 #include "script/MossyLexer.h"
 #include "script/MossyTokens.h"
+#include "script/MossyThreads.h"
 #include "script/MossyVM.h"
 #include "script/lib/MossyStandardLibrary.h"
+#include "script/lib/MossyThreadLibrary.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +46,11 @@ struct Arguments {
     std::optional<std::string_view> optimize;
     // The "debugMossyRefCounting" bits a run uses.
     int refCount = 0;
+    // A run's simulated frames.
+    double dt = 1.0 / 60.0;
+    long frames = -1;
+    const char* dataDir = nullptr;
+    std::vector<const char*> includes;
 };
 
 struct Command {
@@ -59,7 +67,12 @@ constexpr ToolOption kOptimizeOption{"--optimize", "missing FLAGS after --optimi
 constexpr ToolOption kCompileOptions[] = {kOutputOption, kOptimizeOption};
 constexpr ToolOption kDumpOptions[] = {kOptimizeOption};
 constexpr ToolOption kRefCountOption{"--refcount", "missing BITS after --refcount"};
-constexpr ToolOption kRunOptions[] = {kOptimizeOption, kRefCountOption};
+constexpr ToolOption kDtOption{"--dt", "missing SEC after --dt"};
+constexpr ToolOption kFramesOption{"--frames", "missing N after --frames"};
+constexpr ToolOption kDataDirOption{"--data-dir", "missing DIR after --data-dir"};
+constexpr ToolOption kIncludeOption{"-I", "missing DIR after -I"};
+constexpr ToolOption kRunOptions[] = {kOptimizeOption, kRefCountOption, kDtOption,
+                                      kFramesOption,   kDataDirOption,  kIncludeOption};
 constexpr int kExitRuntimeError = 1;
 
 // Compile errors read as the game prints them: file(line) message.
@@ -201,9 +214,11 @@ int runTokens(const Arguments& args)
 // one; a file that is not there becomes the compiler's own error.
 std::optional<std::string> loadImport(const std::string& name)
 {
-    if (!fileExists(name.c_str()))
+    // As given, else in the folders -I added.
+    const std::optional<std::string> path = findFilePath(name);
+    if (!path)
         return std::nullopt;
-    Source source = loadPreprocessed(name.c_str());
+    Source source = loadPreprocessed(path->c_str());
     if (source.status != kExitOk)
         return std::nullopt;
     return std::move(source.text);
@@ -302,34 +317,71 @@ void printRuntimeError(Mossy::Thread* thread, const char* message, const char* f
     std::fputs(Mossy::runtimeErrorReport(*thread, message, file, line).c_str(), stderr);
 }
 
-// Compiles (or loads) FILE and runs its root function on a thread.
-int runScript(const Arguments& args)
+void printCompileError(const char* message, const char* file, int line)
 {
-    const char* path = args.operands[0];
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s(%d) %s\n", file, line, message);
+}
+
+// The simulated clock `gametime` reads during a run.
+double gRunTime = 0;
+double runTime()
+{
+    return gRunTime;
+}
+
+// The main script's bundle: the file itself when it is one, else compiled.
+int bundleFor(const char* path, const Arguments& args, std::vector<uint8_t>& bundle)
+{
     const std::optional<std::string> raw = readSource(path);
     if (!raw)
         return kExitFailure;
-    std::vector<uint8_t> bundle;
     const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(raw->data()), raw->size());
     if (Mossy::isBundle(bytes)) {
         bundle.assign(bytes.begin(), bytes.end());
-    } else {
-        const Compiled compiled = compileScript(path, args);
-        if (compiled.status != kExitOk)
-            return compiled.status;
-        bundle = compiled.compiler->bundle();
+        return kExitOk;
     }
+    const Compiled compiled = compileScript(path, args);
+    if (compiled.status == kExitOk)
+        bundle = compiled.compiler->bundle();
+    return compiled.status;
+}
+
+// Runs FILE as the game boots its scripts, then the scheduler once per
+// simulated frame until no thread is left or the frame limit is reached.
+int runScript(const Arguments& args)
+{
+    if (args.dataDir)
+        setDataDirectoryPath(args.dataDir);
+    else
+        setDataDirectory("Hollow Lantern", "Velmora");
+    for (const char* folder : args.includes)
+        addSearchPath(folder);
+    std::vector<uint8_t> bundle;
+    if (const int status = bundleFor(args.operands[0], args, bundle); status != kExitOk)
+        return status;
     Mossy::MossyVM vm(args.refCount);
     vm.handlers().print = printToStdout;
     vm.handlers().runtimeError = printRuntimeError;
+    vm.handlers().compileError = printCompileError;
+    Mossy::registerThreadLibrary(vm);
     Mossy::registerStandardLibrary(vm);
+    gRunTime = 0;
+    Mossy::setGameTimeHook(runTime);
+    logMessage("Code size: %s", Mossy::groupThousands(bundle.size()).c_str());
     Mossy::Prototype* root = vm.loadBundle(bundle);
     if (!root) {
-        printToolReport((std::string(path) + ": cannot load the compiled script").c_str());
+        printToolReport((std::string(args.operands[0]) + ": cannot load the compiled script").c_str());
         return kExitFailure;
     }
-    if (vm.errorCode() == 0)
-        vm.run(root, false, false);
+    if (vm.errorCode() == 0) {
+        if (std::unique_ptr<Mossy::Thread> thread = vm.run(root, false, false))
+            Mossy::addThreadRecord(std::move(thread), true, true);
+    }
+    for (long frame = 0; vm.errorCode() == 0 && !Mossy::threadList().empty() && frame != args.frames; ++frame) {
+        gRunTime += args.dt;
+        Mossy::updateThreads(static_cast<float>(args.dt));
+    }
     const int status = finishOutput();
     return vm.errorCode() ? kExitRuntimeError : status;
 }
@@ -358,12 +410,17 @@ constexpr Command kCommands[] = {
      "loaded, or a script as compiled with the optimizer FLAGS. A malformed bundle record ends the listing with exit "
      "status 1.",
      1, runDump, kDumpOptions},
-    {"run", "run FILE [--refcount BITS] [--optimize FLAGS]",
-     "Compiles the script FILE (or loads it when it is a bundle) and runs its root function with the core library. "
-     "Script print output goes to standard output and nothing else does. A compile error is printed as FILE(LINE) "
-     "MESSAGE with exit status 2; a runtime error prints FILE(LINE) MESSAGE, \"Stack dump...\" and one line per "
-     "frame to standard error with exit status 1; sysexit(n) exits with n. BITS is the reference-counting switch "
-     "(1 counting, 2 trace, 4 keep dead objects, 8 keep strings; default 0 as in the game).",
+    {"run", "run FILE [--dt SEC] [--frames N] [--data-dir DIR] [-I DIR]... [--refcount BITS] [--optimize FLAGS]",
+     "Compiles the script FILE (or loads it when it is a bundle), registers the core, thread and standard natives "
+     "(no game natives), runs the root function on a thread as the game's boot does, then runs the thread scheduler "
+     "once per frame until no thread is left or N frames have run. Each frame first advances the game time (what "
+     "gametime reads) by SEC (default 1/60 s), without sleeping. Script print output goes to standard output and "
+     "nothing else does; engine messages such as the code size go to standard error. -I adds a folder searched for "
+     "imports and files; DIR holds the preference files (default: the game's per-user folder). A compile error is "
+     "printed as FILE(LINE) MESSAGE with exit status 2; a runtime error prints FILE(LINE) MESSAGE, \"Stack "
+     "dump...\" and one line per frame to standard error with exit status 1; sysexit(n) exits with n. BITS is the "
+     "reference-counting switch (1 counting, 2 trace, 4 keep dead objects, 8 keep strings; default 0 as in the "
+     "game).",
      1, runScript, kRunOptions},
 };
 
@@ -379,6 +436,22 @@ int runCommand(const Command& command, int argc, char** argv)
             if (!*value || *end || bits < 0 || bits > 15)
                 return usageError(kTool, command.usage, "--refcount takes a number from 0 to 15, not ", value);
             args.refCount = static_cast<int>(bits);
+        } else if (option.name == kDtOption.name) {
+            char* end = nullptr;
+            const double dt = std::strtod(value, &end);
+            if (!*value || *end || !(dt > 0) || dt > 10)
+                return usageError(kTool, command.usage, "--dt takes seconds above 0 up to 10, not ", value);
+            args.dt = dt;
+        } else if (option.name == kFramesOption.name) {
+            char* end = nullptr;
+            const long frames = std::strtol(value, &end, 10);
+            if (!*value || *end || frames < 0)
+                return usageError(kTool, command.usage, "--frames takes a count, not ", value);
+            args.frames = frames;
+        } else if (option.name == kDataDirOption.name) {
+            args.dataDir = value;
+        } else if (option.name == kIncludeOption.name) {
+            args.includes.push_back(value);
         } else
             args.optimize = value;
         return std::nullopt;

@@ -334,6 +334,8 @@ MossyVM::MossyVM(int refCountBits)
 
 MossyVM::~MossyVM()
 {
+    for (auto forget : m_teardown)
+        forget();
     forgetFramePool();
     destroyHeapObjects();
     if (gCurrentVM == this)

@@ -239,6 +239,9 @@ public:
     std::unique_ptr<Thread> run(Prototype* proto, bool resultWanted, bool quiet, Value* result = nullptr);
 
     VMHandlers& handlers() { return m_handlers; }
+    // Called first when the machine goes away, for state of the libraries
+    // that holds its values.
+    void atTeardown(void (*forget)()) { m_teardown.push_back(forget); }
     // How long code may run without returning or suspending before it is
     // stopped as a probable endless loop (5 seconds in the game; tests and
     // fuzzing shorten it).
@@ -263,6 +266,7 @@ private:
     std::unordered_map<std::string, int32_t> m_nativeIndex;
     VMHandlers m_handlers;
     double m_watchdogSeconds = 5.0;
+    std::vector<void (*)()> m_teardown;
 };
 
 // Engine objects and script values.
@@ -273,6 +277,10 @@ Value objectToValue(GGObject* object);
 // message", "Stack dump..." and one "file -> function(line)" line per frame,
 // innermost first.
 std::string runtimeErrorReport(const Thread& thread, const char* message, const char* file, int line);
+
+// The print form of a value (what `print` shows). False when a table's
+// "_tostring" member failed.
+bool printText(Thread* thread, const Value& value, std::string& out);
 
 // Registers the core library (done by the machine when it is created).
 void registerCoreLibrary(MossyVM& vm);

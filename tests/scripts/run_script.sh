@@ -26,8 +26,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$folder" || exit 1
 
-"$tool" run "$@" "$file" </dev/null >"$work/out" 2>"$work/err"
+# Preferences go to a scratch folder, never the per-user one; the code size
+# the run reports on stderr is not part of any expectation.
+"$tool" run --data-dir "$work/data" "$@" "$file" </dev/null >"$work/out" 2>"$work/all-err"
 status=$?
+sed -E '/^(\[[0-9:]+\] +)?Code size: [0-9,]+\r?$/d' "$work/all-err" >"$work/err"
 
 failures=0
 fail() {

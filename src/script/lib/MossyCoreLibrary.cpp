@@ -27,7 +27,8 @@ std::string formatted(const char* format, double a, double b = 0)
     return buffer;
 }
 
-// The print form of a value. False when a "_tostring" member failed.
+} // namespace
+
 bool printText(Thread* thread, const Value& v, std::string& out)
 {
     switch (v.kind) {
@@ -47,6 +48,8 @@ bool printText(Thread* thread, const Value& v, std::string& out)
     default: out = "(unknown)"; return true;
     }
 }
+
+namespace {
 
 int nativePrint(Thread* thread, int n)
 {

@@ -1,0 +1,439 @@
+// The thread library: starting, stopping, pausing and waiting script
+// threads, the console natives, the input state, watches and compiling text.
+// The host registers it right after the core library.
+#include "script/lib/MossyThreadLibrary.h"
+
+#include "core/GGDebugConsole.h"
+#include "core/GGLog.h"
+#include "core/GGRandom.h"
+#include "core/GGPreprocessor.h"
+#include "core/GGString.h"
+#include "script/MossyThreads.h"
+#include "script/MossyUsage.h"
+
+#include <array>
+#include <string>
+
+namespace Mossy {
+
+namespace {
+
+bool gTracing = false;
+int gTraceCounter = 0;
+int gInputState = 0;
+std::array<Value, kWatchSlotCount> gWatchValues;
+
+constexpr const char* kInputStateUsage = "inputState(state) | state=inputState()  ??? wat";
+
+int pushed(bool ok)
+{
+    return ok ? 1 : -1;
+}
+
+// The record of the calling thread, or the wait's failure.
+ThreadRecord* waitingRecord(Thread* thread, const char* native)
+{
+    ThreadRecord* record = findThreadRecord(thread);
+    if (!record)
+        thread->reportError(kErrorGeneric, "Calling %s() in function not started with startthread().", native);
+    return record;
+}
+
+int startThreadNative(Thread* thread, int n, bool global)
+{
+    const bool withTable = thread->argKind(-n) == kTable;
+    const int functionAt = withTable ? -n + 1 : -n;
+    if (functionAt >= 0 || thread->argKind(functionAt) != kClosure)
+        return thread->reportError(kErrorGeneric, "startthread(func,...) called with non-function.");
+    Table* self = withTable ? thread->argTable(-n) : nullptr;
+    const Value closure = thread->argValue(functionAt);
+    MossyVM* vm = thread->vm();
+    const int previous = currentThreadRecord() ? currentThreadRecord()->id : 0;
+    auto started = std::make_unique<Thread>(vm);
+    int argCount = 0;
+    for (int i = functionAt + 1; i < 0; ++i, ++argCount)
+        started->pushValue(thread->argValue(i));
+    ThreadRecord& record = addThreadRecord(std::move(started), global, true);
+    record.ran = true;
+    const int id = record.id;
+    Thread* newThread = record.thread.get();
+    setCurrentThreadRecord(&record);
+    const int result = newThread->callFunction(self, closure.closure, argCount, false);
+    setCurrentThreadRecord(findThreadRecord(previous));
+    if (vm->errorCode())
+        return vm->errorCode();
+    return pushed(thread->pushInt(result == kThreadSuspended ? id : 0));
+}
+
+int nativeTrace(Thread* thread, int n)
+{
+    if (n < 0)
+        return 0;
+    int32_t state = 0;
+    thread->argInt(-1, &state);
+    gTracing = state != 0;
+    consolePrint(kConsolePlain, gTracing ? "Tracing ON" : "Tracing OFF");
+    return 0;
+}
+
+int nativeStartthread(Thread* thread, int n)
+{
+    return n < 0 ? 0 : startThreadNative(thread, n, false);
+}
+
+int nativeStartglobalthread(Thread* thread, int n)
+{
+    return n < 0 ? 0 : startThreadNative(thread, n, true);
+}
+
+int nativeStopthread(Thread* thread, int n)
+{
+    if (n < 0)
+        return 0;
+    int32_t id = 0;
+    thread->argInt(-1, &id);
+    if (id != 0)
+        stopThread(id);
+    return 0;
+}
+
+int nativeThreadid(Thread* thread, int n)
+{
+    if (n < 0)
+        return 0;
+    ThreadRecord* record = currentThreadRecord();
+    return pushed(thread->pushInt(record ? record->id : 0));
+}
+
+void changePause(ThreadRecord& record, bool pause)
+{
+    if (pause)
+        ++record.pauseCount;
+    else if (record.pauseCount > 0)
+        --record.pauseCount;
+}
+
+int nativeThreadpause(Thread* thread, int n)
+{
+    if (n < 0)
+        return 0;
+    int32_t id = 0;
+    int32_t state = 0;
+    thread->argInt(-2, &id);
+    thread->argInt(-1, &state);
+    ThreadRecord* current = currentThreadRecord();
+    if (id == -1) {
+        for (auto& record : threadList()) {
+            if (record->pauseable && record.get() != current)
+                changePause(*record, state != 0);
+        }
+    } else if (ThreadRecord* record = findThreadRecord(id); record && !record->pauseable) {
+        changePause(*record, state != 0);
+    }
+    return 0;
+}
+
+int nativeThreadpauseglobal(Thread* thread, int n)
+{
+    if (n < 0)
+        return 0;
+    int32_t state = 0;
+    thread->argInt(-1, &state);
+    ThreadRecord* current = currentThreadRecord();
+    int changed = 0;
+    for (auto& record : threadList()) {
+        if (!record->global || !record->pauseable || record.get() == current)
+            continue;
+        if (state == 0 && record->pauseCount == 0)
+            continue;
+        changePause(*record, state != 0);
+        ++changed;
+    }
+    return pushed(thread->pushInt(changed));
+}
+
+int nativeThreadpauseable(Thread* thread, int n)
+{
+    if (n < 0)
+        return 0;
+    int32_t id = 0;
+    int32_t state = 0;
+    thread->argInt(-2, &id);
+    thread->argInt(-1, &state);
+    if (ThreadRecord* record = findThreadRecord(id))
+        record->pauseable = state != 0;
+    return 0;
+}
+
+int nativeThreadrunning(Thread* thread, int n)
+{
+    if (n < 0)
+        return 0;
+    int32_t id = 0;
+    thread->argInt(-1, &id);
+    return pushed(thread->pushInt(id != 0 && findThreadRecord(id) ? 1 : 0));
+}
+
+int nativeBreakhere(Thread* thread, int n)
+{
+    if (n < 0)
+        return 0;
+    ThreadRecord* record = waitingRecord(thread, "breakhere");
+    if (!record)
+        return kErrorGeneric;
+    int32_t frames = 1;
+    if (n == 1)
+        thread->argInt(-1, &frames);
+    record->frames = frames;
+    record->time = 0;
+    record->waitType = kWaitFrames;
+    thread->suspend();
+    return 0;
+}
+
+int nativeBreaktime(Thread* thread, int n)
+{
+    if (n < 0)
+        return 0;
+    ThreadRecord* record = waitingRecord(thread, "breaktime");
+    if (!record)
+        return kErrorGeneric;
+    float time = 0;
+    thread->argFloat(-n, &time);
+    if (n == 2) {
+        float most = 0;
+        thread->argFloat(-1, &most);
+        time += engineRandomUnit() * (most - time);
+    }
+    record->time = time;
+    record->frames = 0;
+    record->waitType = kWaitTime;
+    thread->suspend();
+    return 0;
+}
+
+int nativeBreakwhilerunning(Thread* thread, int n)
+{
+    if (n < 0)
+        return 0;
+    ThreadRecord* record = waitingRecord(thread, "breakwhilerunning");
+    if (!record)
+        return kErrorGeneric;
+    int32_t id = 0;
+    thread->argInt(-1, &id);
+    record->waitType = kWaitThread;
+    record->waitTarget = id;
+    record->frames = 0;
+    record->time = 0;
+    thread->suspend();
+    return 0;
+}
+
+// The values after the first, in print form, one after the other.
+bool joinedValues(Thread* thread, int n, std::string& text)
+{
+    for (int i = -n + 1; i < 0; ++i) {
+        std::string piece;
+        if (!printText(thread, thread->argValue(i), piece))
+            return false;
+        text += piece;
+    }
+    return true;
+}
+
+int nativePrintlog(Thread* thread, int n)
+{
+    if (n < 0)
+        return 0;
+    int32_t level = 0;
+    thread->argInt(-n, &level);
+    if (level == -99) {
+        std::string text;
+        if (n >= 2 && !printText(thread, thread->argValue(-n + 1), text))
+            return -1;
+        logMessage("%s", text.c_str());
+        return 0;
+    }
+    GGDebugConsole* console = debugConsole();
+    if (!console)
+        return 0;
+    std::string text;
+    if (!joinedValues(thread, n, text))
+        return -1;
+    if (level == -1) {
+        console->print(kConsoleError, "%s", text.c_str());
+        if (logHooks().warningRaised)
+            logHooks().warningRaised(text.c_str());
+        return 0;
+    }
+    if (console->logLevel() >= level)
+        console->print(kConsolePlain, "%s", text.c_str());
+    return 0;
+}
+
+int nativeLoglevel(Thread* thread, int n)
+{
+    if (n < 0)
+        return 0;
+    int32_t level = 0;
+    thread->argInt(-1, &level);
+    if (GGDebugConsole* console = debugConsole())
+        console->setLogLevel(level);
+    return 0;
+}
+
+GGString* consoleText(Thread* thread, int index)
+{
+    const char* text = nullptr;
+    if (thread->argString(index, &text) < 0 || !*text)
+        return emptyString();
+    return autorelease(GGString::make(text));
+}
+
+int nativeAddconsolebutton(Thread* thread, int n)
+{
+    if (n < 0)
+        return 0;
+    int32_t colour = 0;
+    thread->argInt(-3, &colour);
+    if (GGDebugConsole* console = debugConsole())
+        console->addButton(colour, consoleText(thread, -2), consoleText(thread, -1));
+    return 0;
+}
+
+int nativeInputState(Thread* thread, int n)
+{
+    if (n < 0) {
+        enterUsage("inputState", kInputStateUsage);
+        return 0;
+    }
+    if (n == 0)
+        return pushed(thread->pushInt(gInputState));
+    if (!thread->argValue(-1).isNumber())
+        return thread->reportError(kErrorGeneric, "%s", kInputStateUsage);
+    thread->argInt(-1, &gInputState);
+    return 0;
+}
+
+int nativeWatchvar(Thread* thread, int n)
+{
+    if (n < 0)
+        return 0;
+    auto slots = watchSlots();
+    int32_t slot = -1;
+    if (n == 2) {
+        thread->argInt(-1, &slot);
+        if (slot < 0 || slot >= kWatchSlotCount)
+            return 0;
+    } else {
+        for (int i = 0; i < kWatchSlotCount && slot < 0; ++i) {
+            if (slots[static_cast<size_t>(i)].used && !slots[static_cast<size_t>(i)].name)
+                slot = i;
+        }
+        for (int i = 0; i < kWatchSlotCount && slot < 0; ++i) {
+            if (!slots[static_cast<size_t>(i)].used)
+                slot = i;
+        }
+        if (slot < 0)
+            return 0;
+    }
+    slots[static_cast<size_t>(slot)].used = true;
+    assign(gWatchValues[static_cast<size_t>(slot)], thread->argValue(-n));
+    return 0;
+}
+
+int nativeCompilestring(Thread* thread, int n)
+{
+    if (n < 0)
+        return 0;
+    MossyVM* vm = thread->vm();
+    vm->clearError();
+    const char* text = nullptr;
+    if (thread->argString(-1, &text) < 0)
+        return pushed(thread->pushNull());
+    const char* source = preprocess(text, nullptr, 0, "exec");
+    if (!source)
+        return pushed(thread->pushNull());
+    const std::vector<uint8_t> bundle = compileScriptText(source, "exec", 1, false);
+    Prototype* root = bundle.empty() ? nullptr : vm->loadBundle(bundle);
+    if (!root)
+        return pushed(thread->pushNull());
+    return pushed(
+        thread->pushValue(Value::makeObject(kClosure, FunctionClosure::makeClosure(root, nullptr, vm->rootTable()))));
+}
+
+// Threads and watched values belong to the machine that is going away.
+void forgetMachineState()
+{
+    clearThreadList();
+    gWatchValues.fill(Value());
+}
+
+bool consoleExec(const char* text)
+{
+    return execText(text, true, false, "exec", 1) != nullptr;
+}
+
+void toggleTraceCounter()
+{
+    gTraceCounter = gTraceCounter ? 0 : 1;
+}
+
+bool toggleTracing()
+{
+    gTracing = !gTracing;
+    return gTracing;
+}
+
+} // namespace
+
+bool tracingOn()
+{
+    return gTracing;
+}
+
+void traceLine(const char* file, int line)
+{
+    if (const std::string* text = cachedSourceLine(file, line))
+        consolePrint(kConsolePlain, "%s(%d) - %s", file, line, text->c_str());
+    else
+        consolePrint(kConsolePlain, "%s(%d)", file, line);
+}
+
+const Value& watchedValue(int slot)
+{
+    static const Value none{};
+    return slot >= 0 && slot < kWatchSlotCount ? gWatchValues[static_cast<size_t>(slot)] : none;
+}
+
+void registerThreadLibrary(MossyVM& vm)
+{
+    gWatchValues.fill(Value());
+    vm.atTeardown(forgetMachineState);
+    vm.registerNative("trace", 1, nativeTrace);
+    vm.registerNative("startthread", 1, 99, nativeStartthread);
+    vm.registerNative("startglobalthread", 1, 99, nativeStartglobalthread);
+    vm.registerNative("stopthread", 1, nativeStopthread);
+    vm.registerNative("threadid", 0, nativeThreadid);
+    vm.registerNative("threadpause", 2, nativeThreadpause);
+    vm.registerNative("threadpauseglobal", 1, nativeThreadpauseglobal);
+    vm.registerNative("threadpauseable", 2, nativeThreadpauseable);
+    vm.registerNative("threadrunning", 1, nativeThreadrunning);
+    vm.registerNative("breakhere", 0, 1, nativeBreakhere);
+    vm.registerNative("breaktime", 1, 2, nativeBreaktime);
+    vm.registerNative("breakwhilerunning", 1, nativeBreakwhilerunning);
+    vm.registerNative("printlog", 1, 99, nativePrintlog);
+    vm.registerNative("loglevel", 1, nativeLoglevel);
+    vm.registerNative("addconsolebutton", 3, nativeAddconsolebutton);
+    vm.registerNative("inputState", 0, 1, nativeInputState);
+    vm.registerNative("watchvar", 1, 2, nativeWatchvar);
+    vm.registerNative("compilestring", 1, nativeCompilestring);
+
+    GGConsoleScriptHooks hooks;
+    hooks.execText = consoleExec;
+    hooks.toggleTraceCounter = toggleTraceCounter;
+    hooks.toggleTracing = toggleTracing;
+    setConsoleScriptHooks(hooks);
+}
+
+} // namespace Mossy
