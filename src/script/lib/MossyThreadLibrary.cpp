@@ -174,59 +174,58 @@ int nativeThreadrunning(Thread* thread, int n)
     return pushed(thread->pushInt(id != 0 && findThreadRecord(id) ? 1 : 0));
 }
 
-int nativeBreakhere(Thread* thread, int n)
+// A wait: only a thread that has a record can wait; set fills in the wait
+// and the thread suspends.
+template <class SetWait> int waitNative(Thread* thread, int n, const char* native, SetWait set)
 {
     if (n < 0)
         return 0;
-    ThreadRecord* record = waitingRecord(thread, "breakhere");
+    ThreadRecord* record = waitingRecord(thread, native);
     if (!record)
         return kErrorGeneric;
-    int32_t frames = 1;
-    if (n == 1)
-        thread->argInt(-1, &frames);
-    record->frames = frames;
-    record->time = 0;
-    record->waitType = kWaitFrames;
+    set(*record);
     thread->suspend();
     return 0;
+}
+
+int nativeBreakhere(Thread* thread, int n)
+{
+    return waitNative(thread, n, "breakhere", [&](ThreadRecord& record) {
+        int32_t frames = 1;
+        if (n == 1)
+            thread->argInt(-1, &frames);
+        record.frames = frames;
+        record.time = 0;
+        record.waitType = kWaitFrames;
+    });
 }
 
 int nativeBreaktime(Thread* thread, int n)
 {
-    if (n < 0)
-        return 0;
-    ThreadRecord* record = waitingRecord(thread, "breaktime");
-    if (!record)
-        return kErrorGeneric;
-    float time = 0;
-    thread->argFloat(-n, &time);
-    if (n == 2) {
-        float most = 0;
-        thread->argFloat(-1, &most);
-        time += engineRandomUnit() * (most - time);
-    }
-    record->time = time;
-    record->frames = 0;
-    record->waitType = kWaitTime;
-    thread->suspend();
-    return 0;
+    return waitNative(thread, n, "breaktime", [&](ThreadRecord& record) {
+        float time = 0;
+        thread->argFloat(-n, &time);
+        if (n == 2) {
+            float most = 0;
+            thread->argFloat(-1, &most);
+            time += engineRandomUnit() * (most - time);
+        }
+        record.time = time;
+        record.frames = 0;
+        record.waitType = kWaitTime;
+    });
 }
 
 int nativeBreakwhilerunning(Thread* thread, int n)
 {
-    if (n < 0)
-        return 0;
-    ThreadRecord* record = waitingRecord(thread, "breakwhilerunning");
-    if (!record)
-        return kErrorGeneric;
-    int32_t id = 0;
-    thread->argInt(-1, &id);
-    record->waitType = kWaitThread;
-    record->waitTarget = id;
-    record->frames = 0;
-    record->time = 0;
-    thread->suspend();
-    return 0;
+    return waitNative(thread, n, "breakwhilerunning", [&](ThreadRecord& record) {
+        int32_t id = 0;
+        thread->argInt(-1, &id);
+        record.waitType = kWaitThread;
+        record.waitTarget = id;
+        record.frames = 0;
+        record.time = 0;
+    });
 }
 
 // The values after the first, in print form, one after the other.
