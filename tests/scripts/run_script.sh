@@ -1,9 +1,10 @@
 #!/bin/bash
 # Runs one script program through `mossy run` and checks what it printed
 # against the files beside it: NAME.out (stdout, exact), NAME.err (stderr,
-# exact; without it stderr must stay empty) and NAME.status (the exit status;
-# without it 0). The program runs from its own folder under its bare name, so
-# the messages name the file as NAME.mossy, as in "NAME.mossy(12) Divide by zero".
+# exact; without it stderr must stay empty), NAME.status (the exit status;
+# without it 0) and NAME.args (more options for the run). The program runs
+# from its own folder under its bare name, so the messages name the file as
+# NAME.mossy, as in "NAME.mossy(12) Divide by zero".
 # Usage: run_script.sh MOSSY FILE [--refcount BITS]
 set -u
 
@@ -26,9 +27,12 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$folder" || exit 1
 
+# NAME.args, when present, holds further options for the run (such as --dt).
+options=()
+[ -f "$name.args" ] && read -r -a options <"$name.args"
 # Preferences go to a scratch folder, never the per-user one; the code size
 # the run reports on stderr is not part of any expectation.
-"$tool" run --data-dir "$work/data" "$@" "$file" </dev/null >"$work/out" 2>"$work/all-err"
+"$tool" run --data-dir "$work/data" "${options[@]}" "$@" "$file" </dev/null >"$work/out" 2>"$work/all-err"
 status=$?
 sed -E '/^(\[[0-9:]+\] +)?Code size: [0-9,]+\r?$/d' "$work/all-err" >"$work/err"
 
