@@ -232,6 +232,7 @@ public:
     // Takes a loaded function over; none when its code is refused.
     Prototype* addPrototype(const FunctionProto& function);
     Prototype* prototype(std::string_view guid) const;
+    size_t prototypeCount() const { return m_prototypes.size(); }
 
     // Runs the prototype on a new thread. A finished thread's result (when
     // wanted) is copied to result and the thread released; a suspended one
