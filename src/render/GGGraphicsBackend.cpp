@@ -1,6 +1,7 @@
 // The backend factory: the one place that knows both backends.
 #include "render/GGGraphicsBackend.h"
 
+#include "render/backend/gl/GGGLBackend.h"
 #include "render/backend/null/GGNullBackend.h"
 
 std::unique_ptr<GGGraphicsBackend> makeGraphicsBackend(GGBackendKind kind)
@@ -9,7 +10,7 @@ std::unique_ptr<GGGraphicsBackend> makeGraphicsBackend(GGBackendKind kind)
     case GGBackendKind::Null:
         return std::make_unique<GGNullBackend>();
     case GGBackendKind::OpenGL:
-        break;
+        return std::make_unique<GGGLBackend>();
     }
     return nullptr;
 }

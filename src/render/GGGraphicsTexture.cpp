@@ -13,12 +13,17 @@ GGGraphicsTexture* GGGraphicsTexture::make() { return new GGGraphicsTexture(kKin
 
 GGTexture2D* GGTexture2D::make() { return new GGTexture2D(); }
 
-GGBackendTexture* GGGraphicsTexture::freshBackendTexture()
+void GGGraphicsTexture::dropBackendTexture()
 {
     m_texture.reset();
     m_imageWidth = 0;
     m_imageHeight = 0;
     m_contentScale = 1;
+}
+
+GGBackendTexture* GGGraphicsTexture::freshBackendTexture()
+{
+    dropBackendTexture();
     m_texture = graphicsContext().backend().createTexture();
     return m_texture.get();
 }
@@ -36,7 +41,7 @@ bool GGGraphicsTexture::createPixels(GGPixelFormat format, const uint8_t* pixels
 {
     GGBackendTexture* texture = freshBackendTexture();
     if (!texture || width <= 0 || height <= 0 || !texture->create(format, width, height, pixels)) {
-        m_texture.reset();
+        dropBackendTexture();
         return false;
     }
     finishCreation(width, height);
@@ -45,7 +50,7 @@ bool GGGraphicsTexture::createPixels(GGPixelFormat format, const uint8_t* pixels
 
 bool GGGraphicsTexture::loadEncodedImage(const GGData* data, const char* name, float contentScale)
 {
-    m_texture.reset();
+    dropBackendTexture();
     if (!data)
         return false;
     const GGImageDecodeFunction decode = decoderForName(name ? std::string_view(name) : std::string_view());
@@ -87,7 +92,7 @@ bool GGGraphicsTexture::createRenderTarget(GGPoint size, GGRenderTargetUse use, 
     GGBackendTexture* texture = freshBackendTexture();
     if (!texture || width <= 0 || height <= 0 ||
         !texture->createRenderTarget(width, height, readback == GGReadback::Readable)) {
-        m_texture.reset();
+        dropBackendTexture();
         return false;
     }
     finishCreation(width, height);

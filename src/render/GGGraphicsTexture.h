@@ -55,6 +55,7 @@ public:
 
 protected:
     explicit GGGraphicsTexture(int32_t kind) : GGObject(kind) {}
+    void dropBackendTexture();
     // Drops the previous backend texture and makes a new, empty one.
     GGBackendTexture* freshBackendTexture();
     bool createPixels(GGPixelFormat format, const uint8_t* pixels, int32_t width, int32_t height);
