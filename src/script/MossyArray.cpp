@@ -111,7 +111,7 @@ bool Array::removeAt(int32_t index)
 int32_t Array::find(const Value& value) const
 {
     for (int32_t i = 0; i < m_count; ++i) {
-        if (valuesEqual(data()[i], value))
+        if (sameElement(data()[i], value))
             return i;
     }
     return -1;

@@ -154,7 +154,8 @@ public:
         void* memory = ::operator new(sizeof(String) + text.size() + 1);
         String* s = new (memory) String();
         s->m_text = reinterpret_cast<char*>(s + 1);
-        std::memcpy(s->m_text, text.data(), text.size());
+        if (!text.empty())
+            std::memcpy(s->m_text, text.data(), text.size());
         s->m_text[text.size()] = 0;
         s->m_length = static_cast<int32_t>(text.size());
         s->m_hash = hash;

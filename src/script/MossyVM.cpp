@@ -239,6 +239,13 @@ int Thread::enterClosure(Table* thisTable, FunctionClosure* closure, int argCoun
     return 0;
 }
 
+void Thread::unwindTo(int depth)
+{
+    while (m_frameCount > depth)
+        leaveFrame();
+    m_state = kThreadRunning;
+}
+
 void Thread::leaveFrame()
 {
     FunctionClosure* frame = m_callStack[--m_frameCount];
@@ -474,7 +481,15 @@ int MossyVM::callToString(Thread* thread, Table* table, std::string& out)
         return kNoToString;
     if (!thread)
         return kToStringFailed;
+    const int depth = thread->frameCount();
     const int code = thread->callFunction(table, member->kind == kClosure ? member->closure : nullptr, 0, true);
+    if (code == kThreadSuspended) {
+        // The text is needed now: a member that waits cannot give it. Its
+        // frames go, so the native that asked returns into its own caller.
+        thread->unwindTo(depth);
+        thread->reportError(kErrorBadCall, "_tostring suspended its thread.");
+        return kToStringFailed;
+    }
     if (code != kCallReturned)
         return kToStringFailed;
     const Value result = thread->pop();

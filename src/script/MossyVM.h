@@ -133,6 +133,9 @@ public:
     const Value& top() const { return m_stack[m_sp - 1]; }
 
     int suspend();
+    // Drops the frames above depth (a call from a native that suspended
+    // instead of returning) and makes the thread running again.
+    void unwindTo(int depth);
     int reportError(int code, const char* format, ...);
     int reportErrorV(int code, const char* format, va_list args);
 
