@@ -40,7 +40,7 @@ LoopLabels loopLabels(Compiler& compiler, const char* top, const char* exit, con
 }
 
 // A "lamda" function given as the value of a named target takes its name.
-void nameLambda(Expression* value, const std::string& name)
+void nameLambda(Expression* value, std::string_view name)
 {
     if (!value || !value->isFunctionDef())
         return;
@@ -73,10 +73,10 @@ void declareParameters(Compiler& compiler, Function& function)
     }
 }
 
-Function* startFunction(Compiler& compiler, const std::string& name, ParamList* params)
+Function* startFunction(Compiler& compiler, std::string_view name, ParamList* params)
 {
     Function* function = compiler.createFunction(name, params);
-    function->scopes.emplace_front();
+    openScope(*function);
     declareParameters(compiler, *function);
     return function;
 }
@@ -109,15 +109,18 @@ ExpressionList* expressionList(Compiler& compiler, ExpressionList* list, Express
     return list;
 }
 
-ParamList* paramList(Compiler& compiler, ParamList* list, const std::string* name, Expression* defaultValue)
+ParamList* paramList(Compiler& compiler)
+{
+    return compiler.make<ParamList>();
+}
+
+ParamList* paramList(Compiler& compiler, ParamList* list, std::string_view name, Expression* defaultValue)
 {
     if (!list)
-        list = compiler.make<ParamList>();
-    if (!name)
-        return list;
+        list = paramList(compiler);
     if (defaultValue && !defaultValue->isConst())
         compiler.fail("Default params must evaluate to a const.");
-    list->params.push_back({.name = *name,
+    list->params.push_back({.name = std::string(name),
                             .defaultValue = static_cast<ConstExpression*>(defaultValue),
                             .defaultConstIndex = -1});
     return list;
@@ -137,7 +140,7 @@ ConstExpression* floatConstant(Compiler& compiler, float value)
     return node;
 }
 
-ConstExpression* stringConstant(Compiler& compiler, const std::string& value)
+ConstExpression* stringConstant(Compiler& compiler, std::string_view value)
 {
     ConstExpression* node = constant(compiler, ConstKind::String);
     node->stringValue = value;
@@ -156,24 +159,24 @@ ConstExpression* nullConstant(Compiler& compiler)
     return constant(compiler, ConstKind::Null);
 }
 
-Expression* nameExpression(Compiler& compiler, const std::string& name)
+Expression* nameExpression(Compiler& compiler, std::string_view name)
 {
     if (ConstExpression* named = findConstant(name))
         return named;
     return loopSymbol(compiler, name);
 }
 
-Expression* rootName(Compiler& compiler, const std::string& name)
+Expression* rootName(Compiler& compiler, std::string_view name)
 {
     if (findConstant(name))
-        compiler.fail("const " + name + " can't be a global.");
+        compiler.fail("const " + std::string(name) + " can't be a global.");
     Symbol* symbol = compiler.make<Symbol>();
     symbol->name = name;
     symbol->kind = SymbolKind::Root;
     return symbol;
 }
 
-Symbol* loopSymbol(Compiler& compiler, const std::string& name)
+Symbol* loopSymbol(Compiler& compiler, std::string_view name)
 {
     Symbol* symbol = compiler.make<Symbol>();
     symbol->name = name;
@@ -181,7 +184,7 @@ Symbol* loopSymbol(Compiler& compiler, const std::string& name)
     return symbol;
 }
 
-Expression* member(Compiler& compiler, int32_t op, Expression* object, const std::string& name)
+Expression* member(Compiler& compiler, int32_t op, Expression* object, std::string_view name)
 {
     return operation(compiler, op, object, stringConstant(compiler, name));
 }
@@ -242,7 +245,7 @@ TableStatementList* tableEntries(Compiler& compiler, TableStatementList* list, T
     return list;
 }
 
-TableStatement* tableEntry(Compiler& compiler, const std::string& key, Expression* value)
+TableStatement* tableEntry(Compiler& compiler, std::string_view key, Expression* value)
 {
     nameLambda(value, key);
     TableStatement* node = compiler.make<TableStatement>();
@@ -308,7 +311,7 @@ Statement* continueStatement(Compiler& compiler)
     return compiler.make<ContinueStatement>();
 }
 
-Statement* localStatement(Compiler& compiler, const std::string& name, Expression* value)
+Statement* localStatement(Compiler& compiler, std::string_view name, Expression* value)
 {
     LocalStatement* node = compiler.make<LocalStatement>();
     // Declared only now, so the initial value saw the names from before.
@@ -318,7 +321,7 @@ Statement* localStatement(Compiler& compiler, const std::string& name, Expressio
     return node;
 }
 
-Statement* globalStatement(Compiler& compiler, const std::string& name, Expression* value)
+Statement* globalStatement(Compiler& compiler, std::string_view name, Expression* value)
 {
     nameLambda(value, name);
     GlobalStatement* node = compiler.make<GlobalStatement>();
@@ -327,12 +330,12 @@ Statement* globalStatement(Compiler& compiler, const std::string& name, Expressi
     return node;
 }
 
-void defineConstant(Compiler& compiler, const std::string& name, Expression* value)
+void defineConstant(Compiler& compiler, std::string_view name, Expression* value)
 {
     if (!value->isConst())
-        compiler.fail(name + " does not evaluate to a const.");
+        compiler.fail(std::string(name) + " does not evaluate to a const.");
     if (!addConstant(name, *static_cast<ConstExpression*>(value)))
-        compiler.fail("const " + name + " already defined.");
+        compiler.fail("const " + std::string(name) + " already defined.");
 }
 
 Statement* ifStatement(Compiler& compiler, Expression* condition, Statement* thenStatement, Statement* elseStatement)
@@ -413,19 +416,18 @@ Statement* foreachLoop(Compiler& compiler, Expression* keyTarget, Expression* va
     return node;
 }
 
-const std::string* openLoopLocal(Compiler& compiler, const std::string* name)
+void openLoopLocal(Compiler& compiler, std::string_view name)
 {
     openScope(compiler);
-    declareLocal(compiler, *compiler.currentFunction(), *name);
-    return name;
+    declareLocal(compiler, *compiler.currentFunction(), name);
 }
 
-void declareLoopLocal(Compiler& compiler, const std::string& name)
+void declareLoopLocal(Compiler& compiler, std::string_view name)
 {
     declareLocal(compiler, *compiler.currentFunction(), name);
 }
 
-DefFunctionStatement* beginFunction(Compiler& compiler, const std::string& name, ParamList* params)
+DefFunctionStatement* beginFunction(Compiler& compiler, std::string_view name, ParamList* params)
 {
     Function* enclosing = compiler.currentFunction();
     DefFunctionStatement* node = compiler.make<DefFunctionStatement>();

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Mossy {
@@ -20,21 +21,23 @@ std::string syntaxErrorText(const char* unexpected, const std::vector<const char
 
 StatementList* statementList(Compiler& compiler, StatementList* list, Statement* statement);
 ExpressionList* expressionList(Compiler& compiler, ExpressionList* list, Expression* item);
-ParamList* paramList(Compiler& compiler, ParamList* list, const std::string* name, Expression* defaultValue);
+// A new parameter list without parameters.
+ParamList* paramList(Compiler& compiler);
+ParamList* paramList(Compiler& compiler, ParamList* list, std::string_view name, Expression* defaultValue);
 
 ConstExpression* intConstant(Compiler& compiler, int32_t value);
 ConstExpression* floatConstant(Compiler& compiler, float value);
-ConstExpression* stringConstant(Compiler& compiler, const std::string& value);
+ConstExpression* stringConstant(Compiler& compiler, std::string_view value);
 ConstExpression* boolConstant(Compiler& compiler, bool value);
 ConstExpression* nullConstant(Compiler& compiler);
 
 // A name: the named constant's own expression, else a resolved symbol.
-Expression* nameExpression(Compiler& compiler, const std::string& name);
+Expression* nameExpression(Compiler& compiler, std::string_view name);
 // "::name": a slot of the root table.
-Expression* rootName(Compiler& compiler, const std::string& name);
+Expression* rootName(Compiler& compiler, std::string_view name);
 // A loop variable the loop itself declared.
-Symbol* loopSymbol(Compiler& compiler, const std::string& name);
-Expression* member(Compiler& compiler, int32_t op, Expression* object, const std::string& name);
+Symbol* loopSymbol(Compiler& compiler, std::string_view name);
+Expression* member(Compiler& compiler, int32_t op, Expression* object, std::string_view name);
 Expression* prefix(Compiler& compiler, int32_t op, Expression* operand);
 Expression* postfix(Compiler& compiler, int32_t op, Expression* operand);
 Expression* binary(Compiler& compiler, int32_t op, Expression* left, Expression* right);
@@ -42,7 +45,7 @@ Expression* ternary(Compiler& compiler, Expression* condition, Expression* thenV
 Expression* call(Compiler& compiler, Expression* callee, ExpressionList* arguments);
 Expression* table(Compiler& compiler, TableStatementList* entries);
 TableStatementList* tableEntries(Compiler& compiler, TableStatementList* list, TableStatement* entry);
-TableStatement* tableEntry(Compiler& compiler, const std::string& key, Expression* value);
+TableStatement* tableEntry(Compiler& compiler, std::string_view key, Expression* value);
 Expression* array(Compiler& compiler, ExpressionList* elements);
 
 Statement* expressionStatement(Compiler& compiler, Expression* expression);
@@ -52,9 +55,9 @@ Statement* newSlot(Compiler& compiler, Expression* target, Expression* value);
 Statement* returnStatement(Compiler& compiler, Expression* value);
 Statement* breakStatement(Compiler& compiler);
 Statement* continueStatement(Compiler& compiler);
-Statement* localStatement(Compiler& compiler, const std::string& name, Expression* value);
-Statement* globalStatement(Compiler& compiler, const std::string& name, Expression* value);
-void defineConstant(Compiler& compiler, const std::string& name, Expression* value);
+Statement* localStatement(Compiler& compiler, std::string_view name, Expression* value);
+Statement* globalStatement(Compiler& compiler, std::string_view name, Expression* value);
+void defineConstant(Compiler& compiler, std::string_view name, Expression* value);
 Statement* ifStatement(Compiler& compiler, Expression* condition, Statement* thenStatement, Statement* elseStatement);
 Statement* whileLoop(Compiler& compiler, Expression* condition, Statement* body);
 Statement* doLoop(Compiler& compiler, Expression* condition, Statement* body);
@@ -65,11 +68,11 @@ Statement* foreachLoop(Compiler& compiler, Expression* keyTarget, Expression* va
                        Statement* body);
 
 // Opens the scope of a "local" loop variable and declares it there.
-const std::string* openLoopLocal(Compiler& compiler, const std::string* name);
+void openLoopLocal(Compiler& compiler, std::string_view name);
 // Declares a second loop variable in the loop's scope.
-void declareLoopLocal(Compiler& compiler, const std::string& name);
+void declareLoopLocal(Compiler& compiler, std::string_view name);
 
-DefFunctionStatement* beginFunction(Compiler& compiler, const std::string& name, ParamList* params);
+DefFunctionStatement* beginFunction(Compiler& compiler, std::string_view name, ParamList* params);
 Statement* endFunction(Compiler& compiler, DefFunctionStatement* definition, StatementList* body);
 Function* beginLambda(Compiler& compiler, ParamList* params);
 Expression* endLambda(Compiler& compiler, Function* function, StatementList* body);

@@ -8,7 +8,6 @@
 
 #include "core/GGFormat.h"
 
-#include <array>
 #include <bit>
 #include <optional>
 #include <string>
@@ -38,28 +37,38 @@ void put8(std::vector<uint8_t>& out, uint8_t value)
     out.push_back(value);
 }
 
-void patch32(std::vector<uint8_t>& out, size_t at, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-// The buffer grows once for all the words: a bundle is mostly code words.
-void putWords(std::vector<uint8_t>& out, std::span<const uint32_t> words)
+// Grows the buffer by count bytes and returns where they start: a chunk of
+// many fields grows once and is then filled in place.
+uint8_t* grow(std::vector<uint8_t>& out, size_t count)
 {
     const size_t at = out.size();
-    out.resize(at + 4 * words.size());
-    uint8_t* bytes = out.data() + at;
-    for (const uint32_t word : words) {
-        for (int i = 0; i < 4; ++i)
-            bytes[i] = static_cast<uint8_t>(word >> (8 * i));
-        bytes += 4;
-    }
+    out.resize(at + count);
+    return out.data() + at;
+}
+
+// Stores one little-endian word and returns the byte after it.
+uint8_t* store32(uint8_t* at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        at[i] = static_cast<uint8_t>(value >> (8 * i));
+    return at + 4;
+}
+
+void patch32(std::vector<uint8_t>& out, size_t at, uint32_t value)
+{
+    store32(out.data() + at, value);
+}
+
+void putWords(std::vector<uint8_t>& out, std::span<const uint32_t> words)
+{
+    uint8_t* at = grow(out, 4 * words.size());
+    for (const uint32_t word : words)
+        at = store32(at, word);
 }
 
 void put32(std::vector<uint8_t>& out, uint32_t value)
 {
-    putWords(out, std::span(&value, 1));
+    store32(grow(out, 4), value);
 }
 
 void putText(std::vector<uint8_t>& out, const std::string& text)
@@ -296,21 +305,22 @@ void writeFunctionRecord(Compiler& compiler, const Function& function, const Enc
     endChunk(bundle, pool);
 
     const size_t constants = beginChunk(bundle, kConstantsTag);
+    uint8_t* field = grow(bundle, 8 * function.consts.size());
     for (size_t i = 0; i < function.consts.size(); ++i) {
         const ConstExpression& value = *function.consts[i];
         switch (value.kind) {
         case ConstKind::Int:
         case ConstKind::Bool:
-            put32(bundle, static_cast<uint32_t>(ValueKind::Int));
-            put32(bundle, static_cast<uint32_t>(value.intValue));
+            field = store32(field, static_cast<uint32_t>(ValueKind::Int));
+            field = store32(field, static_cast<uint32_t>(value.intValue));
             break;
         case ConstKind::Float:
-            put32(bundle, static_cast<uint32_t>(ValueKind::Float));
-            put32(bundle, std::bit_cast<uint32_t>(value.floatValue));
+            field = store32(field, static_cast<uint32_t>(ValueKind::Float));
+            field = store32(field, std::bit_cast<uint32_t>(value.floatValue));
             break;
         case ConstKind::String:
-            put32(bundle, static_cast<uint32_t>(ValueKind::String));
-            put32(bundle, textOffsets[i]);
+            field = store32(field, static_cast<uint32_t>(ValueKind::String));
+            field = store32(field, textOffsets[i]);
             break;
         case ConstKind::Null:
             compiler.failAt(value.line, formatText("Illegal const type %d", static_cast<int>(ValueKind::Null)));
@@ -323,10 +333,11 @@ void writeFunctionRecord(Compiler& compiler, const Function& function, const Enc
     endChunk(bundle, words);
 
     const size_t lines = beginChunk(bundle, kLinesTag);
+    field = grow(bundle, 12 * code.lines.size());
     for (const LineEntry& entry : code.lines) {
-        const std::array<uint32_t, 3> fields = {static_cast<uint32_t>(entry.line), static_cast<uint32_t>(entry.first),
-                                                static_cast<uint32_t>(entry.end)};
-        putWords(bundle, fields);
+        field = store32(field, static_cast<uint32_t>(entry.line));
+        field = store32(field, static_cast<uint32_t>(entry.first));
+        field = store32(field, static_cast<uint32_t>(entry.end));
     }
     endChunk(bundle, lines);
 

@@ -14,7 +14,6 @@
 #include <array>
 #include <string_view>
 #include <bit>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -78,16 +77,109 @@ struct NameTarget {
 // the own function.
 enum class Search { OwnFunction, Enclosing };
 
-LocalVariable* findOpenLocal(const Function& function, const std::string& name)
-{
-    for (const std::vector<LocalVariable*>& scope : function.scopes) {
-        for (LocalVariable* local : scope) {
-            if (local->name == name)
-                return local;
+// Equal constants share an entry of the function's table. A large function
+// uses thousands of constants, so they are found by hash: open addressing
+// over the indices of the table's entries, grown at half full.
+class ConstantTable {
+public:
+    // What a constant is compared by: a string's text, or a number's kind
+    // and bits (floats are equal only when exactly equal).
+    struct Key {
+        ConstKind kind;
+        std::string_view text;
+        uint32_t bits;
+        uint32_t hash;
+    };
+
+    static Key stringKey(std::string_view text)
+    {
+        // FNV-1a: names and literals are short.
+        uint32_t hash = 2166136261u;
+        for (const char c : text)
+            hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+        return {.kind = ConstKind::String, .text = text, .bits = 0, .hash = hash};
+    }
+
+    static Key numberKey(ConstKind kind, uint32_t bits)
+    {
+        const uint64_t mixed = (static_cast<uint64_t>(kind) << 32 | bits) * 0x9E3779B97F4A7C15ull;
+        return {.kind = kind, .text = {}, .bits = bits, .hash = static_cast<uint32_t>(mixed >> 32)};
+    }
+
+    static Key keyOf(const ConstExpression& value)
+    {
+        if (value.kind == ConstKind::String)
+            return stringKey(value.stringValue);
+        const uint32_t bits = value.kind == ConstKind::Float ? std::bit_cast<uint32_t>(value.floatValue)
+                                                             : static_cast<uint32_t>(value.intValue);
+        return numberKey(value.kind, bits);
+    }
+
+    // The index of the entry with that key, or -1.
+    int find(const Key& key, const std::pmr::vector<ConstExpression*>& entries) const
+    {
+        if (m_slots.empty())
+            return -1;
+        for (size_t at = key.hash & m_mask;; at = (at + 1) & m_mask) {
+            const Slot& slot = m_slots[at];
+            if (slot.index < 0)
+                return -1;
+            if (slot.hash == key.hash && matches(*entries[static_cast<size_t>(slot.index)], key))
+                return slot.index;
         }
     }
-    return nullptr;
-}
+
+    // Records the entry at index under its key; the first entry of a key
+    // stays the one found.
+    void add(const Key& key, int index, const std::pmr::vector<ConstExpression*>& entries)
+    {
+        if (2 * (m_count + 1) > m_slots.size())
+            grow();
+        if (find(key, entries) >= 0)
+            return;
+        place(key.hash, index);
+        ++m_count;
+    }
+
+private:
+    struct Slot {
+        uint32_t hash = 0;
+        int index = -1;
+    };
+
+    static bool matches(const ConstExpression& entry, const Key& key)
+    {
+        if (entry.kind != key.kind)
+            return false;
+        if (key.kind == ConstKind::String)
+            return entry.stringValue == key.text;
+        const uint32_t bits = entry.kind == ConstKind::Float ? std::bit_cast<uint32_t>(entry.floatValue)
+                                                             : static_cast<uint32_t>(entry.intValue);
+        return bits == key.bits;
+    }
+
+    void place(uint32_t hash, int index)
+    {
+        size_t at = hash & m_mask;
+        while (m_slots[at].index >= 0)
+            at = (at + 1) & m_mask;
+        m_slots[at] = {.hash = hash, .index = index};
+    }
+
+    void grow()
+    {
+        const std::vector<Slot> old = std::exchange(m_slots, std::vector<Slot>(m_slots.empty() ? 64 : 2 * m_slots.size()));
+        m_mask = m_slots.size() - 1;
+        for (const Slot& slot : old) {
+            if (slot.index >= 0)
+                place(slot.hash, slot.index);
+        }
+    }
+
+    std::vector<Slot> m_slots;
+    size_t m_mask = 0;
+    size_t m_count = 0;
+};
 
 class Generator {
 public:
@@ -102,7 +194,7 @@ public:
     {
         // Default values were entered while parsing.
         for (size_t i = 0; i < m_function.consts.size(); ++i)
-            remember(*m_function.consts[i], static_cast<int>(i));
+            m_constants.add(ConstantTable::keyOf(*m_function.consts[i]), static_cast<int>(i), m_function.consts);
         if (m_function.body)
             statement(m_function.body);
         const int line = m_code.empty() ? 0 : m_code.back().line + 1;
@@ -117,63 +209,74 @@ private:
         return m_code.back();
     }
 
-    void label(int line, const std::string& name) { append(line, OP_LABEL, 0, 0, name); }
+    void label(int line, Label name) { append(line, OP_LABEL, 0, 0, name); }
     void jump(int line, Op code, std::string_view target) { append(line, code, 0, 0, target); }
 
     bool lastIs(Op code) const { return !m_code.empty() && m_code.back().code() == code; }
 
-    // Equal constants share an entry; the lookup tables avoid a scan of the
-    // whole table for every constant a large function uses.
     int constant(const ConstExpression& value)
     {
         if (value.kind == ConstKind::Null)
             return -1;
-        if (value.kind == ConstKind::String) {
-            const auto found = m_strings.find(value.stringValue);
-            if (found != m_strings.end())
-                return found->second;
-        } else {
-            const auto found = m_numbers.find(numberKey(value));
-            if (found != m_numbers.end())
-                return found->second;
+        const ConstantTable::Key key = ConstantTable::keyOf(value);
+        if (const int found = m_constants.find(key, m_function.consts); found >= 0)
+            return found;
+        // 0 and -0 differ in their bits but compare equal, so they share
+        // the entry of whichever came first.
+        if (value.kind == ConstKind::Float && value.floatValue == 0) {
+            const float otherZero = -value.floatValue;
+            const ConstantTable::Key other = ConstantTable::numberKey(ConstKind::Float, std::bit_cast<uint32_t>(otherZero));
+            if (const int found = m_constants.find(other, m_function.consts); found >= 0)
+                return found;
         }
-        const int index = constantIndex(m_compiler, m_function, value);
-        remember(*m_function.consts[static_cast<size_t>(index)], index);
-        return index;
-    }
-
-    // Kind and bits: floats are equal only when exactly equal.
-    static uint64_t numberKey(const ConstExpression& value)
-    {
-        const uint32_t bits = value.kind == ConstKind::Float ? std::bit_cast<uint32_t>(value.floatValue)
-                                                             : static_cast<uint32_t>(value.intValue);
-        return static_cast<uint64_t>(value.kind) << 32 | bits;
-    }
-
-    void remember(const ConstExpression& entry, int index)
-    {
-        if (entry.kind == ConstKind::String)
-            m_strings.try_emplace(entry.stringValue, index);
-        else if (entry.kind != ConstKind::Null)
-            m_numbers.try_emplace(numberKey(entry), index);
+        ConstExpression* entry = newConstant(value.kind, value.line);
+        *entry = value;
+        entry->named = false;
+        return enter(entry, key);
     }
 
     int intConstant(int32_t value)
     {
-        ConstExpression number;
-        number.line = m_line;
-        number.kind = ConstKind::Int;
-        number.intValue = value;
-        return constant(number);
+        const ConstantTable::Key key = ConstantTable::numberKey(ConstKind::Int, static_cast<uint32_t>(value));
+        if (const int found = m_constants.find(key, m_function.consts); found >= 0)
+            return found;
+        ConstExpression* entry = newConstant(ConstKind::Int, m_line);
+        entry->intValue = value;
+        return enter(entry, key);
     }
 
-    int nameConstant(const std::string& name)
+    int nameConstant(std::string_view name)
     {
-        ConstExpression text;
-        text.line = m_line;
-        text.kind = ConstKind::String;
-        text.stringValue = name;
-        return constant(text);
+        const ConstantTable::Key key = ConstantTable::stringKey(name);
+        if (const int found = m_constants.find(key, m_function.consts); found >= 0)
+            return found;
+        ConstExpression* entry = newConstant(ConstKind::String, m_line);
+        entry->stringValue = name;
+        // The key views the entry's own text from now on.
+        return enter(entry, ConstantTable::stringKey(entry->stringValue));
+    }
+
+    // A new entry of the table, unless the table is full.
+    ConstExpression* newConstant(ConstKind kind, int line)
+    {
+        const int count = static_cast<int>(m_function.consts.size());
+        if (count >= kMostConstants) {
+            if (m_function.dump)
+                printConstants(m_function);
+            m_compiler.failAt(line, formatText("Too many const values: %d", count + 1));
+        }
+        ConstExpression* entry = m_compiler.make<ConstExpression>();
+        entry->kind = kind;
+        entry->line = line;
+        return entry;
+    }
+
+    int enter(ConstExpression* entry, const ConstantTable::Key& key)
+    {
+        const int index = static_cast<int>(m_function.consts.size());
+        m_function.consts.push_back(entry);
+        m_constants.add(key, index, m_function.consts);
+        return index;
     }
 
     NameTarget place(const Symbol& symbol, Search search)
@@ -183,15 +286,16 @@ private:
         int slot = symbol.slot;
         int level = symbol.level;
         if (slot < 0) {
-            Symbol found = symbol;
-            if (search == Search::Enclosing) {
-                resolveSymbol(m_function, found);
-            } else if (const LocalVariable* local = findOpenLocal(m_function, symbol.name)) {
-                found.slot = local->slot;
-                found.level = 0;
+            // Searched again: the name may be a local declared after the node was built.
+            level = 0;
+            for (const Function* searched = &m_function; searched; searched = searched->parent, ++level) {
+                if (const LocalVariable* local = findOpenLocal(*searched, symbol.name)) {
+                    slot = local->slot;
+                    break;
+                }
+                if (search == Search::OwnFunction)
+                    break;
             }
-            slot = found.slot;
-            level = found.level;
         }
         if (slot < 0)
             return {.place = Place::ByName};
@@ -294,7 +398,7 @@ private:
     void shortCircuit(const MathExpression& node)
     {
         const bool isAnd = node.op == TK_LAND;
-        const std::string& end = m_function.generatedLabels.emplace_back(m_compiler.nextLabel(isAnd ? "$land" : "$lor"));
+        const Label end = m_compiler.nextLabel(isAnd ? "$land" : "$lor");
         expression(*node.left);
         jump(node.line, isAnd ? OP_JUMP_TOPFALSE : OP_JUMP_TOPTRUE, end);
         append(node.line, OP_POP, 1);
@@ -541,7 +645,7 @@ private:
         label(node.line, node.endLabel);
     }
 
-    void body(const Statement* loopBody, const std::string& exit, const std::string& next)
+    void body(const Statement* loopBody, Label exit, Label next)
     {
         m_breakLabels.push_back(exit);
         m_continueLabels.push_back(next);
@@ -641,54 +745,14 @@ private:
     std::vector<std::string_view> m_continueLabels;
     // The line of the node being generated, for constants the generator makes itself.
     int m_line = 0;
-    std::unordered_map<std::string, int> m_strings;
-    std::unordered_map<uint64_t, int> m_numbers;
+    ConstantTable m_constants;
 };
-
-bool sameConstant(const ConstExpression& entry, const ConstExpression& value)
-{
-    if (entry.kind != value.kind)
-        return false;
-    switch (value.kind) {
-    case ConstKind::Int:
-    case ConstKind::Bool:
-        return entry.intValue == value.intValue;
-    case ConstKind::Float:
-        return entry.floatValue == value.floatValue;
-    case ConstKind::String:
-        return entry.stringValue == value.stringValue;
-    case ConstKind::Null:
-        return false;
-    }
-    return false;
-}
 
 } // namespace
 
 void generateCode(Compiler& compiler, Function& function)
 {
     Generator(compiler, function).run();
-}
-
-int constantIndex(Compiler& compiler, Function& function, const ConstExpression& value)
-{
-    if (value.kind == ConstKind::Null)
-        return -1;
-    for (size_t i = 0; i < function.consts.size(); ++i) {
-        if (sameConstant(*function.consts[i], value))
-            return static_cast<int>(i);
-    }
-    const int count = static_cast<int>(function.consts.size());
-    if (count >= kMostConstants) {
-        if (function.dump)
-            printConstants(function);
-        compiler.failAt(value.line, formatText("Too many const values: %d", count + 1));
-    }
-    ConstExpression* entry = compiler.make<ConstExpression>();
-    *entry = value;
-    entry->named = false;
-    function.consts.push_back(entry);
-    return count;
 }
 
 } // namespace Mossy

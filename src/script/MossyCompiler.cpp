@@ -12,7 +12,9 @@
 #include "core/GGLog.h"
 #include "core/GGString.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 
 int mossyparse(Mossy::Compiler& compiler);
 
@@ -53,7 +55,7 @@ Compiler::Compiler(CompileErrorHandler errorHandler, FileLoader fileLoader, Fold
     : m_errorHandler(std::move(errorHandler))
     , m_fileLoader(std::move(fileLoader))
     , m_folderHandler(std::move(folderHandler))
-    , m_lexer(*this)
+    , m_lexer(*this, TokenStrings::TextOnly)
 {
 }
 
@@ -103,7 +105,7 @@ void Compiler::startFile(std::string_view text, const std::string& fileName)
     pushFunction(createFunction(kRootFunctionName, nullptr));
     Function* root = currentFunction();
     root->root = true;
-    root->scopes.emplace_front();
+    openScope(*root);
     declareLocal(*this, *root, "this");
 }
 
@@ -170,7 +172,7 @@ void Compiler::generate()
     }
 }
 
-Function* Compiler::createFunction(const std::string& name, ParamList* params)
+Function* Compiler::createFunction(std::string_view name, ParamList* params)
 {
     Function* function = make<Function>(&m_arena);
     function->fileName = m_fileName;
@@ -194,19 +196,21 @@ void Compiler::popFunction()
     m_functionStack.pop_back();
 }
 
-std::string Compiler::nextLabel(const char* prefix)
+Label Compiler::nextLabel(std::string_view prefix)
 {
-    // "%06d:" by hand: labels are made by the thousand and a formatted
-    // print of each showed in the profile.
+    // "%06d:" by hand into the arena: labels are made by the thousand, and
+    // a formatted print or a heap string for each showed in the profile.
     char digits[16];
-    const char* end = std::to_chars(digits, digits + sizeof digits, ++m_labelCounter).ptr;
+    char* end = std::to_chars(digits, digits + sizeof digits, ++m_labelCounter).ptr;
     const auto length = static_cast<size_t>(end - digits);
-    std::string label(prefix);
-    if (length < kLabelDigits)
-        label.append(kLabelDigits - length, '0');
-    label.append(digits, length);
-    label += ':';
-    return label;
+    const size_t zeros = length < kLabelDigits ? kLabelDigits - length : 0;
+    const size_t size = prefix.size() + zeros + length + 1;
+    char* text = static_cast<char*>(m_arena.allocate(size, 1));
+    char* out = std::copy(prefix.begin(), prefix.end(), text);
+    out = std::fill_n(out, zeros, '0');
+    out = std::copy(digits, end, out);
+    *out = ':';
+    return {text, size};
 }
 
 int Compiler::nextToken(MOSSYSTYPE* value)
@@ -220,7 +224,15 @@ int Compiler::nextToken(MOSSYSTYPE* value)
     switch (code) {
     case TK_IDENTIFIER:
     case TK_STRING_LITERAL:
-        value->text = &m_tokenTexts.emplace_back(token.string->view());
+        value->text = {.data = token.text.data(), .size = token.text.size()};
+        // The parser may read the next token before it uses this one's
+        // text: a text in the lexer's buffer is copied into the arena. Most
+        // texts are slices of the file's text, which outlives the parse.
+        if (!token.sourceText && !token.text.empty()) {
+            char* copy = static_cast<char*>(m_arena.allocate(token.text.size(), 1));
+            std::memcpy(copy, token.text.data(), token.text.size());
+            value->text.data = copy;
+        }
         break;
     case TK_INTEGER:
         value->integer = token.integer;

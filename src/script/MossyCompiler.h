@@ -92,11 +92,12 @@ public:
     Function* currentFunction() const { return m_functionStack.back(); }
     // A new function whose parent is the current one; it joins the
     // all-functions list.
-    Function* createFunction(const std::string& name, ParamList* params);
+    Function* createFunction(std::string_view name, ParamList* params);
     void pushFunction(Function* function);
     void popFunction();
-    // "prefix" followed by the next label number in six digits and ":".
-    std::string nextLabel(const char* prefix);
+    // "prefix" followed by the next label number in six digits and ":",
+    // kept as long as the compiler.
+    Label nextLabel(std::string_view prefix);
     // The next label number itself, for names that are not labels.
     int nextLabelNumber() { return ++m_labelCounter; }
 
@@ -137,8 +138,6 @@ private:
     std::vector<Function*> m_functionStack;
     std::vector<Function*> m_functions;
     std::deque<std::string> m_importQueue;
-    // Identifier and string texts handed to the parser: a deque keeps them in place.
-    std::deque<std::string> m_tokenTexts;
     int m_labelCounter = 0;
     int m_optimizationFlags = kAllOptimizations;
     std::vector<uint8_t> m_bundle;

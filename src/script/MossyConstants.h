@@ -6,12 +6,13 @@
 #include "script/MossyTree.h"
 
 #include <string>
+#include <string_view>
 
 namespace Mossy {
 
 // The stored expression of a constant, or null.
-ConstExpression* findConstant(const std::string& name);
+ConstExpression* findConstant(std::string_view name);
 // Stores a copy of value under name with line -1; false when the name is taken.
-[[nodiscard]] bool addConstant(const std::string& name, const ConstExpression& value);
+[[nodiscard]] bool addConstant(std::string_view name, const ConstExpression& value);
 
 } // namespace Mossy

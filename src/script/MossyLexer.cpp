@@ -28,13 +28,32 @@ constexpr Operator kOperators[] = {
     {">=", TK_GEQ},       {">>", TK_SHIFTR},    {"?[", TK_SAFEINDEX},   {"?.", TK_SAFEDOT},
 };
 
-// Which bytes start an operator of the table. Most punctuation ("(", ",",
-// "}") starts none and needs no search at all.
-constexpr auto kOperatorStarts = [] {
-    std::array<bool, 128> starts{};
-    for (const Operator& op : kOperators)
-        starts[static_cast<size_t>(op.text.front())] = true;
+// The operators each byte starts, as indices into kOperators in table order
+// (so still longest first), ending at the first kNoOperator. Most
+// punctuation ("(", ",", "}") starts none and needs no search at all, and
+// "." or "=" are compared with their own two or three candidates only.
+constexpr size_t kMostOperatorsPerStart = 4;
+constexpr uint8_t kNoOperator = 0xFF;
+constexpr auto kOperatorsByStart = [] {
+    std::array<std::array<uint8_t, kMostOperatorsPerStart + 1>, 128> starts{};
+    for (auto& candidates : starts)
+        candidates.fill(kNoOperator);
+    for (size_t i = 0; i < std::size(kOperators); ++i) {
+        auto& candidates = starts[static_cast<size_t>(kOperators[i].text.front())];
+        size_t free = 0;
+        while (candidates[free] != kNoOperator)
+            ++free;
+        candidates[free] = static_cast<uint8_t>(i);
+    }
     return starts;
+}();
+
+// Letters, digits and "_".
+constexpr auto kIdentifierBytes = [] {
+    std::array<bool, 256> bytes{};
+    for (int c = 0; c < 256; ++c)
+        bytes[static_cast<size_t>(c)] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    return bytes;
 }();
 
 struct Escape {
@@ -67,7 +86,6 @@ constexpr int kMaxEscapeDigits = 4;
 
 bool isDigit(int c) { return c >= '0' && c <= '9'; }
 bool isLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isIdentifierByte(int c) { return isLetter(c) || isDigit(c) || c == '_'; }
 bool isControl(int c) { return (c > 0 && c < ' ') || c == 127; }
 
 // The digit's value, or -1 for a byte that is no hexadecimal digit.
@@ -168,9 +186,12 @@ int32_t Lexer::fail(const char* message)
     return 0;
 }
 
-void Lexer::setStringValue(std::string_view text)
+void Lexer::setStringValue(std::string_view text, bool sourceText)
 {
-    m_value.string = text.empty() ? GGRef<GGString>(emptyString()) : GGRef<GGString>::adopt(GGString::make(text));
+    m_value.text = text;
+    m_value.sourceText = sourceText;
+    if (m_strings == TokenStrings::Objects)
+        m_value.string = text.empty() ? GGRef<GGString>(emptyString()) : GGRef<GGString>::adopt(GGString::make(text));
 }
 
 int32_t Lexer::scan()
@@ -243,10 +264,13 @@ int32_t Lexer::scan()
 
 int32_t Lexer::scanOperator()
 {
-    if (m_current > 0 && m_current < 128 && kOperatorStarts[static_cast<size_t>(m_current)]) {
+    if (m_current > 0 && m_current < 128) {
         const std::string_view rest = m_text.substr(m_position);
-        for (const Operator& op : kOperators) {
-            if (op.text.front() == rest.front() && rest.starts_with(op.text)) {
+        for (const uint8_t candidate : kOperatorsByStart[static_cast<size_t>(m_current)]) {
+            if (candidate == kNoOperator)
+                break;
+            const Operator& op = kOperators[candidate];
+            if (rest.starts_with(op.text)) {
                 for (size_t i = 0; i < op.text.size(); ++i)
                     advance();
                 return op.code;
@@ -339,18 +363,23 @@ int32_t Lexer::readDecimalNumber()
     return TK_INTEGER;
 }
 
+// The name is a slice of the source: it is scanned in place rather than
+// copied byte by byte, since nearly every token is a name.
 int32_t Lexer::readIdentifier()
 {
-    m_buffer.clear();
-    while (isIdentifierByte(m_current)) {
-        m_buffer += static_cast<char>(m_current);
-        advance();
-    }
-    if (const std::optional<int32_t> keyword = keywordCode(m_buffer))
+    const size_t start = m_position;
+    size_t end = start;
+    while (end < m_text.size() && kIdentifierBytes[static_cast<unsigned char>(m_text[end])])
+        ++end;
+    m_previous = static_cast<signed char>(m_text[end - 1]);
+    m_position = end;
+    m_current = byteAt(end);
+    const std::string_view name = m_text.substr(start, end - start);
+    if (const std::optional<int32_t> keyword = keywordCode(name))
         return *keyword;
-    if (m_buffer.starts_with("__")) {
+    if (name.starts_with("__")) {
         for (const SpecialNameEntry& entry : kSpecialNames) {
-            if (entry.text != m_buffer)
+            if (entry.text != name)
                 continue;
             GGString* text = nullptr;
             switch (entry.name) {
@@ -371,42 +400,52 @@ int32_t Lexer::readIdentifier()
                 break;
             }
             m_value.string = text;
+            m_value.text = text->view();
+            m_value.sourceText = false;
             return TK_STRING_LITERAL;
         }
     }
-    setStringValue(m_buffer);
+    setStringValue(name, true);
     return TK_IDENTIFIER;
 }
 
 // A double-quoted string or a single-quoted character constant, whose value
-// is its one byte, sign-extended.
+// is its one byte, sign-extended. The text stays a slice of the source until
+// an escape makes it differ; only then is it copied into the buffer.
 int32_t Lexer::readQuoted(int quote)
 {
     advance();
-    m_buffer.clear();
+    const size_t start = m_position;
+    bool copied = false;
     while (m_current != quote) {
         if (m_current == 0)
             return fail("unfinished string");
         if (m_current == '\n')
             return fail("newline in a constant");
         if (m_current == '\\') {
+            if (!copied) {
+                m_buffer.assign(m_text.substr(start, m_position - start));
+                copied = true;
+            }
             if (!readEscape())
                 return 0;
             continue;
         }
-        m_buffer += static_cast<char>(m_current);
+        if (copied)
+            m_buffer += static_cast<char>(m_current);
         advance();
     }
+    const std::string_view text = copied ? std::string_view(m_buffer) : m_text.substr(start, m_position - start);
     advance();
     if (quote == '"') {
-        setStringValue(m_buffer);
+        setStringValue(text, !copied);
         return TK_STRING_LITERAL;
     }
-    if (m_buffer.empty())
+    if (text.empty())
         return fail("empty constant");
-    if (m_buffer.size() > 1)
+    if (text.size() > 1)
         return fail("constant too long");
-    m_value.integer = static_cast<signed char>(m_buffer[0]);
+    m_value.integer = static_cast<signed char>(text[0]);
     return TK_INTEGER;
 }
 
@@ -467,7 +506,7 @@ int32_t Lexer::readVerbatimString()
         m_buffer += static_cast<char>(m_current);
         advance();
     }
-    setStringValue(m_buffer);
+    setStringValue(m_buffer, false);
     return TK_STRING_LITERAL;
 }
 

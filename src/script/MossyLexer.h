@@ -50,12 +50,27 @@ private:
 struct TokenValue {
     int32_t integer = 0;
     float number = 0;
+    // Made only when the lexer makes string objects.
     GGRef<GGString> string;
+    // The text of an identifier or string; it views the source text when
+    // sourceText is set, otherwise the lexer's own buffer, which the next
+    // token reuses.
+    std::string_view text;
+    bool sourceText = false;
 };
+
+// Whether identifiers and strings also come as string objects. The compiler
+// copies each text once into its tree and needs no object; tools and tests
+// that print tokens use the objects.
+enum class TokenStrings { Objects, TextOnly };
 
 class Lexer {
 public:
-    explicit Lexer(LexerHost& host) : m_host(host) {}
+    explicit Lexer(LexerHost& host, TokenStrings strings = TokenStrings::Objects)
+        : m_host(host)
+        , m_strings(strings)
+    {
+    }
 
     // Starts reading text (which ends at its end or at a NUL byte) from the
     // first byte, counting lines from startLine.
@@ -88,9 +103,10 @@ private:
     int peek() const { return byteAt(m_position + 1); }
     void advance();
     int32_t fail(const char* message);
-    void setStringValue(std::string_view text);
+    void setStringValue(std::string_view text, bool sourceText);
 
     LexerHost& m_host;
+    TokenStrings m_strings;
     std::string_view m_text;
     GGRef<GGString> m_fileName;
     // Index of the current byte; m_current is that byte sign-extended, 0

@@ -10,9 +10,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 
 namespace Mossy {
@@ -42,22 +42,66 @@ bool isPlaced(const Opcode& node)
 // Label names to the ordinal of the first label of that name, the k-th label
 // of the list being label k. No pass removes or reorders a label, so an
 // ordinal stays right while instructions around the labels go.
-using LabelMap = std::unordered_map<std::string_view, int>;
-
-LabelMap labelsByName(const OpcodeList& code)
-{
-    LabelMap labels;
-    // Sized up front: a large function has thousands of labels.
-    labels.reserve(static_cast<size_t>(std::count_if(code.begin(), code.end(), isLabel)));
-    int ordinal = 0;
-    for (const Opcode& node : code) {
-        if (isLabel(node)) {
-            labels.try_emplace(node.comment, ordinal);
+//
+// A large function has thousands of labels and every jump is looked up, so
+// this is one flat table probed in place. Generated names differ in their
+// last digits, which is what the hash reads; a jump and its label usually
+// view the same text, so most matches need no comparison of the bytes.
+class LabelMap {
+public:
+    explicit LabelMap(const OpcodeList& code)
+    {
+        const auto count = static_cast<size_t>(std::count_if(code.begin(), code.end(), isLabel));
+        size_t size = 16;
+        while (size < 2 * count)
+            size *= 2;
+        m_slots.resize(size);
+        m_mask = size - 1;
+        int ordinal = 0;
+        for (const Opcode& node : code) {
+            if (!isLabel(node))
+                continue;
+            Slot& slot = m_slots[probe(node.comment)];
+            if (slot.ordinal < 0)
+                slot = {.name = node.comment, .ordinal = ordinal};
             ++ordinal;
         }
     }
-    return labels;
-}
+
+    // The ordinal of the first label of that name, or -1.
+    int find(std::string_view name) const { return m_slots[probe(name)].ordinal; }
+
+private:
+    struct Slot {
+        std::string_view name;
+        int ordinal = -1;
+    };
+
+    static size_t hash(std::string_view name)
+    {
+        uint64_t tail = 0;
+        const size_t taken = std::min<size_t>(name.size(), sizeof tail);
+        if (taken > 0)
+            std::memcpy(&tail, name.data() + name.size() - taken, taken);
+        return static_cast<size_t>(((tail ^ name.size()) * 0x9E3779B97F4A7C15ull) >> 32);
+    }
+
+    // The slot holding the name, or the empty slot where it would go.
+    size_t probe(std::string_view name) const
+    {
+        size_t at = hash(name) & m_mask;
+        for (;;) {
+            const Slot& slot = m_slots[at];
+            if (slot.ordinal < 0 ||
+                (slot.name.size() == name.size() && (slot.name.data() == name.data() || slot.name == name)))
+                return at;
+            at = (at + 1) & m_mask;
+        }
+    }
+
+    std::vector<Slot> m_slots;
+    size_t m_mask = 0;
+};
 
 // Where each label sits now, by ordinal.
 std::vector<size_t> labelPositions(const OpcodeList& code)
@@ -95,10 +139,10 @@ void threadJumps(OpcodeList& code, const LabelMap& labels)
     const std::vector<size_t> positions = labelPositions(code);
     // The jump right after the label a jump goes to, if there is one.
     const auto chained = [&](std::string_view target) -> const Opcode* {
-        const auto label = labels.find(target);
-        if (label == labels.end())
+        const int label = labels.find(target);
+        if (label < 0)
             return nullptr;
-        const size_t next = positions[static_cast<size_t>(label->second)] + 1;
+        const size_t next = positions[static_cast<size_t>(label)] + 1;
         return next < code.size() && code[next].code() == OP_JUMP ? &code[next] : nullptr;
     };
     for (Opcode& node : code) {
@@ -124,8 +168,8 @@ void removeJumpsToNext(OpcodeList& code, const LabelMap& labels)
         // a round removes all it finds; the next round catches jumps that
         // only now sit right before their label.
         removed = std::erase_if(code, [&](const Opcode& node) {
-            const auto label = node.code() == OP_JUMP ? labels.find(node.comment) : labels.end();
-            return label != labels.end() && labelIndices[static_cast<size_t>(label->second)] == node.index;
+            const int label = node.code() == OP_JUMP ? labels.find(node.comment) : -1;
+            return label >= 0 && labelIndices[static_cast<size_t>(label)] == node.index;
         }) > 0;
     }
 }
@@ -250,7 +294,7 @@ void optimize(OpcodeList& code, int flags)
     if (flags & kJumpThreading) {
         // Both passes change only jumps, so one map of the labels serves
         // every round of them.
-        const LabelMap labels = labelsByName(code);
+        const LabelMap labels(code);
         threadJumps(code, labels);
         removeJumpsToNext(code, labels);
     }
@@ -267,14 +311,14 @@ void optimize(OpcodeList& code, int flags)
 void resolveLabels(Compiler& compiler, OpcodeList& code)
 {
     const std::vector<int> labelIndices = numberNodes(code);
-    const LabelMap labels = labelsByName(code);
+    const LabelMap labels(code);
     for (Opcode& node : code) {
         if (!namesLabel(node.code()))
             continue;
-        const auto label = labels.find(node.comment);
-        if (label == labels.end())
+        const int label = labels.find(node.comment);
+        if (label < 0)
             compiler.failAt(node.line, "Can't find label " + std::string(node.comment));
-        const int target = labelIndices[static_cast<size_t>(label->second)];
+        const int target = labelIndices[static_cast<size_t>(label)];
         const uint32_t field = static_cast<uint32_t>(target - node.index + kJumpBias) & kJumpMask;
         node.word = (node.word & ~(kJumpMask << kJumpShift)) | (field << kJumpShift);
     }

@@ -14,10 +14,20 @@
 %param {Mossy::Compiler& compiler}
 
 %code requires {
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace Mossy {
+// The text of a name or string token. A union member has to be trivial, so
+// it is a plain pointer and length; it views the file's text or the arena.
+struct TokenText {
+    const char* data;
+    size_t size;
+    operator std::string_view() const { return {data, size}; }
+};
+
 class Compiler;
 struct Expression;
 struct ExpressionList;
@@ -58,7 +68,7 @@ static void mossyerror(Mossy::Compiler& compiler, const char* message)
 %union {
     int32_t integer;
     float number;
-    const std::string* text;
+    Mossy::TokenText text;
     int op;
     Mossy::Expression* expr;
     Mossy::ExpressionList* exprs;
@@ -168,9 +178,9 @@ op_assign
     ;
 
 compiler_statements
-    : TK_IMPORT '(' TK_STRING_LITERAL ')' TK_EOL { compiler.queueImport(*$3); $$ = nullptr; }
-    | TK_ADDFOLDER '(' TK_STRING_LITERAL ')' TK_EOL { compiler.addFolder(*$3); $$ = nullptr; }
-    | TK_PRAGMA '(' TK_STRING_LITERAL ')' TK_EOL { compiler.pragma(*$3); $$ = nullptr; }
+    : TK_IMPORT '(' TK_STRING_LITERAL ')' TK_EOL { compiler.queueImport(std::string($3)); $$ = nullptr; }
+    | TK_ADDFOLDER '(' TK_STRING_LITERAL ')' TK_EOL { compiler.addFolder(std::string($3)); $$ = nullptr; }
+    | TK_PRAGMA '(' TK_STRING_LITERAL ')' TK_EOL { compiler.pragma(std::string($3)); $$ = nullptr; }
     ;
 
 block
@@ -200,21 +210,21 @@ local_assign_list
     ;
 
 local_assign
-    : symbol { $$ = Mossy::localStatement(compiler, *$1, nullptr); }
-    | symbol '=' op_eol expr { $$ = Mossy::localStatement(compiler, *$1, $4); }
+    : symbol { $$ = Mossy::localStatement(compiler, $1, nullptr); }
+    | symbol '=' op_eol expr { $$ = Mossy::localStatement(compiler, $1, $4); }
     ;
 
 global
-    : TK_GLOBAL symbol { $$ = Mossy::globalStatement(compiler, *$2, nullptr); }
-    | TK_GLOBAL symbol '=' op_eol expr { $$ = Mossy::globalStatement(compiler, *$2, $5); }
+    : TK_GLOBAL symbol { $$ = Mossy::globalStatement(compiler, $2, nullptr); }
+    | TK_GLOBAL symbol '=' op_eol expr { $$ = Mossy::globalStatement(compiler, $2, $5); }
     ;
 
 const
-    : TK_CONST symbol '=' expr { Mossy::defineConstant(compiler, *$2, $4); $$ = nullptr; }
+    : TK_CONST symbol '=' expr { Mossy::defineConstant(compiler, $2, $4); $$ = nullptr; }
     ;
 
 op_param_list
-    : %empty { $$ = Mossy::paramList(compiler, nullptr, nullptr, nullptr); }
+    : %empty { $$ = Mossy::paramList(compiler); }
     | param_list
     ;
 
@@ -242,18 +252,18 @@ do_while
     ;
 
 foreach_local_symbol
-    : TK_LOCAL symbol { $$ = Mossy::openLoopLocal(compiler, $2); }
+    : TK_LOCAL symbol { Mossy::openLoopLocal(compiler, $2); $$ = $2; }
     ;
 
 for_statement
     : TK_FOR '(' symbol_expr '=' expr TK_DOTDOTDOT expr ')' '{' { Mossy::openScope(compiler); } statements '}'
         { Mossy::closeScope(compiler); $$ = Mossy::rangeLoop(compiler, $3, $5, $7, $11); }
     | TK_FOR '(' foreach_local_symbol '=' expr TK_DOTDOTDOT expr ')' '{' statements '}'
-        { $$ = Mossy::rangeLoop(compiler, Mossy::loopSymbol(compiler, *$3), $5, $7, $10); Mossy::closeScope(compiler); }
+        { $$ = Mossy::rangeLoop(compiler, Mossy::loopSymbol(compiler, $3), $5, $7, $10); Mossy::closeScope(compiler); }
     | TK_FOR '(' symbol_expr '=' expr ';' expr ';' expr ')' '{' { Mossy::openScope(compiler); } statements '}'
         { Mossy::closeScope(compiler); $$ = Mossy::forLoop(compiler, $3, $5, $7, $9, $13); }
     | TK_FOR '(' foreach_local_symbol '=' expr ';' expr ';' expr ')' '{' statements '}'
-        { $$ = Mossy::forLoop(compiler, Mossy::loopSymbol(compiler, *$3), $5, $7, $9, $12); Mossy::closeScope(compiler); }
+        { $$ = Mossy::forLoop(compiler, Mossy::loopSymbol(compiler, $3), $5, $7, $9, $12); Mossy::closeScope(compiler); }
     ;
 
 foreach_statement
@@ -262,17 +272,17 @@ foreach_statement
     | TK_FOREACH '(' symbol_expr ',' symbol_expr TK_IN expr ')' block
         { $$ = Mossy::foreachLoop(compiler, $3, $5, $7, $9); }
     | TK_FOREACH '(' foreach_local_symbol TK_IN expr ')' block
-        { $$ = Mossy::foreachLoop(compiler, nullptr, Mossy::loopSymbol(compiler, *$3), $5, $7); Mossy::closeScope(compiler); }
-    | TK_FOREACH '(' foreach_local_symbol ',' symbol TK_IN { Mossy::declareLoopLocal(compiler, *$5); } expr ')' block
-        { $$ = Mossy::foreachLoop(compiler, Mossy::loopSymbol(compiler, *$3), Mossy::loopSymbol(compiler, *$5), $8, $10); Mossy::closeScope(compiler); }
+        { $$ = Mossy::foreachLoop(compiler, nullptr, Mossy::loopSymbol(compiler, $3), $5, $7); Mossy::closeScope(compiler); }
+    | TK_FOREACH '(' foreach_local_symbol ',' symbol TK_IN { Mossy::declareLoopLocal(compiler, $5); } expr ')' block
+        { $$ = Mossy::foreachLoop(compiler, Mossy::loopSymbol(compiler, $3), Mossy::loopSymbol(compiler, $5), $8, $10); Mossy::closeScope(compiler); }
     | TK_FOREACH '(' symbol_expr TK_IN expr TK_DOTDOTDOT expr ')' '{' { Mossy::openScope(compiler); } statements '}'
         { Mossy::closeScope(compiler); $$ = Mossy::rangeLoop(compiler, $3, $5, $7, $11); }
     | TK_FOREACH '(' foreach_local_symbol TK_IN expr TK_DOTDOTDOT expr ')' '{' statements '}'
-        { $$ = Mossy::rangeLoop(compiler, Mossy::loopSymbol(compiler, *$3), $5, $7, $10); Mossy::closeScope(compiler); }
+        { $$ = Mossy::rangeLoop(compiler, Mossy::loopSymbol(compiler, $3), $5, $7, $10); Mossy::closeScope(compiler); }
     ;
 
 function_def
-    : TK_FUNCTION symbol '(' op_param_list ')' { $<definition>$ = Mossy::beginFunction(compiler, *$2, $4); } op_eol '{' statements '}'
+    : TK_FUNCTION symbol '(' op_param_list ')' { $<definition>$ = Mossy::beginFunction(compiler, $2, $4); } op_eol '{' statements '}'
         { $$ = Mossy::endFunction(compiler, $<definition>6, $9); }
     ;
 
@@ -314,11 +324,11 @@ table_def
     ;
 
 table_statement
-    : symbol '=' op_eol expr op_comma { $$ = Mossy::tableEntry(compiler, *$1, $4); }
-    | symbol TK_NEWSLOT op_eol expr op_comma { $$ = Mossy::tableEntry(compiler, *$1, $4); }
-    | TK_STRING_LITERAL ':' op_eol expr op_comma { $$ = Mossy::tableEntry(compiler, *$1, $4); }
+    : symbol '=' op_eol expr op_comma { $$ = Mossy::tableEntry(compiler, $1, $4); }
+    | symbol TK_NEWSLOT op_eol expr op_comma { $$ = Mossy::tableEntry(compiler, $1, $4); }
+    | TK_STRING_LITERAL ':' op_eol expr op_comma { $$ = Mossy::tableEntry(compiler, $1, $4); }
     | TK_FUNCTION symbol '(' op_param_list ')' { $<function>$ = Mossy::beginLambda(compiler, $4); } op_eol block
-        { $$ = Mossy::tableEntry(compiler, *$2, Mossy::endLambda(compiler, $<function>6, $8)); }
+        { $$ = Mossy::tableEntry(compiler, $2, Mossy::endLambda(compiler, $<function>6, $8)); }
     | eol { $$ = nullptr; }
     ;
 
@@ -354,10 +364,10 @@ ternary_expr
 
 expr
     : math_operation
-    | symbol { $$ = Mossy::nameExpression(compiler, *$1); }
-    | TK_DOUBLE_COLON symbol { $$ = Mossy::rootName(compiler, *$2); }
-    | expr '.' symbol { $$ = Mossy::member(compiler, '.', $1, *$3); }
-    | expr TK_SAFEDOT symbol { $$ = Mossy::member(compiler, TOKEN_TK_SAFEDOT, $1, *$3); }
+    | symbol { $$ = Mossy::nameExpression(compiler, $1); }
+    | TK_DOUBLE_COLON symbol { $$ = Mossy::rootName(compiler, $2); }
+    | expr '.' symbol { $$ = Mossy::member(compiler, '.', $1, $3); }
+    | expr TK_SAFEDOT symbol { $$ = Mossy::member(compiler, TOKEN_TK_SAFEDOT, $1, $3); }
     | expr '[' expr ']' { $$ = Mossy::binary(compiler, TOKEN_TK_INDEX, $1, $3); }
     | expr TK_SAFEINDEX expr ']' { $$ = Mossy::binary(compiler, TOKEN_TK_SAFEINDEX, $1, $3); }
     | expr '(' op_expr_list ')' { $$ = Mossy::call(compiler, $1, $3); }
@@ -366,7 +376,7 @@ expr
     | TK_TRUE { $$ = Mossy::boolConstant(compiler, true); }
     | TK_FALSE { $$ = Mossy::boolConstant(compiler, false); }
     | TK_FLOAT { $$ = Mossy::floatConstant(compiler, $1); }
-    | TK_STRING_LITERAL { $$ = Mossy::stringConstant(compiler, *$1); }
+    | TK_STRING_LITERAL { $$ = Mossy::stringConstant(compiler, $1); }
     | ternary_expr
     | '-' expr %prec TK_UMINUS { $$ = Mossy::prefix(compiler, '-', $2); }
     | '!' expr %prec TK_NOT { $$ = Mossy::prefix(compiler, '!', $2); }
@@ -375,9 +385,9 @@ expr
     | '{' table_def '}' { $$ = Mossy::table(compiler, $2); }
     | '[' array_def ']' { $$ = Mossy::array(compiler, $2); }
     | TK_PLUSPLUS symbol_expr { $$ = Mossy::prefix(compiler, TOKEN_TK_PLUSPLUS, $2); }
-    | symbol TK_PLUSPLUS { $$ = Mossy::postfix(compiler, TOKEN_TK_PLUSPLUS, Mossy::nameExpression(compiler, *$1)); }
+    | symbol TK_PLUSPLUS { $$ = Mossy::postfix(compiler, TOKEN_TK_PLUSPLUS, Mossy::nameExpression(compiler, $1)); }
     | TK_MINUSMINUS symbol_expr { $$ = Mossy::prefix(compiler, TOKEN_TK_MINUSMINUS, $2); }
-    | symbol TK_MINUSMINUS { $$ = Mossy::postfix(compiler, TOKEN_TK_MINUSMINUS, Mossy::nameExpression(compiler, *$1)); }
+    | symbol TK_MINUSMINUS { $$ = Mossy::postfix(compiler, TOKEN_TK_MINUSMINUS, Mossy::nameExpression(compiler, $1)); }
     | symbol_expr TK_PLUSEQ expr { $$ = Mossy::binary(compiler, TOKEN_TK_PLUSEQ, $1, $3); }
     | symbol_expr TK_MINUSEQ expr { $$ = Mossy::binary(compiler, TOKEN_TK_MINUSEQ, $1, $3); }
     | symbol_expr TK_MULEQ expr { $$ = Mossy::binary(compiler, TOKEN_TK_MULEQ, $1, $3); }
@@ -387,9 +397,9 @@ expr
     ;
 
 symbol_expr
-    : symbol { $$ = Mossy::nameExpression(compiler, *$1); }
-    | TK_DOUBLE_COLON symbol { $$ = Mossy::rootName(compiler, *$2); }
-    | symbol_expr '.' symbol { $$ = Mossy::member(compiler, '.', $1, *$3); }
+    : symbol { $$ = Mossy::nameExpression(compiler, $1); }
+    | TK_DOUBLE_COLON symbol { $$ = Mossy::rootName(compiler, $2); }
+    | symbol_expr '.' symbol { $$ = Mossy::member(compiler, '.', $1, $3); }
     | symbol_expr '[' expr ']' { $$ = Mossy::binary(compiler, TOKEN_TK_INDEX, $1, $3); }
     | function_call_expr
     ;

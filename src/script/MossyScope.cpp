@@ -6,37 +6,39 @@
 
 namespace Mossy {
 
-namespace {
-
-LocalVariable* findInScopes(const Function& function, const std::string& name)
+void openScope(Function& function)
 {
-    for (const std::vector<LocalVariable*>& scope : function.scopes) {
-        for (LocalVariable* local : scope) {
-            if (local->name == name)
-                return local;
-        }
-    }
-    return nullptr;
+    function.scopeStarts.push_back(function.openLocals.size());
 }
-
-} // namespace
 
 void openScope(Compiler& compiler)
 {
-    compiler.currentFunction()->scopes.emplace_front();
+    openScope(*compiler.currentFunction());
 }
 
 void closeScope(Compiler& compiler)
 {
-    compiler.currentFunction()->scopes.pop_front();
+    Function& function = *compiler.currentFunction();
+    function.openLocals.resize(function.scopeStarts.back());
+    function.scopeStarts.pop_back();
 }
 
-LocalVariable* declareLocal(Compiler& compiler, Function& function, const std::string& name)
+LocalVariable* findOpenLocal(const Function& function, std::string_view name)
 {
-    std::vector<LocalVariable*>& innermost = function.scopes.front();
-    for (const LocalVariable* local : innermost) {
-        if (local->name == name)
-            compiler.fail("local " + name + " already defined");
+    // From the innermost local outwards, so an inner name hides an outer one.
+    for (auto local = function.openLocals.rbegin(); local != function.openLocals.rend(); ++local) {
+        if ((*local)->name == name)
+            return *local;
+    }
+    return nullptr;
+}
+
+LocalVariable* declareLocal(Compiler& compiler, Function& function, std::string_view name)
+{
+    const auto innermost = function.openLocals.begin() + static_cast<std::ptrdiff_t>(function.scopeStarts.back());
+    for (auto local = innermost; local != function.openLocals.end(); ++local) {
+        if ((*local)->name == name)
+            compiler.fail("local " + std::string(name) + " already defined");
     }
     // Slots are handed out once per function: a closed scope's slots stay
     // taken, so a slot always names one variable in the listing.
@@ -46,7 +48,7 @@ LocalVariable* declareLocal(Compiler& compiler, Function& function, const std::s
     local->name = name;
     local->slot = function.localCount++;
     function.locals.push_back(local);
-    innermost.push_back(local);
+    function.openLocals.push_back(local);
     return local;
 }
 
@@ -54,7 +56,7 @@ void resolveSymbol(const Function& function, Symbol& symbol)
 {
     int level = 0;
     for (const Function* searched = &function; searched; searched = searched->parent, ++level) {
-        if (const LocalVariable* local = findInScopes(*searched, symbol.name)) {
+        if (const LocalVariable* local = findOpenLocal(*searched, symbol.name)) {
             symbol.slot = local->slot;
             symbol.level = level;
             return;

@@ -5,7 +5,7 @@
 
 #include "script/MossyTree.h"
 
-#include <string>
+#include <string_view>
 
 namespace Mossy {
 
@@ -16,8 +16,12 @@ constexpr int kMostLocals = 254;
 
 void openScope(Compiler& compiler);
 void closeScope(Compiler& compiler);
+// Opens a scope of the given function (its outermost one when it has none).
+void openScope(Function& function);
 // Declares name in the innermost scope of function with the next slot.
-LocalVariable* declareLocal(Compiler& compiler, Function& function, const std::string& name);
+LocalVariable* declareLocal(Compiler& compiler, Function& function, std::string_view name);
+// The local of that name in an open scope of the function, innermost first.
+LocalVariable* findOpenLocal(const Function& function, std::string_view name);
 // Sets the symbol's slot and level when a scope of the function or of an
 // enclosing one holds its name; otherwise leaves the slot at -1.
 void resolveSymbol(const Function& function, Symbol& symbol);

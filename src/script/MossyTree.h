@@ -7,14 +7,18 @@
 #include "script/MossyOpcodes.h"
 
 #include <cstdint>
-#include <deque>
 #include <memory_resource>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Mossy {
 
 struct Function;
+
+// A generated label name ("$else000012:"). Its text lives in the compiler's
+// arena, as long as the tree and the instructions that name it.
+using Label = std::string_view;
 
 // Everything the arena owns; the virtual destructor lets it free any of them.
 struct TreeItem {
@@ -136,8 +140,8 @@ struct TernaryExpression final : Expression {
     // None for the "?:" form, which yields the condition itself.
     Expression* thenValue = nullptr;
     Expression* elseValue = nullptr;
-    std::string falseLabel;
-    std::string exitLabel;
+    Label falseLabel;
+    Label exitLabel;
 };
 
 struct TableStatement;
@@ -279,9 +283,9 @@ struct GlobalStatement final : Statement {
 };
 
 struct LoopLabels {
-    std::string top;
-    std::string exit;
-    std::string next;
+    Label top;
+    Label exit;
+    Label next;
 };
 
 struct SimpleForStatement final : Statement {
@@ -328,8 +332,8 @@ struct IfStatement final : Statement {
     Expression* condition = nullptr;
     Statement* thenStatement = nullptr;
     Statement* elseStatement = nullptr;
-    std::string elseLabel;
-    std::string endLabel;
+    Label elseLabel;
+    Label endLabel;
 };
 
 struct BreakStatement final : Statement {
@@ -391,9 +395,15 @@ struct ParamList final : TreeItem {
 inline constexpr const char* kRootFunctionName = "$root$";
 inline constexpr const char* kLambdaName = "lamda";
 
+// The lists of a function draw on the compiler's arena like the function
+// itself: a compile makes thousands of functions, and most lists are short.
 struct Function final : TreeItem {
-    explicit Function(std::pmr::memory_resource* instructionMemory)
-        : code(instructionMemory)
+    explicit Function(std::pmr::memory_resource* memory)
+        : locals(memory)
+        , openLocals(memory)
+        , scopeStarts(memory)
+        , consts(memory)
+        , code(memory)
     {
     }
 
@@ -404,19 +414,18 @@ struct Function final : TreeItem {
     StatementList* body = nullptr;
     Function* parent = nullptr;
     bool root = false;
-    std::vector<LocalVariable*> locals;
-    // Innermost scope first.
-    std::deque<std::vector<LocalVariable*>> scopes;
-    std::vector<ConstExpression*> consts;
+    std::pmr::vector<LocalVariable*> locals;
+    // The locals of the open scopes, outermost first, and where each open
+    // scope's locals begin in that list.
+    std::pmr::vector<LocalVariable*> openLocals;
+    std::pmr::vector<size_t> scopeStarts;
+    std::pmr::vector<ConstExpression*> consts;
     int localCount = 0;
     int paramCount = 0;
     int defaultCount = 0;
     bool dump = false;
     // The generated instructions, optimized and resolved before writing.
     OpcodeList code;
-    // Label names made while generating, which the instructions' comments
-    // view; a deque keeps them in place.
-    std::deque<std::string> generatedLabels;
 };
 
 } // namespace Mossy
