@@ -152,7 +152,10 @@ label_OP_PUSH_FUNCTION: {
         code = failAt(frame, ip, sp, kErrorBadCall, "Function prototype guid not a string");
         goto failed;
     }
-    Prototype* proto = vm->prototype(guid.string->view());
+    Prototype*& cached = frame->proto->functions[operandA(word)];
+    if (!cached)
+        cached = vm->prototype(guid.string->view());
+    Prototype* proto = cached;
     if (!proto) {
         code = failAt(frame, ip, sp, kErrorBadCall, "Can't find function prototype %s", guid.string->text());
         goto failed;

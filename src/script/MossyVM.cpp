@@ -9,6 +9,7 @@
 
 #include "core/GGLog.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace Mossy {
@@ -418,6 +419,7 @@ Prototype* MossyVM::addPrototype(const FunctionProto& function)
         return nullptr;
     }
     fuseInstructions(proto->code);
+    proto->functions.assign(proto->constants.size(), nullptr);
     Prototype* result = proto.get();
     auto found = m_prototypes.find(function.guid);
     if (found != m_prototypes.end()) {
@@ -425,6 +427,11 @@ Prototype* MossyVM::addPrototype(const FunctionProto& function)
         // Closures made from the old prototype keep running its code.
         m_replaced.push_back(std::move(found->second));
         found->second = std::move(proto);
+        // Calls made from here on find the new function.
+        for (auto& entry : m_prototypes)
+            std::fill(entry.second->functions.begin(), entry.second->functions.end(), nullptr);
+        for (auto& old : m_replaced)
+            std::fill(old->functions.begin(), old->functions.end(), nullptr);
     } else {
         m_prototypes.emplace(function.guid, std::move(proto));
     }

@@ -40,6 +40,9 @@ public:
     // Positions that some jump lands on; a call there is never bound to a
     // native, because the callee may come from another path.
     std::vector<bool> jumpTargets;
+    // The prototypes that OP_PUSH_FUNCTION constants name, found on first
+    // use (indexed by constant); emptied when a guid is loaded again.
+    std::vector<Prototype*> functions;
 
     // The source line of the instruction at position, or -1.
     int32_t lineAt(int32_t position) const;
