@@ -41,6 +41,11 @@ struct GGIntSize {
 
 enum class GGPrimitive : int32_t { TriangleList, TriangleStrip, LineStrip, LineList };
 
+// A window target either follows the window's size or keeps a size of its
+// own; the second is stretched over the whole window when a frame is
+// presented, as a swap chain with buffers of another size is shown.
+enum class GGWindowTargetSizing { FollowsWindow, Fixed };
+
 // Clears a pass performs; absent values are not cleared.
 struct GGPassClear {
     std::optional<GGColor> color;
@@ -130,10 +135,14 @@ public:
     // default. Debug flags: 1 debug layer, 4 verbose, 8 software rasteriser.
     [[nodiscard]] virtual bool createDevice(uint32_t debugFlags, int32_t adapter) = 0;
     [[nodiscard]] virtual bool createCommandContext(SDL_Window* window) = 0;
-    [[nodiscard]] virtual bool createWindowTarget(GGIntSize size) = 0;
-    virtual void resizeWindowTarget(GGIntSize size) = 0;
+    [[nodiscard]] virtual bool createWindowTarget(GGIntSize size, GGWindowTargetSizing sizing) = 0;
+    virtual void resizeWindowTarget(GGIntSize size, GGWindowTargetSizing sizing) = 0;
     // The window's drawable size in pixels.
     virtual GGIntSize windowPixelSize(SDL_Window* window) const = 0;
+    // The window's picture as the next present shows it (a fixed-size target
+    // already stretched), RGBA8 rows top-down, size.width × size.height × 4
+    // bytes with size the window's pixel size. Called outside a pass.
+    [[nodiscard]] virtual bool readWindowPixels(GGIntSize size, std::span<uint8_t> out) = 0;
     virtual bool isWindowDrawable() const = 0;
     virtual bool beginFrame() = 0;
     virtual void endFrame() = 0;

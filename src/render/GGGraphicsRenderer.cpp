@@ -6,6 +6,8 @@
 #include "render/GGGraphicsContext.h"
 #include "render/TransformStack.h"
 
+#include <SDL.h>
+
 #include <array>
 #include <cmath>
 
@@ -16,11 +18,8 @@ GGGraphicsRenderer::AttachResult GGGraphicsRenderer::attachWindow(SDL_Window* wi
     m_window = window;
     if (!m_backend.createCommandContext(window))
         return AttachResult::NoCommandContext;
-    const bool fixed = m_fixedRenderSize.x > 0 && m_fixedRenderSize.y > 0;
-    m_windowTargetSize = fixed ? GGIntSize{static_cast<int32_t>(m_fixedRenderSize.x),
-                                           static_cast<int32_t>(m_fixedRenderSize.y)}
-                               : m_backend.windowPixelSize(window);
-    if (!m_backend.createWindowTarget(m_windowTargetSize))
+    sizeWindowTarget();
+    if (!m_backend.createWindowTarget(m_windowTargetSize, windowTargetSizing()))
         return AttachResult::NoWindowTarget;
     m_attached = true;
     m_vsync = vsync;
@@ -28,15 +27,39 @@ GGGraphicsRenderer::AttachResult GGGraphicsRenderer::attachWindow(SDL_Window* wi
     return AttachResult::Attached;
 }
 
+GGWindowTargetSizing GGGraphicsRenderer::windowTargetSizing() const
+{
+    return m_fixedRenderSize.x > 0 && m_fixedRenderSize.y > 0 ? GGWindowTargetSizing::Fixed
+                                                              : GGWindowTargetSizing::FollowsWindow;
+}
+
+void GGGraphicsRenderer::sizeWindowTarget()
+{
+    m_windowTargetSize = windowTargetSizing() == GGWindowTargetSizing::Fixed
+                             ? GGIntSize{static_cast<int32_t>(m_fixedRenderSize.x),
+                                         static_cast<int32_t>(m_fixedRenderSize.y)}
+                             : m_backend.windowPixelSize(m_window);
+}
+
 void GGGraphicsRenderer::resizeWindowTarget()
 {
     if (!m_attached)
         return;
-    const bool fixed = m_fixedRenderSize.x > 0 && m_fixedRenderSize.y > 0;
-    m_windowTargetSize = fixed ? GGIntSize{static_cast<int32_t>(m_fixedRenderSize.x),
-                                           static_cast<int32_t>(m_fixedRenderSize.y)}
-                               : m_backend.windowPixelSize(m_window);
-    m_backend.resizeWindowTarget(m_windowTargetSize);
+    sizeWindowTarget();
+    m_backend.resizeWindowTarget(m_windowTargetSize, windowTargetSizing());
+}
+
+GGData* GGGraphicsRenderer::readWindowPixels()
+{
+    if (!m_attached || m_passOpen)
+        return nullptr;
+    const GGIntSize size = m_backend.windowPixelSize(m_window);
+    if (size.width <= 0 || size.height <= 0)
+        return nullptr;
+    GGData* data = dataWithLength(static_cast<size_t>(size.width) * static_cast<size_t>(size.height) * 4);
+    if (!data || !m_backend.readWindowPixels(size, {data->mutableBytes(), static_cast<size_t>(data->length())}))
+        return nullptr;
+    return data;
 }
 
 bool GGGraphicsRenderer::isWindowDrawable() const { return m_attached && m_backend.isWindowDrawable(); }
@@ -90,6 +113,41 @@ void GGGraphicsRenderer::setViewport(int32_t x, int32_t y, int32_t width, int32_
 {
     m_viewport = {x, y, width, height};
     m_backend.setViewport(m_viewport);
+}
+
+// The letterbox is kept in window coordinates (y down, SDL's window size),
+// which differ from the target's pixels on a high-density display or with
+// a fixed render size; the target is stretched over the window, so a plain
+// scale per axis maps one onto the other. Truncating top-down first and
+// flipping the whole rows afterwards keeps each margin as wide as it was.
+GGIntRect GGGraphicsRenderer::windowRectInTarget(const GGRect& windowRect) const
+{
+    const auto targetWidth = static_cast<float>(m_windowTargetSize.width);
+    const auto targetHeight = static_cast<float>(m_windowTargetSize.height);
+    float scaleX = 1;
+    float scaleY = 1;
+    int windowWidth = 0;
+    int windowHeight = 0;
+    if (m_window)
+        SDL_GetWindowSize(m_window, &windowWidth, &windowHeight);
+    if (windowWidth > 0 && windowHeight > 0) {
+        scaleX = targetWidth / static_cast<float>(windowWidth);
+        scaleY = targetHeight / static_cast<float>(windowHeight);
+    }
+    const auto top = static_cast<int32_t>(windowRect.y0 * scaleY);
+    const auto height = static_cast<int32_t>((windowRect.y1 - windowRect.y0) * scaleY);
+    return {
+        static_cast<int32_t>(windowRect.x0 * scaleX),
+        m_windowTargetSize.height - top - height,
+        static_cast<int32_t>((windowRect.x1 - windowRect.x0) * scaleX),
+        height,
+    };
+}
+
+void GGGraphicsRenderer::setViewportToWindowRect(const GGRect& windowRect)
+{
+    const GGIntRect rect = windowRectInTarget(windowRect);
+    setViewport(rect.x, rect.y, rect.width, rect.height);
 }
 
 void GGGraphicsRenderer::setScissor(bool enabled, int32_t x, int32_t y, int32_t width, int32_t height)

@@ -28,12 +28,17 @@ public:
     SDL_Window* window() const { return m_window; }
 
     // Both components greater than 0 replace the window size for the window
-    // target; 0 × 0 follows the window.
+    // target, which is then drawn at that size and stretched over the
+    // window when presented; 0 × 0 follows the window.
     void setFixedRenderSize(GGPoint size) { m_fixedRenderSize = size; }
     GGPoint fixedRenderSize() const { return m_fixedRenderSize; }
     void resizeWindowTarget();
     GGIntSize windowTargetSize() const { return m_windowTargetSize; }
     bool isWindowDrawable() const;
+    // The window's picture as presenting shows it, RGBA8 rows top-down at the
+    // window's pixel size (autoreleased); taken after the frame's last pass
+    // and before endFrame. Null without a window or a picture to read.
+    GGData* readWindowPixels();
 
     bool beginFrame();
     void endFrame();
@@ -47,8 +52,16 @@ public:
     bool isPassOpen() const { return m_passOpen; }
     GGGraphicsTexture* currentTarget() const { return m_currentTarget.get(); }
 
+    // Viewport and scissor rectangles count rows from the bottom of the
+    // target, so game-unit rectangles (y up) map onto them unflipped.
     void setViewport(int32_t x, int32_t y, int32_t width, int32_t height);
     GGIntRect viewport() const { return m_viewport; }
+    // A rectangle of the window (x0, y0, x1, y1 in window coordinates with
+    // y down, as the letterbox is kept) in window-target pixels: scaled to
+    // the target when its size is not the window's, x, y, width and height
+    // truncated, then its rows counted from the bottom.
+    GGIntRect windowRectInTarget(const GGRect& windowRect) const;
+    void setViewportToWindowRect(const GGRect& windowRect);
     void setScissor(bool enabled, int32_t x, int32_t y, int32_t width, int32_t height);
     void setScissorEnabled(bool enabled);
     GGIntRect scissor() const { return m_scissor; }
@@ -67,6 +80,8 @@ public:
 
 private:
     void buildSolidRect();
+    void sizeWindowTarget();
+    GGWindowTargetSizing windowTargetSizing() const;
 
     GGGraphicsBackend& m_backend;
     SDL_Window* m_window = nullptr;

@@ -107,6 +107,31 @@ TEST_F(GraphicsRenderer, GameRectangleScissorFollowsTheViewport)
     renderer().endPass();
 }
 
+TEST_F(GraphicsRenderer, WindowRectangleCountsItsRowsFromTheBottom)
+{
+    const struct {
+        const char* name;
+        GGPoint target;
+        GGRect windowRect;
+        GGIntRect expected;
+    } cases[] = {
+        {"top margin one row wider", {1000, 1000}, {0, 219, 1000, 782}, {0, 218, 1000, 563}},
+        {"bars at the sides", {2560, 1080}, {320, 0, 2240, 1080}, {320, 0, 1920, 1080}},
+        {"inset at the top only", {800, 600}, {0, 30, 800, 480}, {0, 120, 800, 450}},
+        {"fractions truncate before the flip", {100, 100}, {0.5f, 10.7f, 99.5f, 80.2f}, {0, 21, 99, 69}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        attachWindow(c.target);
+        EXPECT_EQ(renderer().windowRectInTarget(c.windowRect), c.expected);
+        ASSERT_TRUE(renderer().beginPass(nullptr));
+        renderer().setViewportToWindowRect(c.windowRect);
+        fillSolidRect({0, 0, 1, 1}, {1, 1, 1, 1});
+        renderer().endPass();
+        EXPECT_EQ(backend().draws().back().viewport, c.expected);
+    }
+}
+
 TEST_F(GraphicsRenderer, ScissorIsRecordedWithEachDraw)
 {
     attachWindow();
@@ -174,9 +199,14 @@ TEST_F(GraphicsRenderer, ZeroFixedSizeFollowsTheWindowOnEveryResize)
     SDL_SetWindowSize(window, 300, 150);
     renderer().resizeWindowTarget();
     EXPECT_EQ(backend().windowTargetSize(), (GGIntSize{300, 150}));
+    EXPECT_EQ(backend().windowTargetSizing(), GGWindowTargetSizing::FollowsWindow);
     renderer().setFixedRenderSize({64, 32});
     renderer().resizeWindowTarget();
     EXPECT_EQ(backend().windowTargetSize(), (GGIntSize{64, 32}));
+    EXPECT_EQ(backend().windowTargetSizing(), GGWindowTargetSizing::Fixed);
+    // The letterbox is kept in window coordinates; the target is stretched
+    // over the window, so both axes scale to it.
+    EXPECT_EQ(renderer().windowRectInTarget({30, 15, 270, 135}), (GGIntRect{6, 4, 51, 25}));
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }

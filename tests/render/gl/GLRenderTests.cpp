@@ -2,6 +2,8 @@
 // compared with colours and positions worked out here. Runs on SDL's
 // offscreen driver (EGL, Mesa's software rasteriser), so no display is
 // needed; without any OpenGL 3.3 context the tests skip and say why.
+#include "GLTestWindow.h"
+
 #include "core/GGFileIO.h"
 #include "core/GGRef.h"
 #include "render/GGGraphicsContext.h"
@@ -9,11 +11,9 @@
 #include "render/GGGraphicsTexture.h"
 #include "render/TransformStack.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -21,14 +21,6 @@ namespace {
 
 constexpr int32_t kWidth = 32;
 constexpr int32_t kHeight = 16;
-
-using Rgba = std::array<int, 4>;
-
-constexpr Rgba kRed{255, 0, 0, 255};
-constexpr Rgba kGreen{0, 255, 0, 255};
-constexpr Rgba kBlue{0, 0, 255, 255};
-constexpr Rgba kWhite{255, 255, 255, 255};
-constexpr Rgba kBlack{0, 0, 0, 255};
 
 // Read-back pixels addressed in game coordinates (y up).
 class Pixels {
@@ -54,18 +46,6 @@ private:
     std::vector<uint8_t> m_bytes;
 };
 
-testing::AssertionResult near(const Rgba& actual, const Rgba& expected, int tolerance = 1)
-{
-    for (size_t i = 0; i < 4; ++i) {
-        if (std::abs(actual[i] - expected[i]) > tolerance) {
-            return testing::AssertionFailure() << "got (" << actual[0] << ", " << actual[1] << ", " << actual[2] << ", "
-                                               << actual[3] << "), expected (" << expected[0] << ", " << expected[1]
-                                               << ", " << expected[2] << ", " << expected[3] << ")";
-        }
-    }
-    return testing::AssertionSuccess();
-}
-
 GGRef<GGTexture2D> textureOf(int32_t width, int32_t height, const std::vector<Rgba>& rowsTopDown)
 {
     std::vector<uint8_t> bytes;
@@ -80,44 +60,8 @@ GGRef<GGTexture2D> textureOf(int32_t width, int32_t height, const std::vector<Rg
 
 class GLRender : public testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-            s_skipReason = std::string("SDL video did not start: ") + SDL_GetError();
-            return;
-        }
-        // Mesa's software rasteriser leaves a few blocks behind when its
-        // driver is unloaded, which the leak checker would blame on us; one
-        // extra load that is never undone keeps the driver, and those
-        // blocks reachable, until the process ends.
-        SDL_GL_LoadLibrary(nullptr);
-        GGGraphicsContext& context = createGraphicsContext(GGBackendKind::OpenGL);
-        if (!context.device().initializeDevice(0, {})) {
-            s_skipReason = "no OpenGL library could be loaded";
-            return;
-        }
-        s_window = SDL_CreateWindow("gl tests", 0, 0, kWidth, kHeight,
-                                    SDL_WINDOW_HIDDEN | context.backend().windowFlags());
-        if (!s_window) {
-            s_skipReason = std::string("no OpenGL window: ") + SDL_GetError();
-            return;
-        }
-        if (context.renderer().attachWindow(s_window, false) != GGGraphicsRenderer::AttachResult::Attached) {
-            s_skipReason = "no OpenGL 3.3 core context could be made";
-            return;
-        }
-        if (!context.backend().createPipelines())
-            s_skipReason = "the shader programs did not build";
-    }
-
-    static void TearDownTestSuite()
-    {
-        destroyGraphicsContext();
-        if (s_window)
-            SDL_DestroyWindow(s_window);
-        s_window = nullptr;
-    }
+    static void SetUpTestSuite() { s_skipReason = openGLTestWindow({kWidth, kHeight}, {}, s_window); }
+    static void TearDownTestSuite() { closeGLTestWindow(s_window); }
 
     void SetUp() override
     {

@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -33,6 +34,7 @@ GGGLBackend::~GGGLBackend()
 {
     if (m_context) {
         SDL_GL_MakeCurrent(m_window, static_cast<SDL_GLContext>(m_context));
+        m_fixedTarget.reset();
         deleteGLPrograms(*m_state);
         m_state->alive = false;
         SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_context));
@@ -90,10 +92,31 @@ bool GGGLBackend::createCommandContext(SDL_Window* window)
     return true;
 }
 
-bool GGGLBackend::createWindowTarget(GGIntSize size)
+bool GGGLBackend::createWindowTarget(GGIntSize size, GGWindowTargetSizing sizing)
+{
+    return sizeWindowTarget(size, sizing);
+}
+
+void GGGLBackend::resizeWindowTarget(GGIntSize size, GGWindowTargetSizing sizing)
+{
+    if (!sizeWindowTarget(size, sizing))
+        logWarning("GGGraphics: The window target cannot be %dx%d pixels.", size.width, size.height);
+}
+
+// Following the window needs nothing of our own: the default framebuffer
+// grows and shrinks with it.
+bool GGGLBackend::sizeWindowTarget(GGIntSize size, GGWindowTargetSizing sizing)
 {
     m_windowTargetSize = size;
-    return m_context && size.width > 0 && size.height > 0;
+    if (!m_context || size.width <= 0 || size.height <= 0)
+        return false;
+    if (sizing == GGWindowTargetSizing::FollowsWindow) {
+        m_fixedTarget.reset();
+        return true;
+    }
+    if (!m_fixedTarget)
+        m_fixedTarget = std::make_unique<GGGLFixedWindowTarget>(m_state);
+    return m_fixedTarget->resize(size);
 }
 
 GGIntSize GGGLBackend::windowPixelSize(SDL_Window* window) const
@@ -102,6 +125,25 @@ GGIntSize GGGLBackend::windowPixelSize(SDL_Window* window) const
     if (window)
         SDL_GL_GetDrawableSize(window, &size.width, &size.height);
     return size;
+}
+
+bool GGGLBackend::readWindowPixels(GGIntSize size, std::span<uint8_t> out)
+{
+    const size_t rowBytes = static_cast<size_t>(size.width) * 4;
+    if (!m_context || size.width <= 0 || size.height <= 0 || out.size() != rowBytes * static_cast<size_t>(size.height))
+        return false;
+    if (m_fixedTarget)
+        m_fixedTarget->present(size);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, size.width, size.height, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+    // OpenGL hands the bottom row first.
+    for (size_t top = 0, bottom = static_cast<size_t>(size.height) - 1; top < bottom; ++top, --bottom)
+        std::swap_ranges(out.begin() + static_cast<std::ptrdiff_t>(top * rowBytes),
+                         out.begin() + static_cast<std::ptrdiff_t>((top + 1) * rowBytes),
+                         out.begin() + static_cast<std::ptrdiff_t>(bottom * rowBytes));
+    return true;
 }
 
 bool GGGLBackend::isWindowDrawable() const
@@ -113,8 +155,11 @@ bool GGGLBackend::beginFrame() { return m_context != nullptr; }
 
 void GGGLBackend::endFrame()
 {
-    if (m_window)
-        SDL_GL_SwapWindow(m_window);
+    if (!m_window)
+        return;
+    if (m_fixedTarget)
+        m_fixedTarget->present(windowPixelSize(m_window));
+    SDL_GL_SwapWindow(m_window);
 }
 
 void GGGLBackend::setVsync(bool on)
@@ -140,8 +185,12 @@ bool GGGLBackend::beginPass(GGBackendTexture* target, const GGPassClear& clear)
     GGGLState& gl = *m_state;
     if (!m_context)
         return false;
-    const GLuint framebuffer = target ? static_cast<GGGLTexture*>(target)->framebuffer() : 0;
-    if (target && !framebuffer)
+    GLuint framebuffer = 0;
+    if (target)
+        framebuffer = static_cast<GGGLTexture*>(target)->framebuffer();
+    else if (m_fixedTarget)
+        framebuffer = m_fixedTarget->framebuffer();
+    if ((target || m_fixedTarget) && !framebuffer)
         return false;
     gl.call(glBindFramebuffer, GL_FRAMEBUFFER, framebuffer);
     applyFixedStates();

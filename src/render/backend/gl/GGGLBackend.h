@@ -5,6 +5,7 @@
 
 #include "render/GGGraphicsBackend.h"
 #include "render/backend/gl/GGGLState.h"
+#include "render/backend/gl/GGGLWindowTarget.h"
 
 #include <memory>
 
@@ -18,9 +19,10 @@ public:
     std::vector<std::string> adapterDescriptions() const override;
     bool createDevice(uint32_t debugFlags, int32_t adapter) override;
     bool createCommandContext(SDL_Window* window) override;
-    bool createWindowTarget(GGIntSize size) override;
-    void resizeWindowTarget(GGIntSize size) override { m_windowTargetSize = size; }
+    bool createWindowTarget(GGIntSize size, GGWindowTargetSizing sizing) override;
+    void resizeWindowTarget(GGIntSize size, GGWindowTargetSizing sizing) override;
     GGIntSize windowPixelSize(SDL_Window* window) const override;
+    bool readWindowPixels(GGIntSize size, std::span<uint8_t> out) override;
     bool isWindowDrawable() const override;
     bool beginFrame() override;
     void endFrame() override;
@@ -40,6 +42,7 @@ public:
 
 private:
     void applyFixedStates();
+    bool sizeWindowTarget(GGIntSize size, GGWindowTargetSizing sizing);
 
     std::shared_ptr<GGGLState> m_state = std::make_shared<GGGLState>();
     SDL_Window* m_window = nullptr;
@@ -47,4 +50,6 @@ private:
     uint32_t m_debugFlags = 0;
     bool m_libraryLoaded = false;
     GGIntSize m_windowTargetSize;
+    // Present only while the window target keeps a size of its own.
+    std::unique_ptr<GGGLFixedWindowTarget> m_fixedTarget;
 };

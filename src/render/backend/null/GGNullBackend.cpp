@@ -114,9 +114,9 @@ bool GGNullBackend::createDevice(uint32_t debugFlags, int32_t adapter)
 
 bool GGNullBackend::createCommandContext(SDL_Window*) { return true; }
 
-bool GGNullBackend::createWindowTarget(GGIntSize size)
+bool GGNullBackend::createWindowTarget(GGIntSize size, GGWindowTargetSizing sizing)
 {
-    m_windowTargetSize = size;
+    resizeWindowTarget(size, sizing);
     return true;
 }
 

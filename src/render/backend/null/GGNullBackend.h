@@ -54,9 +54,15 @@ public:
     std::vector<std::string> adapterDescriptions() const override { return {"Null device"}; }
     bool createDevice(uint32_t debugFlags, int32_t adapter) override;
     bool createCommandContext(SDL_Window* window) override;
-    bool createWindowTarget(GGIntSize size) override;
-    void resizeWindowTarget(GGIntSize size) override { m_windowTargetSize = size; }
+    bool createWindowTarget(GGIntSize size, GGWindowTargetSizing sizing) override;
+    void resizeWindowTarget(GGIntSize size, GGWindowTargetSizing sizing) override
+    {
+        m_windowTargetSize = size;
+        m_windowTargetSizing = sizing;
+    }
     GGIntSize windowPixelSize(SDL_Window* window) const override;
+    // Nothing is rasterised, so there is no picture to read.
+    bool readWindowPixels(GGIntSize, std::span<uint8_t>) override { return false; }
     bool isWindowDrawable() const override { return true; }
     bool beginFrame() override;
     void endFrame() override {}
@@ -87,6 +93,7 @@ public:
     int32_t deviceAdapter() const { return m_deviceAdapter; }
     bool vsync() const { return m_vsync; }
     GGIntSize windowTargetSize() const { return m_windowTargetSize; }
+    GGWindowTargetSizing windowTargetSizing() const { return m_windowTargetSizing; }
     int32_t frameCount() const { return m_frameCount; }
     bool pipelinesCreated() const { return m_pipelinesCreated; }
     // Forces beginPass to refuse, as a lost device would.
@@ -110,6 +117,7 @@ private:
     int32_t m_deviceAdapter = -1;
     bool m_vsync = false;
     GGIntSize m_windowTargetSize;
+    GGWindowTargetSizing m_windowTargetSizing = GGWindowTargetSizing::FollowsWindow;
     int32_t m_frameCount = 0;
     bool m_pipelinesCreated = false;
     bool m_refusePasses = false;
