@@ -1,10 +1,12 @@
-// CPU cost of drawing images: per image, the transform push, the two cell
-// writes and the submission that an image node's drawAt performs, for
-// 10,000 images a frame, on the recording backend and on OpenGL (SDL's
-// offscreen driver), with the OpenGL calls each image costs.
+// CPU cost of drawing images: a tree of 10,000 image nodes under one root,
+// drawn each frame (transform push, the two cell writes and the submission
+// of each image), on the recording backend and on OpenGL (SDL's offscreen
+// driver), with the OpenGL calls each image costs.
+#include "core/GGAutoreleasePool.h"
 #include "core/GGRef.h"
 #include "render/GGGraphicsContext.h"
-#include "render/GGGraphicsDrawable.h"
+#include "render/GGImage.h"
+#include "render/GGRenderNode.h"
 #include "render/TransformStack.h"
 #include "render/backend/gl/GGGLBackend.h"
 #include "render/backend/null/GGNullBackend.h"
@@ -12,7 +14,6 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
-#include <array>
 #include <cstdlib>
 #include <vector>
 
@@ -22,41 +23,23 @@ constexpr int kImagesPerFrame = 10000;
 constexpr float kScreenWidth = 1280;
 constexpr float kScreenHeight = 720;
 
-// What one image node keeps: its drawable and the cells it rewrites each
-// frame.
-struct BenchImage {
-    GGRef<GGGraphicsDrawable> drawable;
-    GGRef<ShaderParameterCell> modelViewProj;
-    GGRef<ShaderParameterCell> color;
-    GGPoint position;
-};
-
-GGRef<ShaderParameterCell> makeCell(ShaderParameterCell::Type type)
+// The images share one texture, as the frames of one sprite sheet do, and
+// cover the screen in a 100 × 100 grid.
+GGRef<GGRenderNode> buildTree(GGTexture2D* texture)
 {
-    return GGRef<ShaderParameterCell>::adopt(ShaderParameterCell::make(type));
-}
-
-std::vector<BenchImage> buildImages(GGTexture2D* texture)
-{
-    std::vector<BenchImage> images(kImagesPerFrame);
-    const std::array<float, 8> positions{-16, -16, 16, -16, -16, 16, 16, 16};
-    const std::array<float, 8> texcoords{0, 1, 1, 1, 0, 0, 1, 0};
+    GGRef<GGRenderNode> root = GGRef<GGRenderNode>::adopt(GGRenderNode::make());
     for (int i = 0; i < kImagesPerFrame; ++i) {
-        BenchImage& image = images[static_cast<size_t>(i)];
-        image.drawable = GGRef<GGGraphicsDrawable>::adopt(
-            GGGraphicsDrawable::make(kPipelineTextured, kDrawableTriangleStrip));
-        image.drawable->setQuads(positions, texcoords, 1);
-        image.drawable->bindTexture("colorMap", texture);
-        image.modelViewProj = makeCell(ShaderParameterCell::Type::Float4x4);
-        image.color = makeCell(ShaderParameterCell::Type::Float4);
-        image.drawable->bindParameter(image.modelViewProj.get(), "modelViewProj");
-        image.drawable->bindParameter(image.color.get(), "color");
-        image.position = {static_cast<float>(i % 100) * 12.8f, static_cast<float>(i / 100) * 7.2f};
+        GGImage* image = GGImage::imageWithTexture(texture);
+        if (!image)
+            return nullptr;
+        image->setPosition({static_cast<float>(i % 100) * 12.8f, static_cast<float>(i / 100) * 7.2f});
+        root->addChild(image);
     }
-    return images;
+    drainPool();
+    return root;
 }
 
-void drawFrame(GGGraphicsTexture* target, std::vector<BenchImage>& images)
+void drawFrame(GGGraphicsTexture* target, GGRenderNode& root)
 {
     GGGraphicsRenderer& renderer = graphicsContext().renderer();
     TransformStack& stack = transformStack();
@@ -64,14 +47,7 @@ void drawFrame(GGGraphicsTexture* target, std::vector<BenchImage>& images)
     stack.setProjection(0, 0, kScreenWidth, kScreenHeight);
     if (!renderer.beginPass(target, GGPassClear{GGColor{0, 0, 0, 1}, {}, {}}))
         return;
-    for (BenchImage& image : images) {
-        stack.pushMatrix();
-        stack.translate(image.position.x, image.position.y);
-        image.modelViewProj->setMatrix(stack.modelViewProj());
-        image.color->setFloat4(1, 1, 1, 1);
-        image.drawable->draw();
-        stack.popMatrix();
-    }
+    root.draw();
     renderer.endPass();
 }
 
@@ -106,10 +82,14 @@ void drawImagesNull(benchmark::State& state)
     {
         GGRef<GGTexture2D> texture = makeImageTexture();
         GGRef<GGTexture2D> target = makeScreenTarget();
-        std::vector<BenchImage> images = buildImages(texture.get());
+        GGRef<GGRenderNode> root = buildTree(texture.get());
         for (auto _ : state) {
+            if (!root) {
+                state.SkipWithError("the images could not be made");
+                break;
+            }
             backend.clearRecording();
-            drawFrame(target.get(), images);
+            drawFrame(target.get(), *root);
         }
         state.counters["image"] = perImage();
     }
@@ -140,16 +120,21 @@ void drawImagesOpenGL(benchmark::State& state)
         auto& backend = dynamic_cast<GGGLBackend&>(context.backend());
         GGRef<GGTexture2D> texture = makeImageTexture();
         GGRef<GGTexture2D> target = makeScreenTarget();
-        std::vector<BenchImage> images = buildImages(texture.get());
+        GGRef<GGRenderNode> root = buildTree(texture.get());
         uint64_t calls = 0;
         int64_t frames = 0;
         for (auto _ : state) {
+            if (!root) {
+                state.SkipWithError("the images could not be made");
+                break;
+            }
             const uint64_t before = backend.callCount();
-            drawFrame(target.get(), images);
+            drawFrame(target.get(), *root);
             calls += backend.callCount() - before;
             ++frames;
             state.PauseTiming();
             benchmark::DoNotOptimize(target->readPixels(0));
+            drainPool();
             state.ResumeTiming();
         }
         state.counters["image"] = perImage();
