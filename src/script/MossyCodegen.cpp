@@ -116,7 +116,7 @@ public:
     }
 
     // The index of the entry with that key, or -1.
-    int find(const Key& key, const std::pmr::vector<ConstExpression*>& entries) const
+    int find(const Key& key, const std::vector<const ConstExpression*>& entries) const
     {
         if (m_slots.empty())
             return -1;
@@ -131,7 +131,7 @@ public:
 
     // Records the entry at index under its key; the first entry of a key
     // stays the one found.
-    void add(const Key& key, int index, const std::pmr::vector<ConstExpression*>& entries)
+    void add(const Key& key, int index, const std::vector<const ConstExpression*>& entries)
     {
         if (2 * (m_count + 1) > m_slots.size())
             grow();
@@ -183,11 +183,12 @@ private:
 
 class Generator {
 public:
-    Generator(Compiler& compiler, Function& function)
+    Generator(Compiler& compiler, Function& function, OpcodeList& scratch)
         : m_compiler(compiler)
         , m_function(function)
-        , m_code(function.code)
+        , m_code(scratch)
     {
+        m_code.clear();
     }
 
     void run()
@@ -199,6 +200,7 @@ public:
             statement(m_function.body);
         const int line = m_code.empty() ? 0 : m_code.back().line + 1;
         append(line, OP_RETURN, 0);
+        m_function.code.assign(m_code.begin(), m_code.end());
     }
 
 private:
@@ -229,10 +231,9 @@ private:
             if (const int found = m_constants.find(other, m_function.consts); found >= 0)
                 return found;
         }
-        ConstExpression* entry = newConstant(value.kind, value.line);
-        *entry = value;
-        entry->named = false;
-        return enter(entry, key);
+        // The tree's own node is the entry: nothing changes a node once the
+        // parse is over, and a copy would only cost memory.
+        return enter(&value, key);
     }
 
     int intConstant(int32_t value)
@@ -240,7 +241,7 @@ private:
         const ConstantTable::Key key = ConstantTable::numberKey(ConstKind::Int, static_cast<uint32_t>(value));
         if (const int found = m_constants.find(key, m_function.consts); found >= 0)
             return found;
-        ConstExpression* entry = newConstant(ConstKind::Int, m_line);
+        ConstExpression* entry = newConstant(ConstKind::Int);
         entry->intValue = value;
         return enter(entry, key);
     }
@@ -250,30 +251,30 @@ private:
         const ConstantTable::Key key = ConstantTable::stringKey(name);
         if (const int found = m_constants.find(key, m_function.consts); found >= 0)
             return found;
-        ConstExpression* entry = newConstant(ConstKind::String, m_line);
+        ConstExpression* entry = newConstant(ConstKind::String);
         entry->stringValue = name;
         // The key views the entry's own text from now on.
         return enter(entry, ConstantTable::stringKey(entry->stringValue));
     }
 
-    // A new entry of the table, unless the table is full.
-    ConstExpression* newConstant(ConstKind kind, int line)
+    // A constant the generator makes itself, at the line being generated.
+    ConstExpression* newConstant(ConstKind kind)
     {
-        const int count = static_cast<int>(m_function.consts.size());
-        if (count >= kMostConstants) {
-            if (m_function.dump)
-                printConstants(m_function);
-            m_compiler.failAt(line, formatText("Too many const values: %d", count + 1));
-        }
         ConstExpression* entry = m_compiler.make<ConstExpression>();
         entry->kind = kind;
-        entry->line = line;
+        entry->line = m_line;
         return entry;
     }
 
-    int enter(ConstExpression* entry, const ConstantTable::Key& key)
+    // Adds the entry to the table, unless the table is full.
+    int enter(const ConstExpression* entry, const ConstantTable::Key& key)
     {
         const int index = static_cast<int>(m_function.consts.size());
+        if (index >= kMostConstants) {
+            if (m_function.dump)
+                printConstants(m_function);
+            m_compiler.failAt(entry->line, formatText("Too many const values: %d", index + 1));
+        }
         m_function.consts.push_back(entry);
         m_constants.add(key, index, m_function.consts);
         return index;
@@ -739,6 +740,8 @@ private:
 
     Compiler& m_compiler;
     Function& m_function;
+    // The list being generated; the function's own list is made from it at
+    // its final size.
     OpcodeList& m_code;
     // Views of the loops' label names in the tree.
     std::vector<std::string_view> m_breakLabels;
@@ -750,9 +753,9 @@ private:
 
 } // namespace
 
-void generateCode(Compiler& compiler, Function& function)
+void generateCode(Compiler& compiler, Function& function, OpcodeList& scratch)
 {
-    Generator(compiler, function).run();
+    Generator(compiler, function, scratch).run();
 }
 
 } // namespace Mossy

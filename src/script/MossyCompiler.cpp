@@ -140,11 +140,12 @@ void Compiler::makeCurrent(Function& function)
 // creation order so the first record is the first file's "$root$".
 void Compiler::generate()
 {
+    OpcodeList scratch;
     for (Function* function : m_functions) {
         makeCurrent(*function);
         if (m_verbosity >= 2)
             logMessage("Emitting %s (%s)", function->name.c_str(), function->guid.c_str());
-        generateCode(*this, *function);
+        generateCode(*this, *function, scratch);
     }
     for (Function* function : m_functions) {
         makeCurrent(*function);

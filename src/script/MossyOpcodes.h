@@ -178,6 +178,10 @@ struct Opcode {
     // instructions are many and their comments only matter to the listing
     // and the label search.
     std::string_view comment;
+    // For an instruction that names a label: the ordinal of that label among
+    // the list's labels once it has been looked up, -1 before (or when no
+    // label has the name).
+    int target = -1;
 
     uint32_t code() const { return word & kOpcodeMask; }
 };

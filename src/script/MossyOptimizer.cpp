@@ -13,7 +13,6 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 
 namespace Mossy {
 
@@ -80,9 +79,12 @@ private:
     static size_t hash(std::string_view name)
     {
         uint64_t tail = 0;
-        const size_t taken = std::min<size_t>(name.size(), sizeof tail);
-        if (taken > 0)
-            std::memcpy(&tail, name.data() + name.size() - taken, taken);
+        if (name.size() >= sizeof tail) {
+            std::memcpy(&tail, name.data() + name.size() - sizeof tail, sizeof tail);
+        } else {
+            for (const char c : name)
+                tail = tail << 8 | static_cast<unsigned char>(c);
+        }
         return static_cast<size_t>(((tail ^ name.size()) * 0x9E3779B97F4A7C15ull) >> 32);
     }
 
@@ -131,28 +133,42 @@ std::vector<int> numberNodes(OpcodeList& code)
     return labelIndices;
 }
 
+// Looks up the label every instruction names once, so the passes and the
+// resolution after them go by ordinal instead of searching names again.
+void bindTargets(OpcodeList& code)
+{
+    const LabelMap labels(code);
+    for (Opcode& node : code) {
+        if (namesLabel(node.code()))
+            node.target = labels.find(node.comment);
+    }
+}
+
 // Every jump takes the final target of a chain of labels each directly
 // followed by an OP_JUMP. A chain that comes back to a label it passed is
 // a loop of jumps; the jump keeps the last target before the repeat.
-void threadJumps(OpcodeList& code, const LabelMap& labels)
+void threadJumps(OpcodeList& code)
 {
     const std::vector<size_t> positions = labelPositions(code);
     // The jump right after the label a jump goes to, if there is one.
-    const auto chained = [&](std::string_view target) -> const Opcode* {
-        const int label = labels.find(target);
-        if (label < 0)
+    const auto chained = [&](int target) -> const Opcode* {
+        if (target < 0)
             return nullptr;
-        const size_t next = positions[static_cast<size_t>(label)] + 1;
+        const size_t next = positions[static_cast<size_t>(target)] + 1;
         return next < code.size() && code[next].code() == OP_JUMP ? &code[next] : nullptr;
     };
+    std::vector<int> visited;
     for (Opcode& node : code) {
-        if (!isJump(node.code()) || !chained(node.comment))
+        if (!isJump(node.code()) || !chained(node.target))
             continue;
-        std::unordered_set<std::string_view> visited{node.comment};
-        for (const Opcode* next = chained(node.comment); next && !visited.contains(next->comment);
-             next = chained(node.comment)) {
+        // Chains are short: a list of the labels passed is enough.
+        visited.assign(1, node.target);
+        for (const Opcode* next = chained(node.target);
+             next && std::find(visited.begin(), visited.end(), next->target) == visited.end();
+             next = chained(node.target)) {
             node.comment = next->comment;
-            visited.insert(node.comment);
+            node.target = next->target;
+            visited.push_back(node.target);
         }
     }
 }
@@ -160,7 +176,7 @@ void threadJumps(OpcodeList& code, const LabelMap& labels)
 // Removes OP_JUMPs to the label right behind them until there are none.
 // Numbers are not renewed within a round: a removal shifts the jump and its
 // label alike.
-void removeJumpsToNext(OpcodeList& code, const LabelMap& labels)
+void removeJumpsToNext(OpcodeList& code)
 {
     for (bool removed = true; removed;) {
         const std::vector<int> labelIndices = numberNodes(code);
@@ -168,24 +184,67 @@ void removeJumpsToNext(OpcodeList& code, const LabelMap& labels)
         // a round removes all it finds; the next round catches jumps that
         // only now sit right before their label.
         removed = std::erase_if(code, [&](const Opcode& node) {
-            const int label = node.code() == OP_JUMP ? labels.find(node.comment) : -1;
-            return label >= 0 && labelIndices[static_cast<size_t>(label)] == node.index;
+            return node.code() == OP_JUMP && node.target >= 0 &&
+                   labelIndices[static_cast<size_t>(node.target)] == node.index;
         }) > 0;
     }
 }
 
-// One sweep over the list: merge(previous, node) sees each node with the
-// node kept before it and returns true when it folded the node into the
-// previous one, which then stands for both. Dropped nodes are closed up as
-// the sweep goes, so it stays linear. True when anything was merged.
-template<typename Merge>
-bool mergeNeighbours(OpcodeList& code, Merge merge)
+// An OP_UNOT right before a conditional jump turns into the opposite jump.
+bool foldNegation(Opcode& negation, const Opcode& jump)
+{
+    if (negation.code() != OP_UNOT || (jump.code() != OP_JUMP_FALSE && jump.code() != OP_JUMP_TRUE))
+        return false;
+    negation = jump;
+    negation.word = jump.code() == OP_JUMP_FALSE ? OP_JUMP_TRUE : OP_JUMP_FALSE;
+    return true;
+}
+
+// Folds node into the previous instruction by the first rule of the
+// selected passes that applies; the previous one then stands for both.
+//
+// The rules' first instructions (OP_PUSH_CONST, OP_PUSH_LOCALREF, OP_UNOT)
+// are never a rule's second one nor the result of a fold, so trying every
+// rule at each step of one sweep gives what one sweep per pass gave: no
+// fold can enable or prevent a fold of another rule.
+bool foldPair(Opcode& previous, const Opcode& node, int flags)
+{
+    const uint32_t first = previous.code();
+    const uint32_t second = node.code();
+    if ((flags & kConstantKeys) && first == OP_PUSH_CONST && second == OP_INDEX) {
+        // The OP_INDEX survives, so the constant is folded into it.
+        const int key = previous.a;
+        previous = node;
+        previous.a = key;
+        previous.word |= kConstKeyFlag;
+        return true;
+    }
+    if ((flags & kSetLocal) && first == OP_PUSH_CONST && second == OP_STORE_LOCAL) {
+        previous.word = OP_SET_LOCAL;
+        previous.b = node.a;
+        previous.comment = node.comment;
+        return true;
+    }
+    if ((flags & kAddLocal) && first == OP_PUSH_LOCALREF && node.word == OP_INC_REF) {
+        previous.word = OP_ADD_LOCAL;
+        previous.b = previous.a;
+        previous.a = node.a;
+        return true;
+    }
+    return (flags & kNotJump) && foldNegation(previous, node);
+}
+
+// One sweep over the list folding neighbours; dropped nodes are closed up as
+// the sweep goes, so it stays linear.
+void foldNeighbours(OpcodeList& code, int flags)
 {
     size_t kept = 0;
-    bool merged = false;
     for (size_t i = 0; i < code.size(); ++i) {
-        if (kept > 0 && merge(code[kept - 1], code[i])) {
-            merged = true;
+        if (kept > 0 && foldPair(code[kept - 1], code[i], flags)) {
+            // The jump a negation became may follow another negation: a run
+            // of them folds from the jump backwards.
+            while ((flags & kNotJump) && kept > 1 && foldNegation(code[kept - 2], code[kept - 1]))
+                --kept;
             continue;
         }
         if (kept != i)
@@ -193,59 +252,6 @@ bool mergeNeighbours(OpcodeList& code, Merge merge)
         ++kept;
     }
     code.erase(code.begin() + static_cast<std::ptrdiff_t>(kept), code.end());
-    return merged;
-}
-
-void constantKeys(OpcodeList& code)
-{
-    // The OP_INDEX survives, so the constant is folded into it.
-    mergeNeighbours(code, [](Opcode& push, const Opcode& index) {
-        if (push.code() != OP_PUSH_CONST || index.code() != OP_INDEX)
-            return false;
-        const int key = push.a;
-        push = index;
-        push.a = key;
-        push.word |= kConstKeyFlag;
-        return true;
-    });
-}
-
-void setLocals(OpcodeList& code)
-{
-    mergeNeighbours(code, [](Opcode& push, const Opcode& store) {
-        if (push.code() != OP_PUSH_CONST || store.code() != OP_STORE_LOCAL)
-            return false;
-        push.word = OP_SET_LOCAL;
-        push.b = store.a;
-        push.comment = store.comment;
-        return true;
-    });
-}
-
-void addLocals(OpcodeList& code)
-{
-    mergeNeighbours(code, [](Opcode& reference, const Opcode& increment) {
-        if (reference.code() != OP_PUSH_LOCALREF || increment.word != OP_INC_REF)
-            return false;
-        reference.word = OP_ADD_LOCAL;
-        reference.b = reference.a;
-        reference.a = increment.a;
-        return true;
-    });
-}
-
-void notJumps(OpcodeList& code)
-{
-    // A round drops each OP_UNOT right before a conditional jump; a run of
-    // them loses one per round.
-    while (mergeNeighbours(code, [](Opcode& negation, const Opcode& jump) {
-        if (negation.code() != OP_UNOT || (jump.code() != OP_JUMP_FALSE && jump.code() != OP_JUMP_TRUE))
-            return false;
-        negation = jump;
-        negation.word = jump.code() == OP_JUMP_FALSE ? OP_JUMP_TRUE : OP_JUMP_FALSE;
-        return true;
-    })) {
-    }
 }
 
 // Codes written as the bare code or as the word alone.
@@ -292,33 +298,27 @@ int optimizationFlags(std::string_view letters)
 void optimize(OpcodeList& code, int flags)
 {
     if (flags & kJumpThreading) {
-        // Both passes change only jumps, so one map of the labels serves
-        // every round of them.
-        const LabelMap labels(code);
-        threadJumps(code, labels);
-        removeJumpsToNext(code, labels);
+        bindTargets(code);
+        threadJumps(code);
+        removeJumpsToNext(code);
     }
-    if (flags & kConstantKeys)
-        constantKeys(code);
-    if (flags & kSetLocal)
-        setLocals(code);
-    if (flags & kAddLocal)
-        addLocals(code);
-    if (flags & kNotJump)
-        notJumps(code);
+    if (flags & (kConstantKeys | kSetLocal | kAddLocal | kNotJump))
+        foldNeighbours(code, flags);
 }
 
 void resolveLabels(Compiler& compiler, OpcodeList& code)
 {
+    // The jump passes have looked the labels up already, unless they did
+    // not run.
+    if (std::any_of(code.begin(), code.end(), [](const Opcode& node) { return namesLabel(node.code()) && node.target < 0; }))
+        bindTargets(code);
     const std::vector<int> labelIndices = numberNodes(code);
-    const LabelMap labels(code);
     for (Opcode& node : code) {
         if (!namesLabel(node.code()))
             continue;
-        const int label = labels.find(node.comment);
-        if (label < 0)
+        if (node.target < 0)
             compiler.failAt(node.line, "Can't find label " + std::string(node.comment));
-        const int target = labelIndices[static_cast<size_t>(label)];
+        const int target = labelIndices[static_cast<size_t>(node.target)];
         const uint32_t field = static_cast<uint32_t>(target - node.index + kJumpBias) & kJumpMask;
         node.word = (node.word & ~(kJumpMask << kJumpShift)) | (field << kJumpShift);
     }

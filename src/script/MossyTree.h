@@ -395,15 +395,13 @@ struct ParamList final : TreeItem {
 inline constexpr const char* kRootFunctionName = "$root$";
 inline constexpr const char* kLambdaName = "lamda";
 
-// The lists of a function draw on the compiler's arena like the function
-// itself: a compile makes thousands of functions, and most lists are short.
+// The instruction list draws on the compiler's arena like the function
+// itself. The other lists grow entry by entry, which the arena would pay
+// for with every size they pass through; on the heap the sizes they leave
+// behind serve the next function.
 struct Function final : TreeItem {
-    explicit Function(std::pmr::memory_resource* memory)
-        : locals(memory)
-        , openLocals(memory)
-        , scopeStarts(memory)
-        , consts(memory)
-        , code(memory)
+    explicit Function(std::pmr::memory_resource* instructionMemory)
+        : code(instructionMemory)
     {
     }
 
@@ -414,12 +412,13 @@ struct Function final : TreeItem {
     StatementList* body = nullptr;
     Function* parent = nullptr;
     bool root = false;
-    std::pmr::vector<LocalVariable*> locals;
+    std::vector<LocalVariable*> locals;
     // The locals of the open scopes, outermost first, and where each open
     // scope's locals begin in that list.
-    std::pmr::vector<LocalVariable*> openLocals;
-    std::pmr::vector<size_t> scopeStarts;
-    std::pmr::vector<ConstExpression*> consts;
+    std::vector<LocalVariable*> openLocals;
+    std::vector<size_t> scopeStarts;
+    // Entries may be nodes of the tree or named constants' own expressions.
+    std::vector<const ConstExpression*> consts;
     int localCount = 0;
     int paramCount = 0;
     int defaultCount = 0;
