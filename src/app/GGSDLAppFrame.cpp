@@ -1,0 +1,188 @@
+// One pass of the main loop (events, then a paced frame) and the timed
+// shutdown. Frames are at least the frame delay apart and their dt is capped,
+// so a stall never hands the game one huge step; a fixed dt replaces both for
+// deterministic runs.
+#include "app/GGSDLApp.h"
+
+#include "app/GGAppScene.h"
+#include "app/GGAppSound.h"
+#include "app/GGSDLAppScreenshot.h"
+#include "app/GGTiming.h"
+#include "core/GGAutoreleasePool.h"
+#include "core/GGClock.h"
+#include "core/GGData.h"
+#include "core/GGFileIO.h"
+#include "core/GGLog.h"
+#include "core/GGObjectTracker.h"
+#include "render/GGGraphicsContext.h"
+#include "render/TransformStack.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kMaxFrameSeconds = 0.25;
+constexpr double kFrameRateFloorSeconds = 0.001;
+constexpr double kFrameRateSmoothing = 0.05;
+constexpr double kSlowShutdownSeconds = 0.2;
+
+} // namespace
+
+void GGSDLApp::pollEvents()
+{
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        dispatchEvent(event);
+        if (event.type == SDL_DROPFILE || event.type == SDL_DROPTEXT)
+            SDL_free(event.drop.file);
+    }
+}
+
+void GGSDLApp::runFrame()
+{
+    GGGraphicsRenderer& renderer = graphicsContext().renderer();
+    m_frameSkipped = !renderer.isWindowDrawable();
+    if (m_frameSkipped) {
+        // Restarting the clock here gives the first frame after the window
+        // comes back a small dt instead of the whole time it was away.
+        m_frameClock = performanceCounter();
+        if (!m_runMode.fixedDt)
+            sleep(static_cast<uint32_t>(std::max(m_frameDelay, 0)));
+        return;
+    }
+    double dt = 0;
+    if (m_runMode.fixedDt) {
+        dt = *m_runMode.fixedDt;
+        m_frameClock = performanceCounter();
+    } else {
+        const double frequency = static_cast<double>(m_counterFrequency);
+        const auto elapsed =
+            static_cast<int32_t>(static_cast<double>(performanceCounter() - m_frameClock) / frequency * 1000 + 0.5);
+        if (elapsed < m_frameDelay)
+            sleep(static_cast<uint32_t>(m_frameDelay - elapsed));
+        const uint64_t now = performanceCounter();
+        dt = std::min(static_cast<double>(now - m_frameClock) / frequency, kMaxFrameSeconds);
+        m_frameClock = now;
+    }
+    if (dt > kFrameRateFloorSeconds) {
+        m_frameRate = 1 / dt;
+        m_smoothedFrameRate = m_frameRate * kFrameRateSmoothing + m_smoothedFrameRate * (1 - kFrameRateSmoothing);
+    }
+    advanceTotalGameTime(static_cast<float>(dt));
+    update(static_cast<float>(dt));
+    drawFrame();
+    drainPool();
+    ++m_framesDrawn;
+    if (m_runMode.frameLimit && m_framesDrawn >= *m_runMode.frameLimit)
+        m_quitFlag = true;
+}
+
+// The window image is read before it is presented: after the swap its
+// contents are undefined.
+void GGSDLApp::drawFrame()
+{
+    GGGraphicsRenderer& renderer = graphicsContext().renderer();
+    if (!renderer.beginFrame())
+        return;
+    draw();
+    const bool lastFrame = m_runMode.frameLimit && m_framesDrawn + 1 >= *m_runMode.frameLimit;
+    if (lastFrame && !m_runMode.screenshotPath.empty())
+        writeScreenshot(m_runMode.screenshotPath.c_str());
+    renderer.endFrame();
+}
+
+void GGSDLApp::writeScreenshot(const char* path)
+{
+    int width = 0;
+    int height = 0;
+    if (m_window)
+        SDL_GetWindowSizeInPixels(m_window, &width, &height);
+    const GGData* pixels = graphicsContext().renderer().readWindowPixels();
+    const std::optional<std::vector<uint8_t>> png = pixels ? encodePNG(pixels->span(), width, height) : std::nullopt;
+    if (!png || !writeFile(path, *png, 0))
+        logError("Cannot write the screenshot %s", path);
+}
+
+// The scene's request goes out once its whole update is over, so the scene
+// never switches away in the middle of its own update.
+void GGSDLApp::update(float dt)
+{
+    updateSound(dt);
+    if (GGBaseScene* scene = currentScene()) {
+        scene->update(dt);
+        scene->dispatchPendingRequest();
+    }
+}
+
+void GGSDLApp::draw()
+{
+    transformStack().reset();
+    if (GGBaseScene* scene = currentScene())
+        scene->draw();
+}
+
+void GGSDLApp::sleep(uint32_t milliseconds) { SDL_Delay(milliseconds); }
+
+void GGSDLApp::shutdown()
+{
+    struct Step {
+        const char* name;
+        void (GGSDLApp::*action)();
+    };
+    static constexpr Step kSteps[] = {
+        {"Disable Live Object Tracking", &GGSDLApp::stopObjectTracking},
+        {"Shutdown Current Scene", &GGSDLApp::shutdownScene},
+        {"Shutdown Base App", &GGSDLApp::shutdownBaseApp},
+        {"Shutdown Sound", &GGSDLApp::shutdownSound},
+        {"Shutdown Graphics", &GGSDLApp::releaseGraphics},
+        {"Shutdown Window", &GGSDLApp::destroyWindow},
+        {"Shutdown Game Controller", &GGSDLApp::closeController},
+        {"Shutdown SDL", &GGSDLApp::quitSDL},
+    };
+    for (const Step& step : kSteps) {
+        const uint64_t start = performanceCounter();
+        (this->*step.action)();
+        const double seconds = secondsBetween(start, performanceCounter());
+        if (seconds > kSlowShutdownSeconds)
+            logMessage("'%s' took %lgs to complete (expected < %lg).", step.name, seconds, kSlowShutdownSeconds);
+    }
+}
+
+void GGSDLApp::stopObjectTracking() { setObjectTracking(false, false); }
+
+void GGSDLApp::shutdownScene()
+{
+    if (GGAppScene* scene = currentAppScene())
+        scene->shutdown();
+}
+
+void GGSDLApp::shutdownBaseApp() { GGBaseApp::shutdown(); }
+
+void GGSDLApp::shutdownSound() { stopSound(); }
+
+void GGSDLApp::closeController()
+{
+    if (m_gameController) {
+        SDL_GameControllerClose(m_gameController);
+        m_gameController = nullptr;
+    }
+    if (m_joystick) {
+        SDL_JoystickClose(m_joystick);
+        m_joystick = nullptr;
+    }
+}
+
+void GGSDLApp::quitSDL()
+{
+    if (m_cursor) {
+        SDL_FreeCursor(m_cursor);
+        m_cursor = nullptr;
+    }
+    if (m_sdlStarted) {
+        SDL_Quit();
+        m_sdlStarted = false;
+    }
+}

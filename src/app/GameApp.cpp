@@ -1,0 +1,197 @@
+// The game's start-up: the install identity during initialize, then
+// startGame's order: boot record, settings, command line, window, console,
+// content, sound and the first scene.
+#include "app/GameApp.h"
+
+#include "app/GGAppEmptyScene.h"
+#include "app/GGAppSound.h"
+#include "app/GGLetterbox.h"
+#include "app/GGSettings.h"
+#include "app/GGSettingsPrefs.h"
+#include "core/GGArchive.h"
+#include "core/GGArray.h"
+#include "core/GGDebugConsole.h"
+#include "core/GGDictionary.h"
+#include "core/GGEnvelope.h"
+#include "core/GGFormat.h"
+#include "core/GGLog.h"
+#include "core/GGPaths.h"
+#include "core/GGUserPrefs.h"
+#include "render/GGGraphicsContext.h"
+#include "render/GGImage.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <string_view>
+
+namespace {
+
+// The identity store has a folder of its own, under a name no other program
+// uses.
+constexpr const char* kIdentityFolder = "TAXAESVK-KPGNARQX-BHHWLYYI";
+constexpr const char* kIdentityFile = "db.sqlite";
+constexpr int kRandomCapitals = 1;
+constexpr int32_t kSeedLength = 20;
+
+constexpr int32_t kBuildNumberBase = 122000;
+constexpr const char* kPlatformName = "Linux";
+constexpr const char* kDefaultPackFiles = "Velmora";
+constexpr int kArchiveCount = 9;
+constexpr const char* kConsoleFont = "DroidSansMono.ttf";
+constexpr const char* kMasterBank = "MasterBank";
+
+// The window area around the game screen; fullscreen always leaves none, and
+// a window has none either.
+constexpr GGPoint kWindowInsets{0, 0};
+
+// Searched most recently added first, so the sprite sheets' folder wins.
+constexpr const char* kContentFolders[] = {"/Scripts/", "/Sounds/", "/Sounds/_Desktop", "/Fonts/", "/SpriteSheets/"};
+
+enum CursorMode : int { kCursorGameDrawn = 0, kCursorSystem = 1 };
+
+} // namespace
+
+GGLaunchArguments parseLaunchArguments(const GGDictionary* arguments)
+{
+    GGLaunchArguments launch;
+    const GGArray* list = arguments ? arguments->getArray("args", nullptr) : nullptr;
+    if (!list)
+        return launch;
+    for (GGObject* item : *list) {
+        const GGString* argument = asString(item);
+        if (!argument)
+            continue;
+        const std::string_view text = argument->view();
+        if (text == "-w" || text == "--windowed")
+            launch.windowed = true;
+        else if (text == "--rmprefs")
+            launch.removePrefs = true;
+    }
+    return launch;
+}
+
+uint32_t startWindowFlags(bool windowed)
+{
+    uint32_t flags = 0;
+    if (readPreference(kPrefWindowResizeable))
+        flags |= kWindowResizable;
+    if (readPreference(kPrefWindowFullscreen) && !windowed)
+        flags |= kWindowFullscreen;
+    return flags;
+}
+
+bool GameApp::initialize()
+{
+    if (!startPlatform())
+        return false;
+    readInstallIdentity();
+    return GGBaseApp::initialize();
+}
+
+void GameApp::readInstallIdentity()
+{
+    char* folder = SDL_GetPrefPath(kOrganisation, kIdentityFolder);
+    if (!folder)
+        return;
+    const std::string path = formatText("%s%s", folder, kIdentityFile);
+    SDL_free(folder);
+    const GGRef<GGUserPrefs> store = GGRef<GGUserPrefs>::adopt(GGUserPrefs::make(path.c_str(), GGPrefsLocation::FullPath));
+    store->setScrambleMode(kScrambleIdentity);
+    GGString* seed = store->getStringObject("seed", nullptr);
+    if (!seed) {
+        seed = randomString(kRandomCapitals, kSeedLength);
+        store->setString("seed", seed->text());
+        store->save(GGPrefsSave::IfChanged);
+    }
+    m_installIdentifier = seed;
+    logTrace("guid: %@", seed);
+}
+
+void GameApp::setGameDirectory(const char* path) { m_gameDirectory = path ? stringWithText(path) : nullptr; }
+
+bool GameApp::startGame(GGDictionary* arguments)
+{
+    logInfo("RELEASE");
+    logInfo("RELEASE FINAL");
+    setDataDirectory(kOrganisation, kApplicationName);
+    setAppVersion(kEngineVersion);
+    recordBootTime(static_cast<int32_t>(std::time(nullptr)));
+    Settings& current = settings();
+    loadSettings(current);
+
+    const GGLaunchArguments launch = parseLaunchArguments(arguments);
+    if (launch.removePrefs) {
+        userPrefs()->save(GGPrefsSave::Always);
+        std::exit(kExitFailed);
+    }
+    const GGPoint screen = emulatedScreenSize();
+    // A run without a display has no desktop to fill.
+    const uint32_t flags = startWindowFlags(launch.windowed || runMode().headless);
+    const GGPoint insets = (flags & kWindowFullscreen) ? GGPoint{} : kWindowInsets;
+    if (!createWindow({screen.x + insets.x, screen.y + insets.y}, insets, screen, flags))
+        return false;
+    setWindowTitle(kWindowTitle);
+    setCursorMode(current.systemCursor ? kCursorSystem : kCursorGameDrawn);
+    graphicsContext().setDefaultTextureFilter(false, false);
+    setPixelSnap(true);
+
+    setConsoleScreenHeight(static_cast<int>(screen.y));
+    if (current.consoleLevel > 0)
+        startConsole();
+    openContent();
+    if (GGDebugConsole* console = debugConsole()) {
+        console->setFont(kConsoleFont, readPreference(kPrefDebugFontSize));
+        if (usingArchives())
+            consolePrint(kConsoleMessage, "Using packfiles.");
+    }
+    if (!readPreference(kPrefDisableAudio))
+        startSound(kMasterBank);
+    if (current.controllersAllowed)
+        consolePrint(kConsoleMessage, "Controller: %@", controllerName());
+    setCurrentScene(GGRef<GGAppEmptyScene>::adopt(GGAppEmptyScene::make(debugBackgroundColor())).get());
+    return true;
+}
+
+void GameApp::startConsole()
+{
+    const GGRef<GGDebugConsole> console = GGRef<GGDebugConsole>::adopt(GGDebugConsole::make());
+    console->initialise();
+    console->setCommandHandler(consoleCommandHandler);
+    console->loadHistory();
+    console->setEcho(true);
+    setDebugConsole(console.get());
+}
+
+// Archives unless a folder of loose files was chosen; the folder comes from
+// the command line or, in debug builds without "packFiles", from
+// "gameDevPath".
+void GameApp::openContent()
+{
+    const GGContentPreferences content = contentPreferences(settings());
+    m_gameDevPath = m_gameDirectory ? m_gameDirectory : content.gameDevPath;
+    if (!m_gameDevPath) {
+        const GGString* packFiles = content.packFiles ? content.packFiles.get() : stringWithText(kDefaultPackFiles);
+        const GGArchiveLogging logging =
+            content.packfileLogLevel != 0 ? GGArchiveLogging::Trace : GGArchiveLogging::Quiet;
+        for (int number = 1; number <= kArchiveCount; ++number)
+            openArchive(formatText("%s.devira%d", packFiles->text(), number).c_str(), logging,
+                        GGArchiveCaching::OnDisk);
+    }
+    if (usingArchives()) {
+        consolePrint(kConsoleMessage, "Using packfiles.");
+        if (contentExists("UserInfo.json")) {
+            const GGDictionary* info = asDictionary(dictionaryFromArchive("UserInfo.json", nullptr));
+            const int32_t build = (info ? info->getInt("build", 0) : 0) + kBuildNumberBase;
+            setAppVersion({kEngineVersion.major, kEngineVersion.minor, build});
+            setWindowTitle(kWindowTitle);
+            logMessage("Version %d.%d build %d (%s)", kEngineVersion.major, kEngineVersion.minor, build, kPlatformName);
+        }
+        return;
+    }
+    if (!m_gameDevPath)
+        logFatal("packFiles not found.");
+    for (const char* folder : kContentFolders)
+        addSearchPath(formatText("%s%s", m_gameDevPath->text(), folder).c_str());
+}

@@ -1,0 +1,51 @@
+// The game's application: the install identity, the content (archives or a
+// folder of loose files), the settings, the command line and the first scene
+// on top of the SDL application.
+#pragma once
+
+#include "app/GGSDLApp.h"
+#include "core/GGRef.h"
+#include "core/GGString.h"
+
+#include <cstdint>
+
+class GGDictionary;
+
+// What the game's own arguments ask for; other arguments are ignored.
+struct GGLaunchArguments {
+    // "-w" or "--windowed".
+    bool windowed = false;
+    // "--rmprefs": save the user preferences and stop.
+    bool removePrefs = false;
+};
+// Reads the "args" array of a start-up arguments dictionary (which may be
+// null).
+GGLaunchArguments parseLaunchArguments(const GGDictionary* arguments);
+
+// createWindow's flags: resizable from "windowResizeable", fullscreen from
+// "windowFullscreen" unless a window was asked for.
+uint32_t startWindowFlags(bool windowed);
+
+class GameApp : public GGSDLApp {
+public:
+    // SDL and controllers, the install identity, then the base.
+    bool initialize() override;
+    // Preferences, settings and command line, the window, the console, the
+    // content, sound and the first scene. "--rmprefs" ends the process here.
+    bool startGame(GGDictionary* arguments) override;
+
+    // Loose-file content from this folder, whatever the build's debug level
+    // and "packFiles" say.
+    void setGameDirectory(const char* path);
+    // The install identifier read or made by initialize.
+    GGString* installIdentifier() const { return m_installIdentifier.get(); }
+
+private:
+    void readInstallIdentity();
+    void openContent();
+    void startConsole();
+
+    GGRef<GGString> m_gameDirectory;
+    GGRef<GGString> m_gameDevPath;
+    GGRef<GGString> m_installIdentifier;
+};

@@ -1,0 +1,159 @@
+// The command line: the runtime's options taken out before the game starts
+// (values checked, everything else handed on in order), and the game's own
+// arguments as startGame reads them: "-w" beats "windowFullscreen", and
+// "--rmprefs" saves the preferences and ends the process with status 1.
+#include "AppTestApp.h"
+
+#include "app/GameAppOptions.h"
+#include "core/GGArray.h"
+#include "core/GGDictionary.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <initializer_list>
+
+namespace {
+
+struct OptionsCase {
+    const char* name;
+    std::vector<const char*> arguments;
+    GGOptionsAction action;
+    const char* problem;
+    std::vector<std::string> handedOn;
+};
+
+const OptionsCase kOptionsCases[] = {
+    {"GameArgumentsPassInOrder", {"-w", "--rmprefs", "extra"}, GGOptionsAction::Run, "", {"-w", "--rmprefs", "extra"}},
+    {"RuntimeOptionsAreTakenOut",
+     {"--headless", "-w", "--frames", "5", "--fixed-dt", "0.016", "--game-dir", "content", "--screenshot", "a.png"},
+     GGOptionsAction::Run,
+     "",
+     {"-w"}},
+    {"HelpWinsWherever", {"--frames", "3", "--help", "--bogus"}, GGOptionsAction::Help, "", {}},
+    {"Version", {"--version"}, GGOptionsAction::Version, "", {}},
+    {"FramesNeedsACount", {"--frames"}, GGOptionsAction::UsageError, "--frames needs a whole number of at least 1", {}},
+    {"FramesRefusesZero", {"--frames", "0"}, GGOptionsAction::UsageError, "--frames needs a whole number of at least 1",
+     {}},
+    {"FramesRefusesTrailingText", {"--frames", "5x"}, GGOptionsAction::UsageError,
+     "--frames needs a whole number of at least 1", {}},
+    {"FixedDtRefusesZero", {"--fixed-dt", "0"}, GGOptionsAction::UsageError,
+     "--fixed-dt needs a number of seconds above 0", {}},
+    {"FixedDtRefusesText", {"--fixed-dt", "fast"}, GGOptionsAction::UsageError,
+     "--fixed-dt needs a number of seconds above 0", {}},
+    {"GameDirNeedsAFolder", {"--game-dir"}, GGOptionsAction::UsageError, "--game-dir needs a folder", {}},
+    {"ScreenshotNeedsAName", {"--frames", "1", "--screenshot", ""}, GGOptionsAction::UsageError,
+     "--screenshot needs a file name", {}},
+    {"ScreenshotNeedsAFrameCount", {"--screenshot", "a.png"}, GGOptionsAction::UsageError,
+     "--screenshot needs --frames", {}},
+};
+
+class ParseRunOptions : public testing::TestWithParam<OptionsCase> {};
+
+TEST_P(ParseRunOptions, TakesTheRuntimesOptionsAndHandsOnTheRest)
+{
+    const OptionsCase& c = GetParam();
+    std::vector<char*> argv{const_cast<char*>("velmora")};
+    for (const char* argument : c.arguments)
+        argv.push_back(const_cast<char*>(argument));
+    const GGRunOptions options = parseRunOptions(static_cast<int>(argv.size()), argv.data());
+    EXPECT_EQ(options.action, c.action);
+    EXPECT_EQ(options.problem, c.problem);
+    if (c.action != GGOptionsAction::Run)
+        return;
+    ASSERT_FALSE(options.gameArguments.empty());
+    EXPECT_STREQ(options.gameArguments[0], "velmora");
+    const std::vector<std::string> handedOn(options.gameArguments.begin() + 1, options.gameArguments.end());
+    EXPECT_EQ(handedOn, c.handedOn);
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLines, ParseRunOptions, testing::ValuesIn(kOptionsCases),
+                         [](const testing::TestParamInfo<OptionsCase>& info) { return info.param.name; });
+
+TEST(ParseRunOptions, ReadsEveryValueIntoTheRunMode)
+{
+    const char* argv[] = {"velmora", "--headless", "--frames", "5", "--fixed-dt", "0.016",
+                          "--game-dir", "content/minimal", "--screenshot", "out.png"};
+    const GGRunOptions options = parseRunOptions(10, const_cast<char**>(argv));
+    EXPECT_TRUE(options.mode.headless);
+    EXPECT_EQ(options.mode.frameLimit, 5);
+    EXPECT_EQ(options.mode.fixedDt, 0.016f);
+    EXPECT_EQ(options.mode.screenshotPath, "out.png");
+    EXPECT_EQ(options.gameDirectory, "content/minimal");
+}
+
+GGDictionary* argumentsOf(std::initializer_list<const char*> arguments)
+{
+    GGArray* list = array();
+    for (const char* argument : arguments)
+        list->append(stringWithText(argument));
+    GGDictionary* result = dictionary();
+    result->setObject("args", list);
+    return result;
+}
+
+struct WindowCase {
+    const char* name;
+    const char* prefs;
+    std::initializer_list<const char*> arguments;
+    uint32_t flags;
+};
+
+const WindowCase kWindowCases[] = {
+    {"DefaultsFillTheScreenResizable", "", {}, kWindowResizable | kWindowFullscreen},
+    {"ShortFlagBeatsFullscreenPreference", "windowFullscreen: 1\r\n", {"-w"}, kWindowResizable},
+    {"LongFlagBeatsFullscreenPreference", "windowFullscreen: 1\r\n", {"--windowed"}, kWindowResizable},
+    {"OtherArgumentsAreIgnored", "", {"-x", "windowed"}, kWindowResizable | kWindowFullscreen},
+    {"PreferenceAloneGivesAWindow", "windowFullscreen: 0\r\n", {}, kWindowResizable},
+    {"FixedSizeWindow", "windowResizeable: 0\r\nwindowFullscreen: 0\r\n", {}, 0},
+};
+
+class StartGameWindow : public AppTest, public testing::WithParamInterface<WindowCase> {};
+
+TEST_P(StartGameWindow, AsksForTheWindowThePreferencesAndArgumentsChoose)
+{
+    const WindowCase& c = GetParam();
+    writePrefs(c.prefs);
+    RecordingApp app;
+    EXPECT_FALSE(app.startGame(argumentsOf(c.arguments)));
+    ASSERT_TRUE(app.windowRequested);
+    EXPECT_EQ(app.windowFlags, c.flags);
+}
+
+INSTANTIATE_TEST_SUITE_P(Preferences, StartGameWindow, testing::ValuesIn(kWindowCases),
+                         [](const testing::TestParamInfo<WindowCase>& info) { return info.param.name; });
+
+using StartGame = AppTest;
+
+TEST_F(StartGame, HeadlessRunNeverAsksForFullscreen)
+{
+    RecordingApp app;
+    app.setRunMode({.headless = true});
+    EXPECT_FALSE(app.startGame(nullptr));
+    EXPECT_EQ(app.windowFlags, kWindowResizable);
+}
+
+TEST_F(StartGame, WindowIsTheEmulatedScreen)
+{
+    writePrefs("emulateScreen: ipad\r\n");
+    RecordingApp app;
+    EXPECT_FALSE(app.startGame(nullptr));
+    EXPECT_EQ(app.screenSize, (GGPoint{1280, 960}));
+    EXPECT_EQ(app.windowSize, (GGPoint{1280, 960}));
+}
+
+TEST_F(StartGame, RecordsTheBootTimeBeforeTheWindow)
+{
+    RecordingApp app;
+    EXPECT_FALSE(app.startGame(nullptr));
+    EXPECT_NE(fileBytes(dataFile("Prefs.json")).find("booted: "), std::string::npos);
+}
+
+TEST_F(StartGame, RemovePrefsWritesThePreferencesAndEndsWithStatusOne)
+{
+    RecordingApp app;
+    EXPECT_EXIT(app.startGame(argumentsOf({"-w", "--rmprefs"})), testing::ExitedWithCode(1), "");
+    EXPECT_NE(fileBytes(dataFile("Prefs.json")).find("booted: "), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,63 @@
+#!/bin/bash
+# Runs velmora headless in a scratch folder whose per-user data folder
+# (XDG_DATA_HOME) is also scratch, so no real preferences are touched.
+# Usage: velmora_test.sh CASE VELMORA FIXTURES_DIR CONTENT_DIR
+case_name=$1
+TOOL=$2
+fixtures=$3
+content=$4
+# shellcheck source=tool_test_lib.sh
+source "$(dirname "$0")/tool_test_lib.sh" "$fixtures"
+
+export XDG_DATA_HOME="$work/data"
+export LSAN_OPTIONS="suppressions=$fixtures/lsan.supp:print_suppressions=0"
+data="$XDG_DATA_HOME/Hollow Lantern/Velmora"
+mkdir -p "$data"
+
+expect_file_line() { # FILE TEXT : one line of FILE starts with TEXT
+    grep -Fq -- "$2" "$1" 2>/dev/null || fail "$(basename "$1") lacks '$2'; it holds: $(cat "$1" 2>/dev/null)"
+}
+
+case "$case_name" in
+run)
+    # A 400 x 300 window shows the 1280 x 720 screen 225 pixels high; the
+    # 37.5-row margins round up above (38 rows) and down below (37).
+    printf 'windowSize: "{400,300}"\r\ndebugBackgroundColor: "#3366CC"\r\n' >"$data/Prefs.json"
+    run --headless --frames 5 --fixed-dt 0.016 --game-dir "$content" --screenshot out.png
+    expect_status 0
+    expect_empty out
+    expect_file_line "$data/Log.txt" "GGGraphics: Selecting OpenGL 3.3 Renderer"
+    expect_file_line "$data/Prefs.json" "booted: "
+    [ -s "$XDG_DATA_HOME/Hollow Lantern/TAXAESVK-KPGNARQX-BHHWLYYI/db.sqlite" ] || fail "no install identity store"
+    if python3 "$fixtures/png_rows.py" out.png >rows 2>&1; then
+        printf '400x300\n0: 0-399 000000FF\n38: 0-399 3366CCFF\n263: 0-399 000000FF\n' >expected_rows
+        diff -u expected_rows rows >&2 || fail "screenshot rows differ"
+    else
+        fail "screenshot unreadable: $(cat rows)"
+    fi
+    ;;
+rmprefs)
+    run --headless --rmprefs
+    expect_status 1
+    expect_file_line "$data/Prefs.json" "booted: "
+    [ ! -e out.png ] || fail "nothing should be drawn"
+    ;;
+usage)
+    run --help
+    expect_status 0
+    grep -q -- "--screenshot FILE" out || fail "--help lacks the options: $(cat out)"
+    grep -q "background colour" out || fail "--help does not say what the window shows"
+    run --version
+    expect_status 0
+    [ "$(cat out)" = "velmora 1.2.0" ] || fail "--version printed '$(cat out)'"
+    expect_usage_errors <<'CASES'
+--frames;velmora: --frames needs a whole number of at least 1;usage: velmora [-w|--windowed] [--rmprefs] [--game-dir DIR] [--headless] [--frames N] [--fixed-dt SEC] [--screenshot FILE] [--version] [--help]
+--fixed-dt -1;velmora: --fixed-dt needs a number of seconds above 0;usage: velmora [-w|--windowed] [--rmprefs] [--game-dir DIR] [--headless] [--frames N] [--fixed-dt SEC] [--screenshot FILE] [--version] [--help]
+--screenshot a.png;velmora: --screenshot needs --frames;usage: velmora [-w|--windowed] [--rmprefs] [--game-dir DIR] [--headless] [--frames N] [--fixed-dt SEC] [--screenshot FILE] [--version] [--help]
+CASES
+    ;;
+*)
+    fail "unknown case"
+    ;;
+esac
+[ "$failures" -eq 0 ]
