@@ -183,10 +183,10 @@ private:
 
 class Generator {
 public:
-    Generator(Compiler& compiler, Function& function, OpcodeList& scratch)
+    Generator(Compiler& compiler, Function& function, OpcodeList& code)
         : m_compiler(compiler)
         , m_function(function)
-        , m_code(scratch)
+        , m_code(code)
     {
         m_code.clear();
     }
@@ -200,7 +200,6 @@ public:
             statement(m_function.body);
         const int line = m_code.empty() ? 0 : m_code.back().line + 1;
         append(line, OP_RETURN, 0);
-        m_function.code.assign(m_code.begin(), m_code.end());
     }
 
 private:
@@ -740,8 +739,6 @@ private:
 
     Compiler& m_compiler;
     Function& m_function;
-    // The list being generated; the function's own list is made from it at
-    // its final size.
     OpcodeList& m_code;
     // Views of the loops' label names in the tree.
     std::vector<std::string_view> m_breakLabels;
@@ -753,9 +750,9 @@ private:
 
 } // namespace
 
-void generateCode(Compiler& compiler, Function& function, OpcodeList& scratch)
+void generateCode(Compiler& compiler, Function& function, OpcodeList& code)
 {
-    Generator(compiler, function, scratch).run();
+    Generator(compiler, function, code).run();
 }
 
 } // namespace Mossy

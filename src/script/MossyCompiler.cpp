@@ -140,17 +140,24 @@ void Compiler::makeCurrent(Function& function)
 // creation order so the first record is the first file's "$root$".
 void Compiler::generate()
 {
+    // Each list is generated and optimized in one reused list that keeps its
+    // room, then copied into the arena (which never reuses memory) at its
+    // final size: growing every list there step by step, with the
+    // instructions the optimizer drops, cost more in fresh memory than the
+    // instructions themselves. The optimizer neither fails nor prints, so it
+    // may run as each function is generated.
     OpcodeList scratch;
     for (Function* function : m_functions) {
         makeCurrent(*function);
         if (m_verbosity >= 2)
             logMessage("Emitting %s (%s)", function->name.c_str(), function->guid.c_str());
         generateCode(*this, *function, scratch);
+        if (m_optimizationFlags != 0)
+            optimize(scratch, m_optimizationFlags);
+        function->code.assign(scratch.begin(), scratch.end());
     }
     for (Function* function : m_functions) {
         makeCurrent(*function);
-        if (m_optimizationFlags != 0)
-            optimize(function->code, m_optimizationFlags);
         resolveLabels(*this, function->code);
         if (function->dump)
             printListing(*function);
