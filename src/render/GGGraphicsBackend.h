@@ -90,12 +90,20 @@ protected:
     bool m_magLinear = false;
 };
 
+// The debug overlay's vertices come as one interleaved stream instead:
+// "position" 2 floats at byte 0, "texcoord" 2 floats at 8, "vtxcolor" 4
+// bytes normalised to 0..1 at 16.
+constexpr size_t kInterleavedVertexBytes = 20;
+constexpr size_t kInterleavedTexcoordOffset = 8;
+constexpr size_t kInterleavedColorOffset = 16;
+
 // The vertex data of a drawable as it was last unlocked. Absent streams
-// have empty spans.
+// have empty spans; with interleaved vertices every stream is absent.
 struct GGMeshData {
     int32_t vertexCount = 0;
     int32_t indexCount = 0;
     std::array<std::span<const float>, kVertexStreamCount> streams;
+    std::span<const uint8_t> interleaved;
     std::span<const uint16_t> indices;
 };
 

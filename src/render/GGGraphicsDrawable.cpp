@@ -78,6 +78,7 @@ GGVertexView GGGraphicsDrawable::lockVertices(int32_t flags, int32_t vertexCount
     view.texcoord = sizeStream(GGVertexStream::Texcoord, (flags & kLockTexcoord) != 0);
     view.color = sizeStream(GGVertexStream::Color, (flags & kLockColor) != 0);
     sizeStream(GGVertexStream::VertexColor, false);
+    m_interleaved.clear();
     m_indices.resize(static_cast<size_t>(m_indexCount));
     view.indices = m_indexCount > 0 ? m_indices.data() : nullptr;
     return view;
@@ -101,6 +102,7 @@ void GGGraphicsDrawable::upload()
         if (m_streamPresent[i])
             data.streams[i] = m_streams[i];
     }
+    data.interleaved = m_interleaved;
     data.indices = m_indices;
     m_mesh->upload(data);
 }
@@ -145,6 +147,21 @@ void GGGraphicsDrawable::setQuadBatch(const GGQuadBatch& batch, int32_t indexQua
     std::copy_n(batch.colors.begin(), quads * 16, colors);
     std::copy_n(batch.indices.begin(), indexCount, m_indices.begin());
     unlockVertices(view);
+}
+
+void GGGraphicsDrawable::setInterleavedVertices(std::span<const uint8_t> vertices, std::span<const uint16_t> indices)
+{
+    const size_t vertexCount = vertices.size() / kInterleavedVertexBytes;
+    m_vertexCount = static_cast<int32_t>(vertexCount);
+    m_indexCount = static_cast<int32_t>(indices.size());
+    for (size_t i = 0; i < m_streams.size(); ++i) {
+        m_streamPresent[i] = false;
+        m_streams[i].clear();
+    }
+    const std::span<const uint8_t> whole = vertices.first(vertexCount * kInterleavedVertexBytes);
+    m_interleaved.assign(whole.begin(), whole.end());
+    m_indices.assign(indices.begin(), indices.end());
+    upload();
 }
 
 void GGGraphicsDrawable::bindTexture(const char* name, GGGraphicsTexture* texture)
@@ -203,7 +220,12 @@ void GGGraphicsDrawable::draw()
 
 void GGGraphicsDrawable::drawQuadRange(int32_t first, int32_t last)
 {
-    const int32_t begin = std::clamp(first * kIndicesPerQuad, 0, m_indexCount);
-    const int32_t end = std::clamp(last * kIndicesPerQuad, begin, m_indexCount);
+    drawIndexRange(first * kIndicesPerQuad, (last - first) * kIndicesPerQuad);
+}
+
+void GGGraphicsDrawable::drawIndexRange(int32_t first, int32_t count)
+{
+    const int32_t begin = std::clamp(first, 0, m_indexCount);
+    const int32_t end = std::clamp(first + count, begin, m_indexCount);
     submit({GGPrimitive::TriangleList, true, begin, end - begin});
 }

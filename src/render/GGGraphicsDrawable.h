@@ -1,4 +1,4 @@
-// One mesh instance: up to four vertex streams, optional 16-bit indices, a
+// One mesh instance: up to four vertex streams (or one interleaved one), optional 16-bit indices, a
 // primitive, the pipeline and a parameter table mapping names to values,
 // textures or shared cells. Vertex data is kept here and handed to the
 // backend when a write ends, so a frame that changes no geometry uploads
@@ -78,6 +78,9 @@ public:
     // Writes 4n vertices into position, texcoord and vtxcolor and
     // 6 × indexQuadCount indices.
     void setQuadBatch(const GGQuadBatch& batch, int32_t indexQuadCount);
+    // The debug overlay's form: whole 20-byte interleaved vertices (see
+    // GGMeshData) and 16-bit indices, replacing the separate streams.
+    void setInterleavedVertices(std::span<const uint8_t> vertices, std::span<const uint16_t> indices);
 
     // Parameters by name; names no program reads are ignored.
     void bindTexture(const char* name, GGGraphicsTexture* texture);
@@ -88,11 +91,15 @@ public:
     void draw();
     // Submits indices 6 × first up to 6 × last as a triangle list.
     void drawQuadRange(int32_t first, int32_t last);
+    // Submits count indices from first as a triangle list; the range is cut
+    // to the indices held.
+    void drawIndexRange(int32_t first, int32_t count);
 
     // What the drawable holds, for the nodes that read it back.
     int32_t vertexCount() const { return m_vertexCount; }
     int32_t indexCount() const { return m_indexCount; }
     std::span<const float> stream(GGVertexStream stream) const;
+    std::span<const uint8_t> interleavedVertices() const { return m_interleaved; }
     std::span<const uint16_t> indices() const { return m_indices; }
     GGGraphicsTexture* boundTexture() const { return m_texture.get(); }
 
@@ -118,6 +125,7 @@ private:
     int32_t m_indexCount = 0;
     std::array<std::vector<float>, kVertexStreamCount> m_streams;
     std::array<bool, kVertexStreamCount> m_streamPresent{};
+    std::vector<uint8_t> m_interleaved;
     std::vector<uint16_t> m_indices;
     std::array<Binding, kParameterSlotCount> m_bindings;
     GGRef<GGGraphicsTexture> m_texture;

@@ -1,8 +1,10 @@
 // What the GPU tests share: an OpenGL graphics context on SDL's offscreen
 // driver (EGL, Mesa's software rasteriser; no display needed) attached to a
-// hidden window, and colour comparison with a tolerance of one step.
+// hidden window, the window's pixels, and colour comparison with a
+// tolerance of one step.
 #pragma once
 
+#include "core/GGData.h"
 #include "render/GGGraphicsContext.h"
 
 #include <SDL.h>
@@ -11,6 +13,7 @@
 #include <array>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 using Rgba = std::array<int, 4>;
 
@@ -31,6 +34,29 @@ inline testing::AssertionResult near(const Rgba& actual, const Rgba& expected, i
     }
     return testing::AssertionSuccess();
 }
+
+// The window's picture as presenting shows it, rows top-down.
+class WindowPixels {
+public:
+    explicit WindowPixels(GGIntSize size) : m_size(size)
+    {
+        if (GGData* data = graphicsContext().renderer().readWindowPixels())
+            m_bytes.assign(data->bytes(), data->bytes() + data->length());
+    }
+    bool complete() const
+    {
+        return m_bytes.size() == static_cast<size_t>(m_size.width) * static_cast<size_t>(m_size.height) * 4;
+    }
+    Rgba at(int32_t x, int32_t row) const
+    {
+        const size_t offset = (static_cast<size_t>(row) * static_cast<size_t>(m_size.width) + static_cast<size_t>(x)) * 4;
+        return {m_bytes[offset], m_bytes[offset + 1], m_bytes[offset + 2], m_bytes[offset + 3]};
+    }
+
+private:
+    GGIntSize m_size;
+    std::vector<uint8_t> m_bytes;
+};
 
 // A fresh OpenGL context with a hidden window of the size, attached with the
 // fixed render size, pipelines built. Returns why the tests must skip, or an

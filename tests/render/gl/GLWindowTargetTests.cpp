@@ -5,38 +5,15 @@
 #include "GLTestWindow.h"
 #include "LogCapture.h"
 
-#include "core/GGData.h"
 #include "render/TransformStack.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
-
-// The window's picture, rows top-down.
-class WindowPixels {
-public:
-    explicit WindowPixels(GGIntSize size) : m_size(size)
-    {
-        if (GGData* data = graphicsContext().renderer().readWindowPixels())
-            m_bytes.assign(data->bytes(), data->bytes() + data->length());
-    }
-    bool complete() const
-    {
-        return m_bytes.size() == static_cast<size_t>(m_size.width) * static_cast<size_t>(m_size.height) * 4;
-    }
-    Rgba at(int32_t x, int32_t row) const
-    {
-        const size_t offset = (static_cast<size_t>(row) * static_cast<size_t>(m_size.width) + static_cast<size_t>(x)) * 4;
-        return {m_bytes[offset], m_bytes[offset + 1], m_bytes[offset + 2], m_bytes[offset + 3]};
-    }
-
-private:
-    GGIntSize m_size;
-    std::vector<uint8_t> m_bytes;
-};
 
 class GLWindowTarget : public testing::Test {
 protected:

@@ -215,6 +215,18 @@ void GGGLMesh::upload(const GGMeshData& data)
     }
     glBindVertexArray(m_vertexArray);
     m_state->boundVertexArray = m_vertexArray;
+    if (!data.interleaved.empty()) {
+        uploadInterleaved(data.interleaved);
+    } else {
+        uploadStreams(data);
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size_bytes()),
+                 data.indices.empty() ? nullptr : data.indices.data(), GL_DYNAMIC_DRAW);
+}
+
+void GGGLMesh::uploadStreams(const GGMeshData& data)
+{
     for (size_t i = 0; i < m_buffers.size(); ++i) {
         const auto location = static_cast<GLuint>(i);
         const std::span<const float> stream = data.streams[i];
@@ -227,9 +239,34 @@ void GGGLMesh::upload(const GGMeshData& data)
         glVertexAttribPointer(location, kStreamWidth[i], GL_FLOAT, GL_FALSE, 0, nullptr);
         glEnableVertexAttribArray(location);
     }
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size_bytes()),
-                 data.indices.empty() ? nullptr : data.indices.data(), GL_DYNAMIC_DRAW);
+}
+
+// All three attributes read the first buffer at their offsets; the colour
+// bytes are normalised by the attribute, not converted here.
+void GGGLMesh::uploadInterleaved(std::span<const uint8_t> vertices)
+{
+    struct InterleavedAttribute {
+        GGVertexStream stream;
+        GLint size;
+        GLenum type;
+        GLboolean normalised;
+        size_t offset;
+    };
+    static constexpr std::array kAttributes{
+        InterleavedAttribute{GGVertexStream::Position, 2, GL_FLOAT, GL_FALSE, 0},
+        InterleavedAttribute{GGVertexStream::Texcoord, 2, GL_FLOAT, GL_FALSE, kInterleavedTexcoordOffset},
+        InterleavedAttribute{GGVertexStream::VertexColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, kInterleavedColorOffset},
+    };
+    glDisableVertexAttribArray(static_cast<GLuint>(GGVertexStream::Color));
+    glBindBuffer(GL_ARRAY_BUFFER, m_buffers[0]);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size()), vertices.data(), GL_DYNAMIC_DRAW);
+    for (const InterleavedAttribute& attribute : kAttributes) {
+        const auto location = static_cast<GLuint>(attribute.stream);
+        glVertexAttribPointer(location, attribute.size, attribute.type, attribute.normalised,
+                              static_cast<GLsizei>(kInterleavedVertexBytes),
+                              reinterpret_cast<const void*>(attribute.offset));
+        glEnableVertexAttribArray(location);
+    }
 }
 
 void GGGLMesh::draw(const GGDrawParameters& parameters, const GGDrawRange& range)

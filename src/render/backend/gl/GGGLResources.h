@@ -46,6 +46,9 @@ public:
     void draw(const GGDrawParameters& parameters, const GGDrawRange& range) override;
 
 private:
+    void uploadStreams(const GGMeshData& data);
+    void uploadInterleaved(std::span<const uint8_t> vertices);
+
     std::shared_ptr<GGGLState> m_state;
     GGPipelineInfo m_pipeline;
     const GGGLProgram* m_program;

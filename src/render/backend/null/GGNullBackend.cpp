@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -69,6 +70,7 @@ public:
     void upload(const GGMeshData& data) override
     {
         m_vertices.assign(static_cast<size_t>(data.vertexCount), GGRecordedVertex{});
+        copyInterleaved(data.interleaved);
         copyStream(data.streams[0], &GGRecordedVertex::position);
         copyStream(data.streams[1], &GGRecordedVertex::texcoord);
         copyStream(data.streams[2], &GGRecordedVertex::color);
@@ -86,6 +88,20 @@ public:
     }
 
 private:
+    // Colour bytes come back as the 0..1 values the shader would see.
+    void copyInterleaved(std::span<const uint8_t> vertices)
+    {
+        if (vertices.size() < m_vertices.size() * kInterleavedVertexBytes)
+            return;
+        for (size_t i = 0; i < m_vertices.size(); ++i) {
+            const uint8_t* vertex = vertices.data() + i * kInterleavedVertexBytes;
+            std::memcpy(m_vertices[i].position.data(), vertex, sizeof(float) * 2);
+            std::memcpy(m_vertices[i].texcoord.data(), vertex + kInterleavedTexcoordOffset, sizeof(float) * 2);
+            for (size_t channel = 0; channel < 4; ++channel)
+                m_vertices[i].vertexColor[channel] = static_cast<float>(vertex[kInterleavedColorOffset + channel]) / 255;
+        }
+    }
+
     template <size_t N>
     void copyStream(std::span<const float> stream, std::array<float, N> GGRecordedVertex::*member)
     {
