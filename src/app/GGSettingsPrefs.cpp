@@ -3,6 +3,9 @@
 // script, sound and first-boot keys.
 #include "app/GGSettingsPrefs.h"
 
+#include "core/GGBuildSettings.h"
+#include "core/GGEnvelope.h"
+
 #include "core/GGArray.h"
 #include "core/GGDictionary.h"
 #include "core/GGUserPrefs.h"
@@ -139,6 +142,11 @@ float volumePreference(GGVolumeCategory category) { return readPreference(volume
 void storeVolumePreference(GGVolumeCategory category, float volume)
 {
     userPrefs()->setFloat(volumeKey(category).key, volume);
+}
+
+int privatePrefsScrambleMode()
+{
+    return readPreference(kPrefDiddle) == GGBuildSettings::kDeveloperCode ? kScrambleNone : kScramblePrivate;
 }
 
 int32_t firstBootAt() { return privatePrefs()->getInt("firstBootAt", 0); }

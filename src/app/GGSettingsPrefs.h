@@ -98,6 +98,10 @@ enum class GGVolumeCategory { Master, Music, Effects, Voice };
 float volumePreference(GGVolumeCategory category);
 void storeVolumePreference(GGVolumeCategory category, float volume);
 
+// The scrambling of the private preferences: plain when "diddle" holds the
+// build's developer code, else scrambled.
+int privatePrefsScrambleMode();
+
 // "firstBootAt" of the private preferences: 0 until the first boot of a
 // player build is recorded there.
 int32_t firstBootAt();

@@ -118,6 +118,8 @@ bool GameApp::startGame(GGDictionary* arguments)
     setDataDirectory(kOrganisation, kApplicationName);
     setAppVersion(kEngineVersion);
     recordBootTime(static_cast<int32_t>(std::time(nullptr)));
+    // A developer's machine keeps the private preferences readable.
+    privatePrefs()->setScrambleMode(privatePrefsScrambleMode());
     Settings& current = settings();
     loadSettings(current);
 

@@ -6,6 +6,8 @@
 #include "app/GGSettings.h"
 #include "app/GGSettingsPrefs.h"
 #include "core/GGArray.h"
+#include "core/GGBuildSettings.h"
+#include "core/GGEnvelope.h"
 #include "core/GGPaths.h"
 #include "core/GGString.h"
 #include "core/GGUserPrefs.h"
@@ -393,6 +395,15 @@ TEST_F(Preferences, BootTimesAreSavedAtOnce)
     EXPECT_EQ(userPrefs()->getInt("booted", 0), 1700000000);
     EXPECT_EQ(firstBootAt(), 1700000123);
     EXPECT_EQ(userPrefs()->getInt("firstBootAt", 0), 0) << "the first boot lives in the private store";
+}
+
+TEST_F(Preferences, PrivateStoreIsPlainOnlyWithTheDeveloperCode)
+{
+    EXPECT_EQ(privatePrefsScrambleMode(), kScramblePrivate);
+    writePrefs("{ \"diddle\": " + std::to_string(GGBuildSettings::kDeveloperCode + 1) + " }");
+    EXPECT_EQ(privatePrefsScrambleMode(), kScramblePrivate);
+    writePrefs("{ \"diddle\": " + std::to_string(GGBuildSettings::kDeveloperCode) + " }");
+    EXPECT_EQ(privatePrefsScrambleMode(), kScrambleNone);
 }
 
 } // namespace
