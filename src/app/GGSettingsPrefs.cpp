@@ -3,11 +3,10 @@
 // script, sound and first-boot keys.
 #include "app/GGSettingsPrefs.h"
 
-#include "core/GGBuildSettings.h"
-#include "core/GGEnvelope.h"
-
 #include "core/GGArray.h"
+#include "core/GGBuildSettings.h"
 #include "core/GGDictionary.h"
+#include "core/GGEnvelope.h"
 #include "core/GGUserPrefs.h"
 #include "script/MossyOptimizer.h"
 
