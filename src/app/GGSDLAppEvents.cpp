@@ -184,7 +184,9 @@ void GGSDLApp::dispatchTextKey(int key, int modifiers)
             return;
         }
     }
-    if (key == SDLK_v && (modifiers & KMOD_LGUI))
+    // The paste request: the left system key as on the game's first
+    // platform, and the left Ctrl that Linux desktops use for pasting.
+    if (key == SDLK_v && (modifiers & (KMOD_LGUI | KMOD_LCTRL)))
         textInput('v', kPasteModifiers);
 }
 
