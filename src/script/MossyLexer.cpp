@@ -269,8 +269,12 @@ int32_t Lexer::scanOperator()
         for (const uint8_t candidate : kOperatorsByStart[static_cast<size_t>(m_current)]) {
             if (candidate == kNoOperator)
                 break;
+            // The first byte matched already; the rest is a byte or two.
             const Operator& op = kOperators[candidate];
-            if (rest.starts_with(op.text)) {
+            bool matches = rest.size() >= op.text.size();
+            for (size_t i = 1; matches && i < op.text.size(); ++i)
+                matches = rest[i] == op.text[i];
+            if (matches) {
                 for (size_t i = 0; i < op.text.size(); ++i)
                     advance();
                 return op.code;

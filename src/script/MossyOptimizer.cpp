@@ -33,11 +33,6 @@ bool isLabel(const Opcode& node)
     return node.code() == OP_LABEL;
 }
 
-bool isPlaced(const Opcode& node)
-{
-    return node.code() != OP_LABEL && node.code() != OP_REMOVED;
-}
-
 // Label names to the ordinal of the first label of that name, the k-th label
 // of the list being label k. No pass removes or reorders a label, so an
 // ordinal stays right while instructions around the labels go.
@@ -254,23 +249,35 @@ void foldNeighbours(OpcodeList& code, int flags)
     code.erase(code.begin() + static_cast<std::ptrdiff_t>(kept), code.end());
 }
 
-// Codes written as the bare code or as the word alone.
-bool writtenBare(uint32_t code)
-{
-    return kOpcodeInfo[code].form == OperandForm::Bare || code == OP_CLONE;
-}
+// How the writer treats each value of the code field: the checks are
+// decided once per code instead of once per instruction.
+enum class Writing : uint8_t { Skipped, Refused, Bare, TwoOperands, PopCount, OperandA, WordAlone };
 
-bool twoOperands(uint32_t code)
+constexpr Writing writingOf(uint32_t code)
 {
+    if (code == OP_LABEL || code == OP_REMOVED)
+        return Writing::Skipped;
+    if (code >= kOpcodeInfo.size() || code == OP_CALLINDEXED || code == OP_CALL_NATIVE || code == OP_FCALL_NATIVE ||
+        code == OP_LAST)
+        return Writing::Refused;
     const OperandForm form = kOpcodeInfo[code].form;
-    return form == OperandForm::SlotLevel || form == OperandForm::ConstSlot || form == OperandForm::Ternary;
+    if (form == OperandForm::Bare || code == OP_CLONE)
+        return Writing::Bare;
+    if (form == OperandForm::SlotLevel || form == OperandForm::ConstSlot || form == OperandForm::Ternary)
+        return Writing::TwoOperands;
+    if (code == OP_POP)
+        return Writing::PopCount;
+    if (form != OperandForm::Word && !isJump(code))
+        return Writing::OperandA;
+    return Writing::WordAlone;
 }
 
-bool writable(uint32_t code)
-{
-    return code < kOpcodeInfo.size() && code != OP_CALLINDEXED && code != OP_CALL_NATIVE &&
-           code != OP_FCALL_NATIVE && code != OP_LAST;
-}
+constexpr auto kWriting = [] {
+    std::array<Writing, kOpcodeMask + 1> writing{};
+    for (uint32_t code = 0; code <= kOpcodeMask; ++code)
+        writing[code] = writingOf(code);
+    return writing;
+}();
 
 uint32_t operandA(int a)
 {
@@ -340,20 +347,28 @@ EncodedCode encode(Compiler& compiler, const OpcodeList& code)
             run = {.line = node.line, .first = position, .end = position};
             inRun = true;
         }
-        if (!isPlaced(node))
-            continue;
         const uint32_t op = node.code();
-        if (!writable(op))
-            compiler.failAt(node.line, formatText("Writing unkown OPCODE: %d", static_cast<int>(op)));
         uint32_t word = node.word;
-        if (writtenBare(op))
+        switch (kWriting[op]) {
+        case Writing::Skipped:
+            continue;
+        case Writing::Refused:
+            compiler.failAt(node.line, formatText("Writing unkown OPCODE: %d", static_cast<int>(op)));
+        case Writing::Bare:
             word = op;
-        else if (twoOperands(op))
+            break;
+        case Writing::TwoOperands:
             word |= (static_cast<uint32_t>(node.b) | static_cast<uint32_t>(node.a) << 8) << kOperandBShift;
-        else if (op == OP_POP)
+            break;
+        case Writing::PopCount:
             word |= operandA(node.a == 0 ? 1 : node.a);
-        else if (kOpcodeInfo[op].form != OperandForm::Word && !isJump(op))
+            break;
+        case Writing::OperandA:
             word |= operandA(node.a);
+            break;
+        case Writing::WordAlone:
+            break;
+        }
         encoded.words.push_back(word);
     }
     return encoded;
