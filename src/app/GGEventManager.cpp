@@ -8,6 +8,8 @@
 // nodes, and the last walk to end unlinks them.
 #include "app/GGEventManager.h"
 
+#include "render/GGGraphicsContext.h"
+#include "render/GGGraphicsRenderer.h"
 #include "render/GGSpriteSheet.h"
 
 namespace {
@@ -205,9 +207,10 @@ void GGEventManager::clearAll()
         clearEveryNode(m_emitters.get());
         g_clearing = false;
     }
-    // The bitmap-font cache and the renderer's shared solid-rectangle
-    // drawable belong to the scene too; they are emptied here once the font
-    // loader and the renderer offer a way to do it.
+    // The bitmap-font cache belongs to the scene too; it is emptied here once
+    // the font loader exists.
+    if (hasGraphicsContext())
+        graphicsContext().renderer().dropSolidRect();
     clearSpriteSheetCache();
 }
 

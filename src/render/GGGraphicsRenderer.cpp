@@ -220,4 +220,13 @@ void GGGraphicsRenderer::fillSolidRect(const GGRect& rect, const GGColor& color)
     m_solidRect->draw();
 }
 
+void GGGraphicsRenderer::dropSolidRect()
+{
+    m_solidRect = nullptr;
+    m_solidMatrix = nullptr;
+    m_solidColor = nullptr;
+    m_solidMin = nullptr;
+    m_solidMax = nullptr;
+}
+
 void fillSolidRect(const GGRect& rect, const GGColor& color) { graphicsContext().renderer().fillSolidRect(rect, color); }

@@ -77,6 +77,9 @@ public:
     // One rectangle (x0, y0, x1, y1 in current coordinates) of one colour,
     // through one shared unit-square drawable.
     void fillSolidRect(const GGRect& rect, const GGColor& color);
+    // Lets the shared drawable go (a scene stopped); the next fill makes it again.
+    void dropSolidRect();
+    bool hasSolidRect() const { return m_solidRect.get() != nullptr; }
 
 private:
     void buildSolidRect();

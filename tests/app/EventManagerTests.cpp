@@ -5,6 +5,8 @@
 #include "../render/SpriteSheetTestFiles.h"
 #include "app/GGEventManager.h"
 #include "core/GGString.h"
+#include "render/GGGraphicsContext.h"
+#include "render/GGGraphicsRenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -346,7 +348,7 @@ class EventManagerClearTest : public RenderWorld {
     }
 };
 
-TEST_F(EventManagerClearTest, ClearAllReleasesEveryMemberThenEmptiesTheSheetCache)
+TEST_F(EventManagerClearTest, ClearAllReleasesEveryMemberThenDropsTheSolidRectAndSheetCache)
 {
     putSheet();
     const GGRef<GGObject> kept = GGRef<GGObject>::adopt(new GGObject());
@@ -372,9 +374,12 @@ TEST_F(EventManagerClearTest, ClearAllReleasesEveryMemberThenEmptiesTheSheetCach
     manager().addParticleEmitter(emitter.get());
     manager().addRenderObject(1, node.get());
     manager().addCallback(0, [] { g_log.push_back("called"); });
+    fillSolidRect({0, 0, 1, 1}, GGColor{1, 1, 1, 1});
+    ASSERT_TRUE(graphicsContext().renderer().hasSolidRect());
 
     manager().clearAll();
     EXPECT_EQ(g_log, std::vector<std::string>{"released while clearing"});
+    EXPECT_FALSE(graphicsContext().renderer().hasSolidRect());
     EXPECT_FALSE(GGEventManager::isClearing());
     EXPECT_EQ(manager().motorCount(), 0);
     EXPECT_EQ(manager().emitterCount(), 0);
