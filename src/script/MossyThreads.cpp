@@ -9,6 +9,7 @@
 #include "script/MossyCompiler.h"
 
 #include <climits>
+#include <functional>
 #include <unordered_map>
 
 namespace Mossy {
@@ -286,6 +287,24 @@ GGMossyRef* callScript(Table* table, const char* name, std::span<const Value> va
     return ref;
 }
 
+int runOnNewRecord(bool global, bool pauseable, const std::function<int(ThreadRecord&)>& begin)
+{
+    MossyVM* vm = MossyVM::current();
+    if (!vm)
+        return 0;
+    const int previous = gCurrentRecordId;
+    ThreadRecord& record = addThreadRecord(std::make_unique<Thread>(vm), global, pauseable);
+    const int id = record.id;
+    setCurrentThreadRecord(&record);
+    const int result = begin(record);
+    gCurrentRecordId = previous;
+    if (result == kThreadSuspended)
+        return id;
+    if (ThreadRecord* again = findThreadRecord(id))
+        again->finished = true;
+    return 0;
+}
+
 int startScript(const char* name, std::span<const Value> values)
 {
     MossyVM* vm = MossyVM::current();
@@ -295,39 +314,22 @@ int startScript(const char* name, std::span<const Value> values)
     if (!member || member->kind != kClosure)
         return 0;
     const Value closure = *member;
-    const int previous = gCurrentRecordId;
-    ThreadRecord& record = addThreadRecord(std::make_unique<Thread>(vm), true, true);
-    const int id = record.id;
-    Thread* thread = record.thread.get();
-    setCurrentThreadRecord(&record);
-    if (pushValues(*thread, values)) {
-        const int result = thread->callFunction(vm->rootTable(), closure.closure,
-                                                static_cast<int>(std::min(values.size(), kMaxHostValues)), false);
-        if (result != kThreadSuspended) {
-            if (ThreadRecord* again = findThreadRecord(id))
-                again->finished = true;
-        }
-    }
-    gCurrentRecordId = previous;
+    runOnNewRecord(true, true, [&](ThreadRecord& record) {
+        if (!pushValues(*record.thread, values))
+            return static_cast<int>(kErrorStack);
+        return record.thread->callFunction(vm->rootTable(), closure.closure,
+                                           static_cast<int>(std::min(values.size(), kMaxHostValues)), false);
+    });
     return 0;
 }
 
 int startClosure(const Value& closure)
 {
-    MossyVM* vm = MossyVM::current();
-    if (!vm || closure.kind != kClosure)
+    if (closure.kind != kClosure)
         return 0;
-    const int previous = gCurrentRecordId;
-    ThreadRecord& record = addThreadRecord(std::make_unique<Thread>(vm), true, false);
-    const int id = record.id;
-    setCurrentThreadRecord(&record);
-    const int result = record.thread->callFunction(nullptr, closure.closure, 0, false);
-    gCurrentRecordId = previous;
-    if (result == kThreadSuspended)
-        return id;
-    if (ThreadRecord* again = findThreadRecord(id))
-        again->finished = true;
-    return 0;
+    return runOnNewRecord(true, false, [&](ThreadRecord& record) {
+        return record.thread->callFunction(nullptr, closure.closure, 0, false);
+    });
 }
 
 GGMossyRef* execText(const char* text, bool quiet, bool preprocess, const char* name, int startLine)
@@ -348,21 +350,11 @@ int execTextThread(const char* text, bool quiet, bool preprocess, const char* na
     Prototype* proto = prototypeForText(text, quiet, preprocess, name, startLine);
     if (!proto)
         return 0;
-    MossyVM* vm = MossyVM::current();
-    const int previous = gCurrentRecordId;
-    ThreadRecord& record = addThreadRecord(std::make_unique<Thread>(vm), true, false);
-    const int id = record.id;
-    record.thread->setQuiet(quiet);
-    setCurrentThreadRecord(&record);
-    int result = record.thread->start(proto, false);
-    if (result == 0)
-        result = record.thread->run();
-    gCurrentRecordId = previous;
-    if (result == kThreadSuspended)
-        return id;
-    if (ThreadRecord* again = findThreadRecord(id))
-        again->finished = true;
-    return 0;
+    return runOnNewRecord(true, false, [&](ThreadRecord& record) {
+        record.thread->setQuiet(quiet);
+        const int started = record.thread->start(proto, false);
+        return started == 0 ? record.thread->run() : started;
+    });
 }
 
 std::unique_ptr<std::string> loadScriptSource(const std::string& name, int* status)

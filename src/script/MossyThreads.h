@@ -8,6 +8,7 @@
 #include "core/GGRef.h"
 #include "script/MossyVM.h"
 
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -82,6 +83,12 @@ void setAddFolderHook(AddFolderHook hook);
 int updateThreads(float dt);
 void stopLocalThreads();
 void stopThread(int id);
+
+// Starts a thread on a new record (current while begin runs, the previous
+// one restored after). begin's result decides: a suspended thread keeps its
+// record and its id is returned; otherwise the record is marked finished for
+// the next update to remove, and the result is 0.
+int runOnNewRecord(bool global, bool pauseable, const std::function<int(ThreadRecord&)>& begin);
 
 // Host calls into scripts (at most five values each).
 GGMossyRef* callScript(Table* table, const char* name, std::span<const Value> values);

@@ -47,22 +47,18 @@ int startThreadNative(Thread* thread, int n, bool global)
         return thread->reportError(kErrorGeneric, "startthread(func,...) called with non-function.");
     Table* self = withTable ? thread->argTable(-n) : nullptr;
     const Value closure = thread->argValue(functionAt);
-    MossyVM* vm = thread->vm();
-    const int previous = currentThreadRecord() ? currentThreadRecord()->id : 0;
-    auto started = std::make_unique<Thread>(vm);
-    int argCount = 0;
-    for (int i = functionAt + 1; i < 0; ++i, ++argCount)
-        started->pushValue(thread->argValue(i));
-    ThreadRecord& record = addThreadRecord(std::move(started), global, true);
-    record.ran = true;
-    const int id = record.id;
-    Thread* newThread = record.thread.get();
-    setCurrentThreadRecord(&record);
-    const int result = newThread->callFunction(self, closure.closure, argCount, false);
-    setCurrentThreadRecord(findThreadRecord(previous));
-    if (vm->errorCode())
-        return vm->errorCode();
-    return pushed(thread->pushInt(result == kThreadSuspended ? id : 0));
+    // A function that ends without waiting leaves a finished record that
+    // the next update removes; it does not run again.
+    const int id = runOnNewRecord(global, true, [&](ThreadRecord& record) {
+        record.ran = true;
+        int argCount = 0;
+        for (int i = functionAt + 1; i < 0; ++i, ++argCount)
+            record.thread->pushValue(thread->argValue(i));
+        return record.thread->callFunction(self, closure.closure, argCount, false);
+    });
+    if (thread->vm()->errorCode())
+        return thread->vm()->errorCode();
+    return pushed(thread->pushInt(id));
 }
 
 int nativeTrace(Thread* thread, int n)
