@@ -11,7 +11,7 @@
 #include "core/GGPaths.h"
 #include "core/GGString.h"
 #include "core/GGUserPrefs.h"
-#include "core/ScratchFolder.h"
+#include "core/ScratchDataDirectory.h"
 #include "script/MossyOptimizer.h"
 
 #include <gtest/gtest.h>
@@ -26,26 +26,16 @@ namespace {
 // Each test gets its own data directory and freshly loaded stores.
 class ScratchPrefs : public testing::Test {
   protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_folder.made());
-        setDataDirectoryPath(m_folder.path().c_str());
-        discardPrefs();
-    }
-    void TearDown() override
-    {
-        discardPrefs();
-        setDataDirectoryPath(nullptr);
-    }
+    void SetUp() override { ASSERT_TRUE(m_data.made()); }
 
     // Replaces "Prefs.json"; the next read loads it.
     void writePrefs(std::string_view text) const
     {
-        m_folder.put("Prefs.json", text);
+        m_data.folder().put("Prefs.json", text);
         discardPrefs();
     }
 
-    ScratchFolder m_folder;
+    ScratchDataDirectory m_data;
 };
 
 using LoadSettings = ScratchPrefs;

@@ -4,6 +4,7 @@
 // lists, asset checks and clocks. Plain array and sort behaviour is covered
 // by the stdlib_data_* programs in tests/scripts.
 #include "LogCapture.h"
+#include "core/ScratchDataDirectory.h"
 #include "core/ScratchFolder.h"
 
 #include "core/GGArchive.h"
@@ -259,19 +260,10 @@ class DataLibraryPrefs : public DataLibrary {
     void SetUp() override
     {
         DataLibrary::SetUp();
-        ASSERT_TRUE(m_folder.made());
-        setDataDirectoryPath(m_folder.path().c_str());
-        discardPrefs();
+        ASSERT_TRUE(m_data.made());
     }
 
-    void TearDown() override
-    {
-        discardPrefs();
-        setDataDirectoryPath(nullptr);
-        DataLibrary::TearDown();
-    }
-
-    ScratchFolder m_folder;
+    ScratchDataDirectory m_data;
 };
 
 TEST_F(DataLibraryPrefs, StoredValuesReadBackByKind)
@@ -327,8 +319,8 @@ TEST_F(DataLibraryPrefs, MissingKeysAnswerTheDefaultArgument)
 
 TEST_F(DataLibraryPrefs, SyncWritesChangedStoresThatReadBackAfterAReload)
 {
-    const std::string userFile = m_folder.file("Prefs.json");
-    const std::string privateFile = m_folder.file("Save.dat");
+    const std::string userFile = m_data.folder().file("Prefs.json");
+    const std::string privateFile = m_data.folder().file("Save.dat");
     // A store without a file starts out changed, so the first sync writes
     // both; once saved, an unchanged store is not written again.
     run("syncprefs()");
