@@ -87,7 +87,9 @@ template <bool Counting> int Thread::execute(int stopDepth)
     uint32_t word;
     int code = 0;
     int budget = kWatchdogInstructions;
-    const double started = wallSeconds();
+    // The clock is first read when the first budget of jumps and calls runs
+    // out, so short calls (a sort key, a resumed thread) never read it.
+    double started = 0;
 
     m_state = kThreadRunning;
 enter:
@@ -901,7 +903,9 @@ watchdog:
     // Checked at the start of every jump and call, before it has any
     // effect: when time is left, the same instruction runs again.
     budget = kWatchdogInstructions;
-    if (wallSeconds() - started > vm->watchdogSeconds()) {
+    if (started == 0)
+        started = wallSeconds();
+    else if (wallSeconds() - started > vm->watchdogSeconds()) {
         code = failAt(frame, ip, sp, kErrorGeneric, "Possible infinate loop.");
         goto failed;
     }
