@@ -2,6 +2,7 @@
 // the process-wide application with the log hooks that reach it.
 #include "app/GGBaseApp.h"
 
+#include "app/GGAppHooks.h"
 #include "app/GGAppScene.h"
 #include "app/GGEventManager.h"
 #include "app/GGLetterbox.h"
@@ -50,6 +51,7 @@ bool GGBaseApp::initialize()
     pushPool();
     setEventManager(GGRef<GGEventManager>::adopt(GGEventManager::make()).get());
     installEventManagerHooks();
+    installScriptAssetHooks();
     return true;
 }
 
