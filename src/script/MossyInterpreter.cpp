@@ -434,8 +434,16 @@ label_OP_INDEX: {
         if (code)
             goto failed;
     }
-    if ((word & kMethodCallFlag) && container.kind == kTable)
+    if ((word & kMethodCallFlag) && container.kind == kTable) {
+        // The table may be held by nothing but the stack slot this
+        // instruction overwrites: with counting on, it is held until the call.
+        if constexpr (Counting) {
+            container.table->addRef();
+            if (method)
+                method->releaseRef();
+        }
         method = container.table;
+    }
     hold(result);
     if (!constKey) {
         drop(key);
@@ -499,11 +507,16 @@ label_OP_FCALL: {
         frame->ip = ip;
         frame->savedThis = self;
         frame->hasSavedThis = true;
-        Table* callThis = method ? method : callee.closure->thisTable;
+        Table* const called = method;
+        Table* callThis = called ? called : callee.closure->thisTable;
         method = nullptr;
         m_sp = static_cast<int>(sp - base);
             code = enterClosure(callThis, callee.closure, argCount, wanted);
         drop(callee);
+        if constexpr (Counting) {
+            if (called)
+                called->releaseRef();
+        }
         if (code) {
             frame->hasSavedThis = false;
             goto failed;
@@ -512,6 +525,10 @@ label_OP_FCALL: {
         goto enter;
     }
     if (callee.kind == kNative) {
+        if constexpr (Counting) {
+            if (method)
+                method->releaseRef();
+        }
         method = nullptr;
         const std::vector<bool>& targets = frame->proto->jumpTargets;
         const size_t callAt = static_cast<size_t>(ip - 1 - frame->proto->code.data());
@@ -533,6 +550,10 @@ label_OP_FCALL: {
 
 label_OP_CALL_NATIVE:
 label_OP_FCALL_NATIVE:
+    if constexpr (Counting) {
+        if (method)
+            method->releaseRef();
+    }
     method = nullptr;
     syncState(frame, ip, sp);
     code = callNative(static_cast<int32_t>((word >> kJumpShift) & 0xFFFF), static_cast<int>(operandA(word)),

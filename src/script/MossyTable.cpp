@@ -58,7 +58,8 @@ Table::~Table()
             }
         }
         releaseTable(m_parent);
-        releaseTable(m_delegate);
+        if (m_delegate != this)
+            releaseTable(m_delegate);
     }
     if (m_nodes != m_inlineNodes)
         delete[] m_nodes;
@@ -85,12 +86,14 @@ void Table::setParent(Table* parent)
 
 void Table::setDelegate(Table* delegate)
 {
-    if (countingOn() && delegate != this) {
-        retainTable(delegate);
-        releaseTable(m_delegate == this ? nullptr : m_delegate);
-    }
     // A table that is its own delegate does not count itself, or it could
     // never be freed.
+    if (countingOn()) {
+        if (delegate && delegate != this)
+            delegate->addRef();
+        if (m_delegate && m_delegate != this)
+            m_delegate->releaseRef();
+    }
     m_delegate = delegate;
 }
 
