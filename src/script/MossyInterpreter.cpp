@@ -691,10 +691,6 @@ label_OP_DEC_REF: {
     sp -= popped;
     if (popped == 2)
         drop(operand);
-    if (m_refOwner.kind) {
-        drop(m_refOwner);
-        m_refOwner = Value();
-    }
     if (word & kPushResultFlag) {
         // A statement drops the new value at once: skip the push and the pop.
         if (*ip == (OP_POP | (1u << kOperandAShift))) {
@@ -703,6 +699,11 @@ label_OP_DEC_REF: {
             *sp = target;
             hold(*sp++);
         }
+    }
+    // Only now may the element's container go: the target lives in it.
+    if (m_refOwner.kind) {
+        drop(m_refOwner);
+        m_refOwner = Value();
     }
     goto* dispatch[(word = *ip++) & kOpcodeMask];
 }
