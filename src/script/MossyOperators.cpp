@@ -181,7 +181,7 @@ int inOperation(Thread& thread, const Value& left, const Value& right, Value& ou
 
 } // namespace
 
-bool appendConcatText(Thread& thread, std::string& text, const Value& value)
+bool appendPlainText(std::string& text, const Value& value)
 {
     switch (value.kind) {
     case kString: text.append(value.string->view()); return true;
@@ -189,6 +189,15 @@ bool appendConcatText(Thread& thread, std::string& text, const Value& value)
     case kPoint: appendFormatted(text, "(%g,%g)", value.point.x, value.point.y); return true;
     case kInt: text.append(std::to_string(value.i)); return true;
     case kFloat: appendFormatted(text, "%g", value.f); return true;
+    default: return false;
+    }
+}
+
+bool appendConcatText(Thread& thread, std::string& text, const Value& value)
+{
+    if (appendPlainText(text, value))
+        return true;
+    switch (value.kind) {
     case kArray: text.append("(array)"); return true;
     case kTable:
         if (thread.vm()->callToString(&thread, value.table, text) != MossyVM::kToStringDone)

@@ -29,6 +29,11 @@ int compoundOperation(Thread& thread, char op, Value& target, const Value& opera
 // OP_INDEX on any container; out is not retained.
 int indexValue(Thread& thread, const Value& container, const Value& key, bool safe, Value& out);
 
+// Appends the text that printing and concatenation share for null ("(null)"),
+// ints ("%d"), floats ("%g"), points ("(%g,%g)") and strings; false for
+// other kinds.
+bool appendPlainText(std::string& text, const Value& value);
+
 // Appends the text a value gives in string concatenation; false when the
 // kind has none. A table's text may call its "_tostring" member.
 bool appendConcatText(Thread& thread, std::string& text, const Value& value);

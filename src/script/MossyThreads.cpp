@@ -196,9 +196,10 @@ int updateThreads(float dt)
     for (auto& record : gThreadList)
         record->ran = false;
     // Records started during the update are appended; only the ones there
-    // at the start are visited, by id since the list may move.
-    std::vector<int> ids;
-    ids.reserve(gThreadList.size());
+    // at the start are visited, by id since the list may move. The id list
+    // is kept between frames so an update allocates nothing.
+    static std::vector<int> ids;
+    ids.clear();
     for (auto& record : gThreadList)
         ids.push_back(record->id);
     for (int id : ids) {

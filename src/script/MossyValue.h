@@ -139,7 +139,7 @@ public:
 
     void addRef()
     {
-        if (m_refCount >= 0 && gRefCountBits == kCountingOn && m_refCount != 0) {
+        if (m_refCount > 0 && gRefCountBits == kCountingOn) {
             ++m_refCount;
             return;
         }

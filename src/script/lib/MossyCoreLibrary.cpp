@@ -1,5 +1,6 @@
 // The core library the machine registers when it is made: delegates, the
 // root table, printing and dumping values, cloning, points and exit.
+#include "script/MossyOperators.h"
 #include "script/MossyVM.h"
 
 #include <cstdio>
@@ -20,21 +21,13 @@ void printPiece(MossyVM& vm, std::string text)
     vm.print(text.c_str());
 }
 
-std::string formatted(const char* format, double a, double b = 0)
-{
-    char buffer[80];
-    std::snprintf(buffer, sizeof buffer, format, a, b);
-    return buffer;
-}
-
 } // namespace
 
 bool printText(Thread* thread, const Value& v, std::string& out)
 {
+    if (appendPlainText(out, v))
+        return true;
     switch (v.kind) {
-    case kInt: out = std::to_string(v.i); return true;
-    case kFloat: out = formatted("%g", v.f); return true;
-    case kString: out = v.string->view(); return true;
     case kTable: {
         const int result = thread->vm()->callToString(thread, v.table, out);
         if (result == MossyVM::kNoToString)
@@ -42,8 +35,6 @@ bool printText(Thread* thread, const Value& v, std::string& out)
         return result != MossyVM::kToStringFailed || !thread->vm()->errorCode();
     }
     case kArray: out = "(array[" + std::to_string(v.array->count()) + "])"; return true;
-    case kPoint: out = formatted("(%g,%g)", v.point.x, v.point.y); return true;
-    case kNull: out = "(null)"; return true;
     case kClosure: out = "(function)"; return true;
     default: out = "(unknown)"; return true;
     }
@@ -88,9 +79,14 @@ void dumpValue(MossyVM& vm, const Value& v, int depth, int limit)
     const std::string inner(static_cast<size_t>(depth + 1) * 2, ' ');
     switch (v.kind) {
     case kNull: vm.print("null\n"); return;
-    case kPoint: printPiece(vm, formatted("(%g,%g)\n", v.point.x, v.point.y)); return;
-    case kInt: printPiece(vm, std::to_string(v.i) + "\n"); return;
-    case kFloat: printPiece(vm, formatted("%g\n", v.f)); return;
+    case kPoint:
+    case kInt:
+    case kFloat: {
+        std::string text;
+        appendPlainText(text, v);
+        printPiece(vm, text + "\n");
+        return;
+    }
     case kString: printPiece(vm, "\"" + std::string(v.string->view()) + "\"\n"); return;
     case kClosure:
         printPiece(vm, "FUNCTION " + std::string(v.closure->proto->name ? v.closure->proto->name->text() : "(null)") +
