@@ -43,16 +43,25 @@ Inputs* g_inputs = nullptr;
 void appendRoom(std::string& out, int room)
 {
     const std::string n = std::to_string(room);
-    out += "// Room " + n + ": the handlers the scene calls\n"
-           "Room" + n + " <- {\n"
-           "    name = \"Room " + n + "\"\n"
-           "    background = \"Rooms/Room" + n + "/background.png\"\n"
+    out += "// Room " + n +
+           ": the handlers the scene calls\n"
+           "Room" +
+           n +
+           " <- {\n"
+           "    name = \"Room " +
+           n +
+           "\"\n"
+           "    background = \"Rooms/Room" +
+           n +
+           "/background.png\"\n"
            "    visits = 0\n"
            "    function enter(actor, fromDoor = \"none\") {\n"
            "        visits += 1\n"
            "        if (actor.visible && fromDoor != \"none\") {\n"
            "            if (fromDoor == \"east\") {\n"
-           "                actor.walkTo(WALK_X + " + n + ", 300)\n"
+           "                actor.walkTo(WALK_X + " +
+           n +
+           ", 300)\n"
            "            } else if (visits > 1) {\n"
            "                actor.say(\"I have been here \" + visits + \" times.\")\n"
            "            } else {\n"
@@ -79,16 +88,25 @@ void appendRoom(std::string& out, int room)
 void appendLuaRoom(std::string& out, int room)
 {
     const std::string n = std::to_string(room);
-    out += "-- Room " + n + ": the handlers the scene calls\n"
-           "Room" + n + " = {\n"
-           "    name = \"Room " + n + "\",\n"
-           "    background = \"Rooms/Room" + n + "/background.png\",\n"
+    out += "-- Room " + n +
+           ": the handlers the scene calls\n"
+           "Room" +
+           n +
+           " = {\n"
+           "    name = \"Room " +
+           n +
+           "\",\n"
+           "    background = \"Rooms/Room" +
+           n +
+           "/background.png\",\n"
            "    visits = 0,\n"
            "    enter = function(self, actor, fromDoor)\n"
            "        self.visits = self.visits + 1\n"
            "        if actor.visible and fromDoor ~= \"none\" then\n"
            "            if fromDoor == \"east\" then\n"
-           "                actor:walkTo(120 + " + n + ", 300)\n"
+           "                actor:walkTo(120 + " +
+           n +
+           ", 300)\n"
            "            elseif self.visits > 1 then\n"
            "                actor:say(\"I have been here \" .. self.visits .. \" times.\")\n"
            "            else\n"
@@ -174,8 +192,8 @@ bool prepareInputs(Inputs& inputs)
         std::fprintf(stderr, "the generated script does not compile: %s\n", compiler.lastError().c_str());
         return false;
     }
-    std::printf("script: %d lines, %zu bytes, %zu functions, bundle %zu bytes\n", inputs.lines, inputs.source.size(),
-                compiler.functions().size(), compiler.bundle().size());
+    std::printf("script: %d lines, %zu bytes, %zu functions, bundle %zu bytes\n", inputs.lines,
+                inputs.source.size(), compiler.functions().size(), compiler.bundle().size());
     return true;
 }
 
@@ -183,8 +201,8 @@ bool prepareInputs(Inputs& inputs)
 // negative value when it cannot be run.
 double luacSeconds()
 {
-    char* const arguments[] = {const_cast<char*>(kLuac), const_cast<char*>("-o"), const_cast<char*>("/dev/null"),
-                               g_inputs->luaPath.data(), nullptr};
+    char* const arguments[] = {const_cast<char*>(kLuac), const_cast<char*>("-o"),
+                               const_cast<char*>("/dev/null"), g_inputs->luaPath.data(), nullptr};
     pid_t child = 0;
     if (posix_spawn(&child, kLuac, nullptr, nullptr, arguments, environ) != 0)
         return -1;
@@ -221,8 +239,8 @@ void preprocessThenCompile()
 
 void setLinesPerSecond(benchmark::State& state)
 {
-    state.counters["lines"] =
-        benchmark::Counter(static_cast<double>(g_inputs->lines), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["lines"] = benchmark::Counter(static_cast<double>(g_inputs->lines),
+                                                 benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void preprocessing(benchmark::State& state)
@@ -260,14 +278,16 @@ void printSummary()
         bestOfInterleavedRounds(preprocessScript, compileScript, preprocessThenCompile, timeLuac);
     static_cast<void>(unused);
     const double lines = static_cast<double>(g_inputs->lines);
-    std::printf("summary (best of %d interleaved rounds, %d lines): preprocess %.1f ms %.0f lines/s; compile %.1f ms "
-                "%.0f lines/s; preprocess + compile %.1f ms %.0f lines/s\n",
-                kSummaryRounds, g_inputs->lines, pre * 1e3, lines / pre, compile * 1e3, lines / compile, both * 1e3,
-                lines / both);
+    std::printf(
+        "summary (best of %d interleaved rounds, %d lines): preprocess %.1f ms %.0f lines/s; compile %.1f ms "
+        "%.0f lines/s; preprocess + compile %.1f ms %.0f lines/s\n",
+        kSummaryRounds, g_inputs->lines, pre * 1e3, lines / pre, compile * 1e3, lines / compile, both * 1e3,
+        lines / both);
     if (luac < 0)
         std::printf("luac comparison skipped: %s cannot compile the Lua file\n", kLuac);
     else
-        std::printf("preprocess + compile vs luac5.4 (CPU time, best of %d): mossy %.1f ms, luac %.1f ms, ratio %.2f (bar: 2.00)\n",
+        std::printf("preprocess + compile vs luac5.4 (CPU time, best of %d): mossy %.1f ms, luac %.1f ms, "
+                    "ratio %.2f (bar: 2.00)\n",
                     kSummaryRounds, both * 1e3, luac * 1e3, both / luac);
     unlink(g_inputs->luaPath.c_str());
 }

@@ -71,8 +71,8 @@ GGRef<GGTexture2D> makeScreenTarget()
 
 benchmark::Counter perImage()
 {
-    return benchmark::Counter(kImagesPerFrame, benchmark::Counter::kIsIterationInvariantRate |
-                                                   benchmark::Counter::kInvert);
+    return benchmark::Counter(kImagesPerFrame,
+                              benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void drawImagesNull(benchmark::State& state)
@@ -112,7 +112,8 @@ void drawImagesOpenGL(benchmark::State& state)
     bool ready = context.device().initializeDevice(0, {});
     if (ready)
         window = SDL_CreateWindow("bench", 0, 0, 64, 64, SDL_WINDOW_HIDDEN | context.backend().windowFlags());
-    ready = window && context.renderer().attachWindow(window, false) == GGGraphicsRenderer::AttachResult::Attached &&
+    ready = window &&
+            context.renderer().attachWindow(window, false) == GGGraphicsRenderer::AttachResult::Attached &&
             context.backend().createPipelines();
     if (!ready) {
         state.SkipWithError("no OpenGL 3.3 context");

@@ -32,7 +32,7 @@ constexpr double kMinTextToBinaryTime = 2.0;
 
 // A fixed seed, so every run reads the same bytes.
 class Random {
-public:
+  public:
     int range(int low, int high)
     {
         m_state = m_state * 1664525u + 1013904223u;
@@ -40,7 +40,7 @@ public:
     }
     bool chance(int percent) { return range(0, 99) < percent; }
 
-private:
+  private:
     uint32_t m_state = 20261213;
 };
 
@@ -66,7 +66,7 @@ std::string numbered(const char* prefix, int number, const char* suffix = "")
 // (quoted keys, commas, points [x, y], true/false). Both get the same line
 // breaks and indentation, so neither reader is timed on less layout.
 class TwinWriter {
-public:
+  public:
     TwinWriter() { m_levels.push_back({}); }
 
     std::string text;
@@ -171,7 +171,7 @@ public:
         json += "[[" + a + ',' + b + "],[" + c + ',' + d + "]]";
     }
 
-private:
+  private:
     struct Level {
         bool first = true;
         bool inlineElements = false;
@@ -403,18 +403,18 @@ bool sameTree(const GGObject* value, const rapidjson::Value& json)
     }
     case kKindPointObject: {
         const GGPoint point = static_cast<const GGPointObject*>(value)->point();
-        return json.IsArray() && json.Size() == 2 && sameNumber(json[0], point.x) && sameNumber(json[1], point.y);
+        return json.IsArray() && json.Size() == 2 && sameNumber(json[0], point.x) &&
+               sameNumber(json[1], point.y);
     }
     case kKindRectObject: {
         const GGRect rect = static_cast<const GGRectObject*>(value)->rect();
         return json.IsArray() && json.Size() == 2 && json[0].IsArray() && json[0].Size() == 2 &&
                json[1].IsArray() && json[1].Size() == 2 && sameNumber(json[0][0], rect.x0) &&
-               sameNumber(json[0][1], rect.y0) && sameNumber(json[1][0], rect.x1) && sameNumber(json[1][1], rect.y1);
+               sameNumber(json[0][1], rect.y0) && sameNumber(json[1][0], rect.x1) &&
+               sameNumber(json[1][1], rect.y1);
     }
-    case kKindNullObject:
-        return json.IsNull();
-    default:
-        return false;
+    case kKindNullObject: return json.IsNull();
+    default: return false;
     }
 }
 
@@ -539,14 +539,15 @@ void printSummary()
         });
     const double textToRapid = text / rapid;
     const double textToBinary = text / binary;
-    std::printf("summary (best of %d interleaved rounds): text %.1f ms %.1f MiB/s, RapidJSON %.1f ms %.1f MiB/s, "
-                "binary %.1f ms %.1f MiB/s; text/RapidJSON time %.2fx (at most %.0fx: %s), text/binary time "
-                "%.2fx (at least %.0fx: %s)\n",
-                kSummaryRounds, text * 1e3, mebibytesPerSecond(static_cast<size_t>(textInput->length()), text),
-                rapid * 1e3, mebibytesPerSecond(json.size(), rapid), binary * 1e3,
-                mebibytesPerSecond(bytes.size(), binary), textToRapid, kMaxTextToRapidJsonTime,
-                textToRapid <= kMaxTextToRapidJsonTime ? "met" : "NOT met", textToBinary, kMinTextToBinaryTime,
-                textToBinary >= kMinTextToBinaryTime ? "met" : "NOT met");
+    std::printf(
+        "summary (best of %d interleaved rounds): text %.1f ms %.1f MiB/s, RapidJSON %.1f ms %.1f MiB/s, "
+        "binary %.1f ms %.1f MiB/s; text/RapidJSON time %.2fx (at most %.0fx: %s), text/binary time "
+        "%.2fx (at least %.0fx: %s)\n",
+        kSummaryRounds, text * 1e3, mebibytesPerSecond(static_cast<size_t>(textInput->length()), text),
+        rapid * 1e3, mebibytesPerSecond(json.size(), rapid), binary * 1e3,
+        mebibytesPerSecond(bytes.size(), binary), textToRapid, kMaxTextToRapidJsonTime,
+        textToRapid <= kMaxTextToRapidJsonTime ? "met" : "NOT met", textToBinary, kMinTextToBinaryTime,
+        textToBinary >= kMinTextToBinaryTime ? "met" : "NOT met");
 }
 
 } // namespace

@@ -65,7 +65,8 @@ void readEveryEntry()
             continue;
         readStream(*opening.stream, buffer);
         seekStream(*opening.stream, opening.size / 2);
-        while (readStream(*opening.stream, buffer) > 0) {}
+        while (readStream(*opening.stream, buffer) > 0) {
+        }
     }
 }
 

@@ -27,15 +27,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         switch (record.status) {
         case Mossy::kMoreRecords:
         case Mossy::kLastRecord:
-            if (record.next <= offset || record.next > size || (record.status == Mossy::kLastRecord) != (record.next == size))
+            if (record.next <= offset || record.next > size ||
+                (record.status == Mossy::kLastRecord) != (record.next == size))
                 std::abort();
             Mossy::listingLines(record.function);
             break;
         case Mossy::kNoRecord:
-        case Mossy::kMalformedRecord:
-            return 0;
-        default:
-            std::abort();
+        case Mossy::kMalformedRecord: return 0;
+        default: std::abort();
         }
         if (record.status == Mossy::kLastRecord)
             return 0;

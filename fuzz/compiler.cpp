@@ -35,8 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const GGPoolScope pool;
     const std::string text(reinterpret_cast<const char*>(data), size);
     bool reported = false;
-    Mossy::Compiler compiler([&](const std::string&, int, const std::string&) { reported = true; }, loadFuzzImport,
-                             [](const std::string&) {});
+    Mossy::Compiler compiler([&](const std::string&, int, const std::string&) { reported = true; },
+                             loadFuzzImport, [](const std::string&) {});
     const bool compiled = compiler.compile(text, "fuzz.mossy", 1);
     if (compiled == reported)
         std::abort();

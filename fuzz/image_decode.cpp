@@ -19,8 +19,8 @@ void checkImage(const std::optional<GGDecodedImage>& image, const char* decoder)
     const bool sidesFit = image->width > 0 && image->height > 0 && image->width <= kMaxImageSide &&
                           image->height <= kMaxImageSide;
     if (!sidesFit || image->pixels.size() != static_cast<size_t>(image->width) * image->height * 4) {
-        std::fprintf(stderr, "%s decoder: %d x %d image with %zu bytes\n", decoder, image->width, image->height,
-                     image->pixels.size());
+        std::fprintf(stderr, "%s decoder: %d x %d image with %zu bytes\n", decoder, image->width,
+                     image->height, image->pixels.size());
         std::abort();
     }
 }

@@ -17,7 +17,10 @@
 
 namespace {
 
-size_t lineFeeds(const char* text) { return static_cast<size_t>(std::count(text, text + std::strlen(text), '\n')); }
+size_t lineFeeds(const char* text)
+{
+    return static_cast<size_t>(std::count(text, text + std::strlen(text), '\n'));
+}
 
 void checkLines(const char* input, const char* output)
 {

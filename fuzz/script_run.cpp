@@ -16,10 +16,7 @@
 namespace {
 
 // sysexit would end the fuzzer itself.
-int keepRunning(Mossy::Thread*, int)
-{
-    return 0;
-}
+int keepRunning(Mossy::Thread*, int) { return 0; }
 
 } // namespace
 

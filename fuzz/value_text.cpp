@@ -10,8 +10,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     GGPoolScope pool;
-    const GGRef<GGString> text = GGRef<GGString>::adopt(
-        GGString::make(std::string_view(reinterpret_cast<const char*>(data), size)));
+    const GGRef<GGString> text =
+        GGRef<GGString>::adopt(GGString::make(std::string_view(reinterpret_cast<const char*>(data), size)));
     clearLastParseError();
     roundTripDictionary(GGJson::parse(text.get(), nullptr));
     GGJson::parse(text.get(), g_fuzzDefines);

@@ -9,7 +9,7 @@
 #include <vector>
 
 class LogCapture {
-public:
+  public:
     LogCapture() : m_saved(logHooks())
     {
         clear();
@@ -30,7 +30,7 @@ public:
         s_warnings.clear();
     }
 
-private:
+  private:
     static int recordError(const char* text)
     {
         s_errors.emplace_back(text);

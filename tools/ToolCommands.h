@@ -79,9 +79,9 @@ std::optional<int> walkCommandArguments(const char* tool, const Command& command
 // Runs the command argv[1] names on the arguments after it, or answers the
 // tool's --help or a usage error. A command has a name, a usage line and a
 // help text.
-template <class Command> int dispatchCommand(const char* tool, std::span<const Command> commands, int argc,
-                                             char** argv,
-                                             int (*run)(const Command& command, int argc, char** argv))
+template <class Command>
+int dispatchCommand(const char* tool, std::span<const Command> commands, int argc, char** argv,
+                    int (*run)(const Command& command, int argc, char** argv))
 {
     if (argc < 2)
         return usageError(tool, kToolUsage, "missing COMMAND");

@@ -295,5 +295,6 @@ int runCommand(const Command& command, int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    return runTool(kTool, std::span<const Command>(kCommands), argc, argv, runCommand, ToolReports::PrintedLines);
+    return runTool(kTool, std::span<const Command>(kCommands), argc, argv, runCommand,
+                   ToolReports::PrintedLines);
 }

@@ -14,10 +14,10 @@
 #include "core/GGString.h"
 #include "script/MossyBundle.h"
 #include "script/MossyCompiler.h"
-#include "script/MossyListing.h"
 #include "script/MossyLexer.h"
-#include "script/MossyTokens.h"
+#include "script/MossyListing.h"
 #include "script/MossyThreads.h"
+#include "script/MossyTokens.h"
 #include "script/MossyVM.h"
 #include "script/lib/MossyStandardLibrary.h"
 #include "script/lib/MossyThreadLibrary.h"
@@ -172,21 +172,14 @@ void printToken(int line, int32_t code, const Mossy::TokenValue& value)
     const std::string name = code == TK_EOL ? "TK_EOL" : code < 256 ? characterName(code) : nameOfToken(code);
     std::printf("%d %d %s", line, code, name.c_str());
     switch (code) {
-    case TK_INTEGER:
-        std::printf(" %d", value.integer);
-        break;
+    case TK_INTEGER: std::printf(" %d", value.integer); break;
     case TK_FLOAT:
         // Nine digits give back the exact 32-bit float.
         std::printf(" %.9g", static_cast<double>(value.number));
         break;
-    case TK_IDENTIFIER:
-        std::printf(" %s", value.string->text());
-        break;
-    case TK_STRING_LITERAL:
-        std::printf(" %s", quoted(value.string->view()).c_str());
-        break;
-    default:
-        break;
+    case TK_IDENTIFIER: std::printf(" %s", value.string->text()); break;
+    case TK_STRING_LITERAL: std::printf(" %s", quoted(value.string->view()).c_str()); break;
+    default: break;
     }
     std::putchar('\n');
 }
@@ -251,10 +244,7 @@ Compiled compileScript(const char* path, const Arguments& args)
     return result;
 }
 
-int runCheck(const Arguments& args)
-{
-    return compileScript(args.operands[0], args).status;
-}
+int runCheck(const Arguments& args) { return compileScript(args.operands[0], args).status; }
 
 int runCompile(const Arguments& args)
 {
@@ -287,7 +277,8 @@ int runDump(const Arguments& args)
             const Mossy::LoadedRecord record = Mossy::loadFunctionRecord(bytes, offset);
             if (record.status < 0) {
                 const std::string problem = std::string(path) + ": cannot load the record at offset " +
-                                            std::to_string(offset) + " (" + std::to_string(record.status) + ")";
+                                            std::to_string(offset) + " (" + std::to_string(record.status) +
+                                            ")";
                 printToolReport(problem.c_str());
                 finishOutput();
                 return kExitFailure;
@@ -306,10 +297,7 @@ int runDump(const Arguments& args)
     return finishOutput();
 }
 
-void printToStdout(const char* text)
-{
-    std::fputs(text, stdout);
-}
+void printToStdout(const char* text) { std::fputs(text, stdout); }
 
 void printRuntimeError(Mossy::Thread* thread, const char* message, const char* file, int line)
 {
@@ -325,10 +313,7 @@ void printCompileError(const char* message, const char* file, int line)
 
 // The simulated clock `gametime` reads during a run.
 double gRunTime = 0;
-double runTime()
-{
-    return gRunTime;
-}
+double runTime() { return gRunTime; }
 
 // The main script's bundle: the file itself when it is one, else compiled.
 int bundleFor(const char* path, const Arguments& args, std::vector<uint8_t>& bundle)
@@ -378,7 +363,8 @@ int runScript(const Arguments& args)
         if (std::unique_ptr<Mossy::Thread> thread = vm.run(root, false, false))
             Mossy::addThreadRecord(std::move(thread), true, true);
     }
-    for (long frame = 0; vm.errorCode() == 0 && !Mossy::threadList().empty() && frame != args.frames; ++frame) {
+    for (long frame = 0; vm.errorCode() == 0 && !Mossy::threadList().empty() && frame != args.frames;
+         ++frame) {
         gRunTime += args.dt;
         Mossy::updateThreads(static_cast<float>(args.dt));
     }
@@ -387,39 +373,64 @@ int runScript(const Arguments& args)
 }
 
 constexpr Command kCommands[] = {
-    {"pp", "pp FILE",
+    {"pp",
+     "pp FILE",
      "Prints the script FILE as the preprocessor leaves it for the compiler (FILE names it in messages). A "
      "preprocessor error ends with exit status 2.",
-     1, runPreprocess, {}},
-    {"tokens", "tokens FILE",
-     "Prints the tokens the compiler reads from the preprocessed script FILE, one a line: line, code, name, and the value "
+     1,
+     runPreprocess,
+     {}},
+    {"tokens",
+     "tokens FILE",
+     "Prints the tokens the compiler reads from the preprocessed script FILE, one a line: line, code, name, "
+     "and the value "
      "of numbers, identifiers and strings (strings quoted, with C escapes). A lexer error is printed as "
      "FILE(LINE) MESSAGE and ends the listing with exit status 2.",
-     1, runTokens, {}},
-    {"check", "check FILE",
-     "Preprocesses and compiles the script FILE and the files it imports without running anything. The first compile "
+     1,
+     runTokens,
+     {}},
+    {"check",
+     "check FILE",
+     "Preprocesses and compiles the script FILE and the files it imports without running anything. The first "
+     "compile "
      "error is printed as FILE(LINE) MESSAGE and ends with exit status 2; a clean script prints nothing.",
-     1, runCheck, {}},
+     1,
+     runCheck,
+     {}},
     {"compile", "compile FILE -o OUT [--optimize FLAGS]",
-     "Compiles the script FILE and its imports into the bundle OUT. FLAGS are optimizer letters applied in order "
-     "(0 none, 1 or * all, j jump threading, s local stores, i local increments, n negated jumps, c constant keys); "
-     "without --optimize all passes run. A compile error is printed as FILE(LINE) MESSAGE with exit status 2.",
+     "Compiles the script FILE and its imports into the bundle OUT. FLAGS are optimizer letters applied in "
+     "order "
+     "(0 none, 1 or * all, j jump threading, s local stores, i local increments, n negated jumps, c constant "
+     "keys); "
+     "without --optimize all passes run. A compile error is printed as FILE(LINE) MESSAGE with exit status "
+     "2.",
      1, runCompile, kCompileOptions},
     {"dump", "dump FILE [--optimize FLAGS]",
-     "Prints the instruction listing of every function of FILE: a bundle (recognised by its first record tag) as "
-     "loaded, or a script as compiled with the optimizer FLAGS. A malformed bundle record ends the listing with exit "
+     "Prints the instruction listing of every function of FILE: a bundle (recognised by its first record "
+     "tag) as "
+     "loaded, or a script as compiled with the optimizer FLAGS. A malformed bundle record ends the listing "
+     "with exit "
      "status 1.",
      1, runDump, kDumpOptions},
-    {"run", "run FILE [--dt SEC] [--frames N] [--data-dir DIR] [-I DIR]... [--refcount BITS] [--optimize FLAGS]",
-     "Compiles the script FILE (or loads it when it is a bundle), registers the core, thread and standard natives "
-     "(no game natives), runs the root function on a thread as the game's boot does, then runs the thread scheduler "
-     "once per frame until no thread is left or N frames have run. Each frame first advances the game time (what "
-     "gametime reads) by SEC (default 1/60 s), without sleeping. Script print output goes to standard output and "
-     "nothing else does; engine messages such as the code size go to standard error. -I adds a folder searched for "
-     "imports and files; DIR holds the preference files (default: the game's per-user folder). A compile error is "
+    {"run",
+     "run FILE [--dt SEC] [--frames N] [--data-dir DIR] [-I DIR]... [--refcount BITS] [--optimize FLAGS]",
+     "Compiles the script FILE (or loads it when it is a bundle), registers the core, thread and standard "
+     "natives "
+     "(no game natives), runs the root function on a thread as the game's boot does, then runs the thread "
+     "scheduler "
+     "once per frame until no thread is left or N frames have run. Each frame first advances the game time "
+     "(what "
+     "gametime reads) by SEC (default 1/60 s), without sleeping. Script print output goes to standard output "
+     "and "
+     "nothing else does; engine messages such as the code size go to standard error. -I adds a folder "
+     "searched for "
+     "imports and files; DIR holds the preference files (default: the game's per-user folder). A compile "
+     "error is "
      "printed as FILE(LINE) MESSAGE with exit status 2; a runtime error prints FILE(LINE) MESSAGE, \"Stack "
-     "dump...\" and one line per frame to standard error with exit status 1; sysexit(n) exits with n. BITS is the "
-     "reference-counting switch (1 counting, 2 trace, 4 keep dead objects, 8 keep strings; default 0 as in the "
+     "dump...\" and one line per frame to standard error with exit status 1; sysexit(n) exits with n. BITS "
+     "is the "
+     "reference-counting switch (1 counting, 2 trace, 4 keep dead objects, 8 keep strings; default 0 as in "
+     "the "
      "game).",
      1, runScript, kRunOptions},
 };
@@ -434,7 +445,8 @@ int runCommand(const Command& command, int argc, char** argv)
             char* end = nullptr;
             const long bits = std::strtol(value, &end, 0);
             if (!*value || *end || bits < 0 || bits > 15)
-                return usageError(kTool, command.usage, "--refcount takes a number from 0 to 15, not ", value);
+                return usageError(kTool, command.usage, "--refcount takes a number from 0 to 15, not ",
+                                  value);
             args.refCount = static_cast<int>(bits);
         } else if (option.name == kDtOption.name) {
             char* end = nullptr;
@@ -474,5 +486,6 @@ int runCommand(const Command& command, int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    return runTool(kTool, std::span<const Command>(kCommands), argc, argv, runCommand, ToolReports::PrintedLines);
+    return runTool(kTool, std::span<const Command>(kCommands), argc, argv, runCommand,
+                   ToolReports::PrintedLines);
 }

@@ -7,7 +7,7 @@
 #include "core/GGGeometry.h"
 
 class GGAppEmptyScene final : public GGAppScene {
-public:
+  public:
     // A fresh +1 scene that fills the game screen with the colour.
     static GGAppEmptyScene* make(const GGColor& background);
 
@@ -15,7 +15,7 @@ public:
 
     void draw() override;
 
-private:
+  private:
     explicit GGAppEmptyScene(const GGColor& background) : m_background(background) {}
 
     GGColor m_background;

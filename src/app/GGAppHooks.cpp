@@ -17,7 +17,4 @@ bool sheetFrameNamed(const char* qualified)
     return sheetHasFrame(text.substr(0, colon).c_str(), text.substr(colon + 1).c_str());
 }
 
-void installScriptAssetHooks()
-{
-    Mossy::setSheetFrameHook(sheetFrameNamed);
-}
+void installScriptAssetHooks() { Mossy::setSheetFrameHook(sheetFrameNamed); }

@@ -9,7 +9,7 @@
 #include "render/GGBaseScene.h"
 
 class GGAppScene : public GGBaseScene {
-public:
+  public:
     const char* className() const override { return "GGAppScene"; }
 
     // Whether the application may quit now.
@@ -31,7 +31,7 @@ public:
     virtual void sticksMoved(GGPoint left, GGPoint right) {}
     virtual void controllerButton(int button, bool pressed) {}
 
-protected:
+  protected:
     GGAppScene() = default;
 };
 

@@ -80,15 +80,27 @@ void GGBaseApp::windowResized()
         scene->windowResized();
 }
 
-void GGBaseApp::mouseDown(GGPoint point, int buttons) { forwardPointer(&GGAppScene::mouseDown, point, buttons); }
+void GGBaseApp::mouseDown(GGPoint point, int buttons)
+{
+    forwardPointer(&GGAppScene::mouseDown, point, buttons);
+}
 
-void GGBaseApp::mouseDrag(GGPoint point, int buttons) { forwardPointer(&GGAppScene::mouseDrag, point, buttons); }
+void GGBaseApp::mouseDrag(GGPoint point, int buttons)
+{
+    forwardPointer(&GGAppScene::mouseDrag, point, buttons);
+}
 
 void GGBaseApp::mouseUp(GGPoint point, int buttons) { forwardPointer(&GGAppScene::mouseUp, point, buttons); }
 
-void GGBaseApp::mouseCancel(GGPoint point, int buttons) { forwardPointer(&GGAppScene::mouseCancel, point, buttons); }
+void GGBaseApp::mouseCancel(GGPoint point, int buttons)
+{
+    forwardPointer(&GGAppScene::mouseCancel, point, buttons);
+}
 
-void GGBaseApp::mouseMove(GGPoint point, int buttons) { forwardPointer(&GGAppScene::mouseMove, point, buttons); }
+void GGBaseApp::mouseMove(GGPoint point, int buttons)
+{
+    forwardPointer(&GGAppScene::mouseMove, point, buttons);
+}
 
 void GGBaseApp::mouseWheel(GGPoint delta)
 {
@@ -165,4 +177,7 @@ void setAppVersion(const GGAppVersion& version) { g_version = version; }
 
 GGAppVersion appVersion() { return g_version; }
 
-GGString* appVersionText() { return stringWithFormat("%d.%d.%d", g_version.major, g_version.minor, g_version.build); }
+GGString* appVersionText()
+{
+    return stringWithFormat("%d.%d.%d", g_version.major, g_version.minor, g_version.build);
+}

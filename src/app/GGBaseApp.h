@@ -49,7 +49,7 @@ enum GGExitStatus : int {
 };
 
 class GGBaseApp {
-public:
+  public:
     GGBaseApp();
     virtual ~GGBaseApp();
     GGBaseApp(const GGBaseApp&) = delete;
@@ -129,7 +129,7 @@ public:
 
     uint64_t frameClock() const { return m_frameClock; }
 
-protected:
+  protected:
     uint64_t m_frameClock = 0;
     uint64_t m_counterFrequency = 0;
 };

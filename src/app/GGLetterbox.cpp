@@ -35,8 +35,8 @@ GGRect letterboxFor(GGPoint windowSize, GGInsets insets, GGPoint screenSize)
     const float aspect = screenSize.x / screenSize.y;
     if (availableWidth / availableHeight > aspect) {
         const float margin = (availableWidth - aspect * availableHeight) * 0.5f;
-        return {std::ceil(margin) + insets.left, insets.top, insets.left + availableWidth - std::floor(margin),
-                insets.top + availableHeight};
+        return {std::ceil(margin) + insets.left, insets.top,
+                insets.left + availableWidth - std::floor(margin), insets.top + availableHeight};
     }
     const float margin = (availableHeight - availableWidth / aspect) * 0.5f;
     return {insets.left, std::ceil(margin) + insets.top, insets.left + availableWidth,
@@ -51,7 +51,10 @@ void setScreenGeometry(GGPoint windowSize, GGInsets insets, GGPoint screenSize)
     g_geometry.letterbox = letterboxFor(windowSize, insets, screenSize);
 }
 
-void updateWindowSize(GGPoint windowSize) { setScreenGeometry(windowSize, g_geometry.insets, g_geometry.screenSize); }
+void updateWindowSize(GGPoint windowSize)
+{
+    setScreenGeometry(windowSize, g_geometry.insets, g_geometry.screenSize);
+}
 
 GGRect letterboxRect(GGScaled scaled)
 {

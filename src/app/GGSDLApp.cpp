@@ -52,12 +52,9 @@ struct MessageBoxKind {
 MessageBoxKind messageBoxKind(int level)
 {
     switch (level) {
-    case kMessageError:
-        return {SDL_MESSAGEBOX_ERROR, "Critical Error!"};
-    case kMessageWarning:
-        return {SDL_MESSAGEBOX_WARNING, "Important Warning!"};
-    default:
-        return {SDL_MESSAGEBOX_INFORMATION, "Important Information"};
+    case kMessageError: return {SDL_MESSAGEBOX_ERROR, "Critical Error!"};
+    case kMessageWarning: return {SDL_MESSAGEBOX_WARNING, "Important Warning!"};
+    default: return {SDL_MESSAGEBOX_INFORMATION, "Important Information"};
     }
 }
 
@@ -74,7 +71,8 @@ int GGSDLApp::run(int argc, char** argv)
     setLogFileEnabled(true);
     setDataDirectory(kOrganisation, kApplicationName);
     setAppVersion(kEngineVersion);
-    addSearchPath(formatText("%sResources/", executableDirectory(argc > 0 ? argv[0] : nullptr)->text()).c_str());
+    addSearchPath(
+        formatText("%sResources/", executableDirectory(argc > 0 ? argv[0] : nullptr)->text()).c_str());
     if (!initialize())
         return kExitFailed;
     if (!startGame(argumentsDictionary(argc, argv)))
@@ -161,7 +159,8 @@ bool GGSDLApp::createWindow(GGPoint windowSize, GGPoint insets, GGPoint screenSi
         sdlFlags |= SDL_WINDOW_HIDDEN;
     const int x = position ? static_cast<int>(position->x) : SDL_WINDOWPOS_CENTERED;
     const int y = position ? static_cast<int>(position->y) : SDL_WINDOWPOS_CENTERED;
-    m_window = SDL_CreateWindow(kWindowTitle, x, y, static_cast<int>(size.x), static_cast<int>(size.y), sdlFlags);
+    m_window =
+        SDL_CreateWindow(kWindowTitle, x, y, static_cast<int>(size.x), static_cast<int>(size.y), sdlFlags);
     if (!m_window)
         logFatal("Unable to create SDL main window: %s", SDL_GetError());
     graphics.setSettings(graphicsPreferences());
@@ -234,7 +233,8 @@ void GGSDLApp::setCursorMode(int mode)
         SDL_ShowCursor(SDL_DISABLE);
         return;
     }
-    SDL_Cursor* cursor = SDL_CreateSystemCursor(mode == kCursorHand ? SDL_SYSTEM_CURSOR_HAND : SDL_SYSTEM_CURSOR_ARROW);
+    SDL_Cursor* cursor =
+        SDL_CreateSystemCursor(mode == kCursorHand ? SDL_SYSTEM_CURSOR_HAND : SDL_SYSTEM_CURSOR_ARROW);
     if (cursor) {
         SDL_SetCursor(cursor);
         if (m_cursor)
@@ -263,7 +263,8 @@ void GGSDLApp::stopTextInput()
 void GGSDLApp::fullscreenFailed()
 {
     setCursorMode(1);
-    logFatal("There is an possible issue with your OS displaying the game fullscreen. Restart the game and it should "
+    logFatal("There is an possible issue with your OS displaying the game fullscreen. Restart the game and "
+             "it should "
              "revert to a window.");
 }
 

@@ -42,7 +42,7 @@ struct GGRunMode {
 };
 
 class GGSDLApp : public GGBaseApp {
-public:
+  public:
     GGSDLApp();
     ~GGSDLApp() override;
 
@@ -100,7 +100,7 @@ public:
     bool resizedOnce() const { return m_resizedOnce; }
     GGString* controllerName() const { return m_controllerName.get(); }
 
-protected:
+  protected:
     // SDL, its version trace and the controllers; false when SDL cannot
     // start.
     bool startPlatform();
@@ -109,7 +109,7 @@ protected:
     // The texture cache and the graphics context, renderer before device.
     void releaseGraphics();
 
-private:
+  private:
     void dispatchKeyDown(const SDL_Event& event);
     void dispatchTextKey(int key, int modifiers);
     void dispatchMouseButton(const SDL_Event& event, bool down);

@@ -62,15 +62,9 @@ void GGSDLApp::dispatchEvent(const SDL_Event& event)
         if (!m_ignoreQuit && quitRequested())
             m_quitFlag = true;
         break;
-    case SDL_APP_LOWMEMORY:
-        lowMemory();
-        break;
-    case SDL_APP_WILLENTERBACKGROUND:
-        willEnterBackground();
-        break;
-    case SDL_WINDOWEVENT:
-        dispatchWindowEvent(event);
-        break;
+    case SDL_APP_LOWMEMORY: lowMemory(); break;
+    case SDL_APP_WILLENTERBACKGROUND: willEnterBackground(); break;
+    case SDL_WINDOWEVENT: dispatchWindowEvent(event); break;
     case SDL_KEYDOWN:
         if (!overlayWantsKeyboard() && m_hasFocus)
             dispatchKeyDown(event);
@@ -96,23 +90,18 @@ void GGSDLApp::dispatchEvent(const SDL_Event& event)
                 mouseMove(point, touch);
         }
         break;
-    case SDL_MOUSEBUTTONDOWN:
-        dispatchMouseButton(event, true);
-        break;
-    case SDL_MOUSEBUTTONUP:
-        dispatchMouseButton(event, false);
-        break;
+    case SDL_MOUSEBUTTONDOWN: dispatchMouseButton(event, true); break;
+    case SDL_MOUSEBUTTONUP: dispatchMouseButton(event, false); break;
     case SDL_MOUSEWHEEL:
-        if (!overlayWantsMouse() && (std::fabs(event.wheel.preciseX) > 0.01f || std::fabs(event.wheel.preciseY) > 0.01f))
+        if (!overlayWantsMouse() &&
+            (std::fabs(event.wheel.preciseX) > 0.01f || std::fabs(event.wheel.preciseY) > 0.01f))
             mouseWheel({event.wheel.preciseX, event.wheel.preciseY});
         break;
     case SDL_JOYAXISMOTION:
         if (!m_gameController)
             dispatchControllerAxis(event.jaxis.axis, event.jaxis.value);
         break;
-    case SDL_CONTROLLERAXISMOTION:
-        dispatchControllerAxis(event.caxis.axis, event.caxis.value);
-        break;
+    case SDL_CONTROLLERAXISMOTION: dispatchControllerAxis(event.caxis.axis, event.caxis.value); break;
     case SDL_JOYBUTTONDOWN:
     case SDL_JOYBUTTONUP:
         if (!m_gameController)
@@ -120,16 +109,14 @@ void GGSDLApp::dispatchEvent(const SDL_Event& event)
         break;
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:
-        controllerButton(event.cbutton.button + kControllerButtonBase, event.type == SDL_CONTROLLERBUTTONDOWN);
+        controllerButton(event.cbutton.button + kControllerButtonBase,
+                         event.type == SDL_CONTROLLERBUTTONDOWN);
         break;
-    case SDL_JOYDEVICEADDED:
-        openControllers();
-        break;
+    case SDL_JOYDEVICEADDED: openControllers(); break;
     case SDL_DROPFILE:
         fileDropped(event.drop.file && event.drop.file[0] ? stringWithText(event.drop.file) : emptyString());
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -155,8 +142,7 @@ void GGSDLApp::dispatchWindowEvent(const SDL_Event& event)
         m_hasFocus = false;
         focusChanged(false);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -196,17 +182,10 @@ void GGSDLApp::dispatchMouseButton(const SDL_Event& event, bool down)
         return;
     int buttons = 0;
     switch (event.button.button) {
-    case SDL_BUTTON_LEFT:
-        buttons = kButtonLeft;
-        break;
-    case SDL_BUTTON_RIGHT:
-        buttons = kButtonRight;
-        break;
-    case SDL_BUTTON_MIDDLE:
-        buttons = kButtonMiddle;
-        break;
-    default:
-        return;
+    case SDL_BUTTON_LEFT: buttons = kButtonLeft; break;
+    case SDL_BUTTON_RIGHT: buttons = kButtonRight; break;
+    case SDL_BUTTON_MIDDLE: buttons = kButtonMiddle; break;
+    default: return;
     }
     buttons += touchFlag(event.button.which);
     const GGPoint point = eventPoint(event.button.x, event.button.y);
@@ -220,26 +199,13 @@ void GGSDLApp::dispatchControllerAxis(int axis, int value)
 {
     const auto position = static_cast<float>(value);
     switch (axis) {
-    case SDL_CONTROLLER_AXIS_LEFTX:
-        m_leftStick.x = position;
-        break;
-    case SDL_CONTROLLER_AXIS_LEFTY:
-        m_leftStick.y = position;
-        break;
-    case SDL_CONTROLLER_AXIS_RIGHTX:
-        m_rightStick.x = position;
-        break;
-    case SDL_CONTROLLER_AXIS_RIGHTY:
-        m_rightStick.y = position;
-        break;
-    case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
-        dispatchTrigger(m_leftTrigger, value, kLeftTriggerButton);
-        break;
-    case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
-        dispatchTrigger(m_rightTrigger, value, kRightTriggerButton);
-        break;
-    default:
-        break;
+    case SDL_CONTROLLER_AXIS_LEFTX: m_leftStick.x = position; break;
+    case SDL_CONTROLLER_AXIS_LEFTY: m_leftStick.y = position; break;
+    case SDL_CONTROLLER_AXIS_RIGHTX: m_rightStick.x = position; break;
+    case SDL_CONTROLLER_AXIS_RIGHTY: m_rightStick.y = position; break;
+    case SDL_CONTROLLER_AXIS_TRIGGERLEFT: dispatchTrigger(m_leftTrigger, value, kLeftTriggerButton); break;
+    case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: dispatchTrigger(m_rightTrigger, value, kRightTriggerButton); break;
+    default: break;
     }
     sticksMoved(m_leftStick, m_rightStick);
 }
@@ -273,16 +239,11 @@ bool GGSDLApp::isKeyDown(int key)
 GGPoint GGSDLApp::controllerAxis(int which)
 {
     switch (which) {
-    case 1:
-        return m_leftStick;
-    case 2:
-        return m_rightStick;
-    case kRightTriggerButton:
-        return {m_rightTrigger ? 1.0f : 0.0f, m_rightTrigger ? 1.0f : 0.0f};
-    case kLeftTriggerButton:
-        return {m_leftTrigger ? 1.0f : 0.0f, m_leftTrigger ? 1.0f : 0.0f};
-    default:
-        return {};
+    case 1: return m_leftStick;
+    case 2: return m_rightStick;
+    case kRightTriggerButton: return {m_rightTrigger ? 1.0f : 0.0f, m_rightTrigger ? 1.0f : 0.0f};
+    case kLeftTriggerButton: return {m_leftTrigger ? 1.0f : 0.0f, m_leftTrigger ? 1.0f : 0.0f};
+    default: return {};
     }
 }
 

@@ -59,8 +59,8 @@ void GGSDLApp::runFrame()
         m_frameClock = performanceCounter();
     } else {
         const double frequency = static_cast<double>(m_counterFrequency);
-        const auto elapsed =
-            static_cast<int32_t>(static_cast<double>(performanceCounter() - m_frameClock) / frequency * 1000 + 0.5);
+        const auto elapsed = static_cast<int32_t>(
+            static_cast<double>(performanceCounter() - m_frameClock) / frequency * 1000 + 0.5);
         if (elapsed < m_frameDelay)
             sleep(static_cast<uint32_t>(m_frameDelay - elapsed));
         const uint64_t now = performanceCounter();
@@ -69,7 +69,8 @@ void GGSDLApp::runFrame()
     }
     if (dt > kFrameRateFloorSeconds) {
         m_frameRate = 1 / dt;
-        m_smoothedFrameRate = m_frameRate * kFrameRateSmoothing + m_smoothedFrameRate * (1 - kFrameRateSmoothing);
+        m_smoothedFrameRate =
+            m_frameRate * kFrameRateSmoothing + m_smoothedFrameRate * (1 - kFrameRateSmoothing);
     }
     advanceTotalGameTime(static_cast<float>(dt));
     update(static_cast<float>(dt));
@@ -101,7 +102,8 @@ void GGSDLApp::writeScreenshot(const char* path)
     if (m_window)
         SDL_GetWindowSizeInPixels(m_window, &width, &height);
     const GGData* pixels = graphicsContext().renderer().readWindowPixels();
-    const std::optional<std::vector<uint8_t>> png = pixels ? encodePNG(pixels->span(), width, height) : std::nullopt;
+    const std::optional<std::vector<uint8_t>> png =
+        pixels ? encodePNG(pixels->span(), width, height) : std::nullopt;
     if (!png || !writeFile(path, *png, 0))
         logError("Cannot write the screenshot %s", path);
 }
@@ -147,7 +149,8 @@ void GGSDLApp::shutdown()
         (this->*step.action)();
         const double seconds = secondsBetween(start, performanceCounter());
         if (seconds > kSlowShutdownSeconds)
-            logMessage("'%s' took %lgs to complete (expected < %lg).", step.name, seconds, kSlowShutdownSeconds);
+            logMessage("'%s' took %lgs to complete (expected < %lg).", step.name, seconds,
+                       kSlowShutdownSeconds);
     }
 }
 

@@ -33,7 +33,8 @@ std::optional<std::vector<uint8_t>> encodePNG(std::span<const uint8_t> pixels, i
     header.bit_depth = 8;
     header.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
     if (spng_set_ihdr(context.get(), &header) != 0 ||
-        spng_encode_image(context.get(), pixels.data(), pixels.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE) != 0)
+        spng_encode_image(context.get(), pixels.data(), pixels.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE) !=
+            0)
         return std::nullopt;
     size_t length = 0;
     int error = 0;

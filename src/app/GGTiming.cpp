@@ -31,7 +31,10 @@ void setCounterSource(const GGCounterSource& source) { g_counter = source; }
 
 uint64_t performanceCounter() { return g_counter.now ? g_counter.now() : sdlCounter(); }
 
-uint64_t performanceFrequency() { return g_counter.now ? g_counter.frequency : SDL_GetPerformanceFrequency(); }
+uint64_t performanceFrequency()
+{
+    return g_counter.now ? g_counter.frequency : SDL_GetPerformanceFrequency();
+}
 
 double secondsBetween(uint64_t start, uint64_t end)
 {

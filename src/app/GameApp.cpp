@@ -47,7 +47,8 @@ constexpr const char* kMasterBank = "MasterBank";
 constexpr GGPoint kWindowInsets{0, 0};
 
 // Searched most recently added first, so the sprite sheets' folder wins.
-constexpr const char* kContentFolders[] = {"/Scripts/", "/Sounds/", "/Sounds/_Desktop", "/Fonts/", "/SpriteSheets/"};
+constexpr const char* kContentFolders[] = {"/Scripts/", "/Sounds/", "/Sounds/_Desktop", "/Fonts/",
+                                           "/SpriteSheets/"};
 
 enum CursorMode : int { kCursorGameDrawn = 0, kCursorSystem = 1 };
 
@@ -97,7 +98,8 @@ void GameApp::readInstallIdentity()
         return;
     const std::string path = formatText("%s%s", folder, kIdentityFile);
     SDL_free(folder);
-    const GGRef<GGUserPrefs> store = GGRef<GGUserPrefs>::adopt(GGUserPrefs::make(path.c_str(), GGPrefsLocation::FullPath));
+    const GGRef<GGUserPrefs> store =
+        GGRef<GGUserPrefs>::adopt(GGUserPrefs::make(path.c_str(), GGPrefsLocation::FullPath));
     store->setScrambleMode(kScrambleIdentity);
     GGString* seed = store->getStringObject("seed", nullptr);
     if (!seed) {
@@ -174,7 +176,8 @@ void GameApp::openContent()
     const GGContentPreferences content = contentPreferences(settings());
     m_gameDevPath = m_gameDirectory ? m_gameDirectory : content.gameDevPath;
     if (!m_gameDevPath) {
-        const GGString* packFiles = content.packFiles ? content.packFiles.get() : stringWithText(kDefaultPackFiles);
+        const GGString* packFiles =
+            content.packFiles ? content.packFiles.get() : stringWithText(kDefaultPackFiles);
         const GGArchiveLogging logging =
             content.packfileLogLevel != 0 ? GGArchiveLogging::Trace : GGArchiveLogging::Quiet;
         for (int number = 1; number <= kArchiveCount; ++number)
@@ -188,7 +191,8 @@ void GameApp::openContent()
             const int32_t build = (info ? info->getInt("build", 0) : 0) + kBuildNumberBase;
             setAppVersion({kEngineVersion.major, kEngineVersion.minor, build});
             setWindowTitle(kWindowTitle);
-            logMessage("Version %d.%d build %d (%s)", kEngineVersion.major, kEngineVersion.minor, build, kPlatformName);
+            logMessage("Version %d.%d build %d (%s)", kEngineVersion.major, kEngineVersion.minor, build,
+                       kPlatformName);
         }
         return;
     }

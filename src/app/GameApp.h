@@ -27,7 +27,7 @@ GGLaunchArguments parseLaunchArguments(const GGDictionary* arguments);
 uint32_t startWindowFlags(bool windowed);
 
 class GameApp : public GGSDLApp {
-public:
+  public:
     // SDL and controllers, the install identity, then the base.
     bool initialize() override;
     // Preferences, settings and command line, the window, the console, the
@@ -40,7 +40,7 @@ public:
     // The install identifier read or made by initialize.
     GGString* installIdentifier() const { return m_installIdentifier.get(); }
 
-private:
+  private:
     void readInstallIdentity();
     void openContent();
     void startConsole();

@@ -16,17 +16,14 @@ int main(int argc, char** argv)
 {
     GGRunOptions options = parseRunOptions(argc, argv);
     switch (options.action) {
-    case GGOptionsAction::Help:
-        std::printf("%s\n\n%s", kVelmoraUsage, kVelmoraHelp);
-        return kExitNormal;
+    case GGOptionsAction::Help: std::printf("%s\n\n%s", kVelmoraUsage, kVelmoraHelp); return kExitNormal;
     case GGOptionsAction::Version:
         std::printf("velmora %d.%d.%d\n", kEngineVersion.major, kEngineVersion.minor, kEngineVersion.build);
         return kExitNormal;
     case GGOptionsAction::UsageError:
         std::fprintf(stderr, "velmora: %s\n%s\n", options.problem.c_str(), kVelmoraUsage);
         return kExitUsage;
-    case GGOptionsAction::Run:
-        break;
+    case GGOptionsAction::Run: break;
     }
     // SDL reads the driver when it starts, so this goes first.
     if (options.mode.headless)

@@ -27,7 +27,7 @@ namespace {
 
 // One registered entry. All entries of an archive share its path string.
 class DEViraedFile final : public GGObject {
-public:
+  public:
     static DEViraedFile* make(GGString* archivePath, int64_t offset, int64_t size, int archiveNumber,
                               bool cached)
     {
@@ -41,10 +41,10 @@ public:
     int archiveNumber() const { return m_archiveNumber; }
     bool isCached() const { return m_cached; }
 
-private:
-    DEViraedFile(GGString* archivePath, int64_t offset, int64_t size, int archiveNumber, bool cached) :
-        m_archivePath(archivePath), m_offset(offset), m_size(size), m_archiveNumber(archiveNumber),
-        m_cached(cached)
+  private:
+    DEViraedFile(GGString* archivePath, int64_t offset, int64_t size, int archiveNumber, bool cached)
+        : m_archivePath(archivePath), m_offset(offset), m_size(size), m_archiveNumber(archiveNumber),
+          m_cached(cached)
     {
     }
 

@@ -41,8 +41,8 @@ void putLittle32(uint8_t* at, uint32_t value)
 
 } // namespace
 
-GGArchiveWriter::GGArchiveWriter(const char* path) :
-    m_path(path ? path : ""), m_file(path), m_end(kHeaderSize)
+GGArchiveWriter::GGArchiveWriter(const char* path)
+    : m_path(path ? path : ""), m_file(path), m_end(kHeaderSize)
 {
     // The header is written last, once the directory's place is known.
     const std::array<uint8_t, kHeaderSize> placeholder{};

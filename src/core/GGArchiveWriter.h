@@ -14,7 +14,7 @@
 #include <vector>
 
 class GGArchiveWriter {
-public:
+  public:
     explicit GGArchiveWriter(const char* path);
 
     // Refuses an empty name, one longer than archive lookups can find, one
@@ -28,7 +28,7 @@ public:
     // archive could not be created. A refused entry leaves the writer usable.
     const std::string& error() const { return m_error; }
 
-private:
+  private:
     struct Entry {
         std::string name;
         int64_t offset;

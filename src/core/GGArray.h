@@ -9,7 +9,7 @@
 #include <vector>
 
 class GGArray final : public GGObject {
-public:
+  public:
     static GGArray* make();
 
     const char* className() const override { return "GGArray"; }
@@ -32,7 +32,7 @@ public:
     void reserve(int32_t count) { m_objects.reserve(static_cast<size_t>(count)); }
 
     class Iterator {
-    public:
+      public:
         explicit Iterator(const GGRef<GGObject>* at) : m_at(at) {}
         GGObject* operator*() const { return m_at->get(); }
         Iterator& operator++()
@@ -42,13 +42,13 @@ public:
         }
         bool operator!=(const Iterator& other) const { return m_at != other.m_at; }
 
-    private:
+      private:
         const GGRef<GGObject>* m_at;
     };
     Iterator begin() const { return Iterator(m_objects.data()); }
     Iterator end() const { return Iterator(m_objects.data() + m_objects.size()); }
 
-private:
+  private:
     GGArray() : GGObject(kKindArray) {}
 
     std::vector<GGRef<GGObject>> m_objects;

@@ -31,7 +31,7 @@ int poolDepth();
 // push was refused pops nothing, so it cannot drain the pool of the scope
 // around it while that scope's objects are still in use.
 class GGPoolScope {
-public:
+  public:
     GGPoolScope() : m_pushed(pushPool()) {}
     ~GGPoolScope()
     {
@@ -41,6 +41,6 @@ public:
     GGPoolScope(const GGPoolScope&) = delete;
     GGPoolScope& operator=(const GGPoolScope&) = delete;
 
-private:
+  private:
     bool m_pushed;
 };

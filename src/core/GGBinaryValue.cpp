@@ -37,7 +37,7 @@ constexpr uint32_t kTableTerminator = 0xFFFFFFFFu;
 constexpr size_t kRootOffset = 12;
 
 class BinaryWriter {
-public:
+  public:
     bool writeRoot(const GGDictionary* root)
     {
         m_out = {1, 2, 3, 4};
@@ -62,7 +62,7 @@ public:
 
     const std::vector<uint8_t>& bytes() const { return m_out; }
 
-private:
+  private:
     void put32(uint32_t value)
     {
         for (int shift = 0; shift < 32; shift += 8)
@@ -145,8 +145,10 @@ private:
 };
 
 class BinaryReader {
-public:
-    BinaryReader(std::span<const uint8_t> bytes, GGDictionary* defines) : m_bytes(bytes), m_defines(defines) {}
+  public:
+    BinaryReader(std::span<const uint8_t> bytes, GGDictionary* defines) : m_bytes(bytes), m_defines(defines)
+    {
+    }
 
     GGRef<GGObject> read()
     {
@@ -166,7 +168,7 @@ public:
         return readValue(0);
     }
 
-private:
+  private:
     uint8_t byteAt(size_t at) const { return at < m_bytes.size() ? m_bytes[at] : 0; }
 
     uint32_t u32At(size_t at) const
@@ -251,23 +253,15 @@ private:
             return nullptr;
         }
         switch (marker) {
-        case kNull:
-            return nullObject();
-        case kDictionary:
-            return readDictionary(depth);
-        case kArray:
-            return readArray(depth);
-        case kString:
-            return textFor(next32());
+        case kNull: return nullObject();
+        case kDictionary: return readDictionary(depth);
+        case kArray: return readArray(depth);
+        case kString: return textFor(next32());
         case kInteger:
-        case kFloat:
-            return readNumber(marker, next32());
+        case kFloat: return readNumber(marker, next32());
         case kPoint:
-        case kRect:
-            return readGeometry(marker, next32());
-        default:
-            fail(formatText("Illegal marker: %d", marker).c_str());
-            return nullptr;
+        case kRect: return readGeometry(marker, next32());
+        default: fail(formatText("Illegal marker: %d", marker).c_str()); return nullptr;
         }
     }
 

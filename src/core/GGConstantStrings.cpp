@@ -35,7 +35,7 @@ uint64_t hashText(std::string_view text)
 }
 
 class ConstantTable {
-public:
+  public:
     ConstantTable() : m_slots(1024) {}
 
     GGString* intern(std::string_view text)
@@ -58,7 +58,7 @@ public:
         return string;
     }
 
-private:
+  private:
     // The text and length sit in the slot so a lookup compares without
     // visiting the string object.
     struct Slot {

@@ -9,7 +9,7 @@
 #include <span>
 
 class GGData final : public GGObject {
-public:
+  public:
     enum class Ownership { Copy, Borrow };
 
     // A fresh +1 buffer with a copy of the bytes, or borrowing them.
@@ -28,7 +28,7 @@ public:
     // Appending to a borrowed buffer first takes a private copy.
     void appendBytes(std::span<const uint8_t> bytes);
 
-private:
+  private:
     GGData() : GGObject(kKindData) {}
     void reserve(size_t capacity);
 

@@ -30,12 +30,7 @@ constexpr GGColor kInputColour{1, 0, 0, 1};
 enum class CommandPattern { Rerun, History, Clear, Log, Quit, Help, Count };
 
 constexpr const char* kCommandPatterns[] = {
-    "!([0-9]+)\\s*$",
-    "h(istory)?\\s*$",
-    "clear\\s*$",
-    "log\\s*$",
-    "quit\\s*$",
-    "\\?\\s*$",
+    "!([0-9]+)\\s*$", "h(istory)?\\s*$", "clear\\s*$", "log\\s*$", "quit\\s*$", "\\?\\s*$",
 };
 static_assert(std::size(kCommandPatterns) == static_cast<size_t>(CommandPattern::Count));
 
@@ -47,12 +42,9 @@ struct DebugWindowName {
     GGDebugWindow window;
 };
 constexpr DebugWindowName kDebugWindowNames[] = {
-    {"console", GGDebugWindow::Console},
-    {"sounds", GGDebugWindow::Sounds},
-    {"textures", GGDebugWindow::Textures},
-    {"performace", GGDebugWindow::Performance},
-    {"renderstats", GGDebugWindow::RenderStats},
-    {"spritesheets", GGDebugWindow::SpriteSheets},
+    {"console", GGDebugWindow::Console},         {"sounds", GGDebugWindow::Sounds},
+    {"textures", GGDebugWindow::Textures},       {"performace", GGDebugWindow::Performance},
+    {"renderstats", GGDebugWindow::RenderStats}, {"spritesheets", GGDebugWindow::SpriteSheets},
     {"threads", GGDebugWindow::Threads},
 };
 
@@ -128,15 +120,16 @@ void setDebugWindowVisible(GGDebugWindow window, bool visible)
 
 ConsoleLine::ConsoleLine(int level, std::string_view text)
     : m_level(level), m_text(GGRef<GGMutableString>::adopt(GGMutableString::make(text)))
-{}
+{
+}
 
 ConsoleLine* ConsoleLine::make(int level, std::string_view text) { return new ConsoleLine(level, text); }
 
 GGDebugConsole::GGDebugConsole()
-    : m_lines(GGRef<GGArray>::adopt(GGArray::make()))
-    , m_lineSprites(GGRef<GGList>::adopt(GGList::make()))
-    , m_history(GGRef<GGArray>::adopt(GGArray::make()))
-{}
+    : m_lines(GGRef<GGArray>::adopt(GGArray::make())), m_lineSprites(GGRef<GGList>::adopt(GGList::make())),
+      m_history(GGRef<GGArray>::adopt(GGArray::make()))
+{
+}
 
 GGDebugConsole* GGDebugConsole::make() { return new GGDebugConsole; }
 
@@ -380,7 +373,8 @@ int GGDebugConsole::addButton(int colour, GGString* firstText, GGString* secondT
         if (button.firstText)
             continue;
         button.colour = {static_cast<float>((colour >> 16) & 0xFF) / 255,
-            static_cast<float>((colour >> 8) & 0xFF) / 255, static_cast<float>(colour & 0xFF) / 255, 1};
+                         static_cast<float>((colour >> 8) & 0xFF) / 255,
+                         static_cast<float>(colour & 0xFF) / 255, 1};
         button.firstText = firstText;
         button.secondText = secondText;
         return static_cast<int>(slot) + 1;
@@ -505,15 +499,9 @@ struct DebuggerCommand {
     void (*run)(GGString* word);
 };
 constexpr DebuggerCommand kDebuggerCommands[] = {
-    {"clear", clearCommand},
-    {"print", printCommand},
-    {"p", printCommand},
-    {"exec", execCommand},
-    {"watch", watchCommand},
-    {"show", showCommand},
-    {"hide", hideCommand},
-    {"_trace", traceCounterCommand},
-    {"trace", traceCommand},
+    {"clear", clearCommand}, {"print", printCommand},         {"p", printCommand},
+    {"exec", execCommand},   {"watch", watchCommand},         {"show", showCommand},
+    {"hide", hideCommand},   {"_trace", traceCounterCommand}, {"trace", traceCommand},
 };
 
 } // namespace

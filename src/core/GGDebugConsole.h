@@ -48,7 +48,7 @@ void setConsoleScreenHeight(int height);
 
 // One console line: its level and its text, which an open line keeps growing.
 class ConsoleLine final : public GGObject {
-public:
+  public:
     static ConsoleLine* make(int level, std::string_view text);
 
     const char* className() const override { return "ConsoleLine"; }
@@ -56,7 +56,7 @@ public:
     int level() const { return m_level; }
     GGMutableString* text() const { return m_text.get(); }
 
-private:
+  private:
     ConsoleLine(int level, std::string_view text);
 
     int m_level;
@@ -85,7 +85,7 @@ enum GGConsoleKey : int {
 constexpr int kConsolePasteModifiers = 0x300;
 
 class GGDebugConsole final : public GGObject {
-public:
+  public:
     using CommandHandler = void (*)(GGString* text);
 
     // A fresh +1 console: hidden, not ready, no font.
@@ -147,7 +147,7 @@ public:
     int displayState() const { return m_displayState; }
     void setDisplayState(int state) { m_displayState = state; }
 
-private:
+  private:
     GGDebugConsole();
 
     void printText(int level, const GGString* text);

@@ -29,7 +29,10 @@ void GGDictionary::retainContents()
     }
 }
 
-GGString* GGDictionary::description() const { return stringWithFormat("GGDictionary with %d keys.", count()); }
+GGString* GGDictionary::description() const
+{
+    return stringWithFormat("GGDictionary with %d keys.", count());
+}
 
 GGString* GGDictionary::dump(int indent) const
 {
@@ -120,9 +123,15 @@ GGObject* GGDictionary::objectFor(std::string_view key) const
     return found ? m_entries[index].value.get() : nullptr;
 }
 
-GGObject* GGDictionary::objectFor(const GGString* key) const { return key ? objectFor(key->view()) : nullptr; }
+GGObject* GGDictionary::objectFor(const GGString* key) const
+{
+    return key ? objectFor(key->view()) : nullptr;
+}
 
-GGObject* GGDictionary::objectFor(const char* key) const { return key ? objectFor(std::string_view(key)) : nullptr; }
+GGObject* GGDictionary::objectFor(const char* key) const
+{
+    return key ? objectFor(std::string_view(key)) : nullptr;
+}
 
 void GGDictionary::removeObject(std::string_view key)
 {

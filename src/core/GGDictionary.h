@@ -18,7 +18,7 @@
 class GGArray;
 
 class GGDictionary final : public GGObject {
-public:
+  public:
     struct Entry {
         GGRef<GGString> key;
         GGRef<GGObject> value;
@@ -78,7 +78,7 @@ public:
     GGPoint sizeValue() const;
     GGRect rectValue() const;
 
-private:
+  private:
     GGDictionary() : GGObject(kKindDictionary) {}
     // Index of the key, or of where it would go, and whether it is there.
     std::pair<size_t, bool> search(std::string_view key) const;

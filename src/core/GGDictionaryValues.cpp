@@ -28,8 +28,8 @@ struct BoolWord {
 };
 
 constexpr std::array kBoolWords{
-    BoolWord{"yes", true},  BoolWord{"true", true},   BoolWord{"YES", true}, BoolWord{"TRUE", true},
-    BoolWord{"no", false},  BoolWord{"false", false}, BoolWord{"NO", false}, BoolWord{"FALSE", false},
+    BoolWord{"yes", true}, BoolWord{"true", true},   BoolWord{"YES", true}, BoolWord{"TRUE", true},
+    BoolWord{"no", false}, BoolWord{"false", false}, BoolWord{"NO", false}, BoolWord{"FALSE", false},
 };
 
 } // namespace

@@ -32,7 +32,7 @@ void setWriteFailureAfterBytes(long bytes);
 
 // An open file descriptor, closed when the handle goes away.
 class GGFileHandle {
-public:
+  public:
     GGFileHandle() = default;
     explicit GGFileHandle(int fd) : m_fd(fd) {}
     GGFileHandle(GGFileHandle&& other) noexcept;
@@ -46,7 +46,7 @@ public:
     // False when closing reported an error (a delayed write failure).
     bool close();
 
-private:
+  private:
     int m_fd = -1;
 };
 
@@ -67,7 +67,7 @@ int64_t readFileAt(const GGFileHandle& file, int64_t offset, std::span<uint8_t> 
 // renamed over the target only by commit(); dropped unfinished, it leaves the
 // target as it was.
 class GGAtomicFile {
-public:
+  public:
     explicit GGAtomicFile(const char* path);
     ~GGAtomicFile();
     GGAtomicFile(const GGAtomicFile&) = delete;
@@ -80,7 +80,7 @@ public:
     // The errno of the first failure, for the caller's message.
     int error() const { return m_error; }
 
-private:
+  private:
     bool fail();
 
     std::string m_path;

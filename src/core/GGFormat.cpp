@@ -138,19 +138,14 @@ void formatAppendV(std::string& out, const char* format, va_list args)
         ++p;
 
         switch (conversion) {
-        case '%':
-            out.push_back('%');
-            continue;
+        case '%': out.push_back('%'); continue;
         case '@':
             put('s');
             spec[n] = 0;
             stbAppend(out, spec, objectText(va_arg(ap, GGObject*)));
             continue;
-        case 'n':
-            (void)va_arg(ap, void*);
-            continue;
-        default:
-            break;
+        case 'n': (void)va_arg(ap, void*); continue;
+        default: break;
         }
 
         // Integers of every width are widened to 64 bits and printed with the
@@ -194,23 +189,26 @@ void formatAppendV(std::string& out, const char* format, va_list args)
         put(conversion);
         spec[n] = 0;
         switch (conversion) {
-        case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': case 'a': case 'A':
+        case 'f':
+        case 'F':
+        case 'e':
+        case 'E':
+        case 'g':
+        case 'G':
+        case 'a':
+        case 'A':
             if (length == Length::LongDouble)
                 stbAppend(out, spec, static_cast<double>(va_arg(ap, long double)));
             else
                 stbAppend(out, spec, va_arg(ap, double));
             break;
-        case 'c':
-            stbAppend(out, spec, va_arg(ap, int));
-            break;
+        case 'c': stbAppend(out, spec, va_arg(ap, int)); break;
         case 's': {
             const char* text = va_arg(ap, const char*);
             stbAppend(out, spec, text ? text : "(null)");
             break;
         }
-        case 'p':
-            stbAppend(out, spec, va_arg(ap, void*));
-            break;
+        case 'p': stbAppend(out, spec, va_arg(ap, void*)); break;
         default:
             // Not a conversion: print it as written, consuming nothing.
             out.append(spec, n);

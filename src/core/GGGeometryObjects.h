@@ -7,7 +7,7 @@
 #include <vector>
 
 class GGPointObject final : public GGObject {
-public:
+  public:
     static GGPointObject* make(GGPoint point);
 
     const char* className() const override { return "GGPointObject"; }
@@ -16,14 +16,14 @@ public:
     GGPoint point() const { return m_point; }
     void setPoint(GGPoint point) { m_point = point; }
 
-private:
+  private:
     explicit GGPointObject(GGPoint point) : GGObject(kKindPointObject), m_point(point) {}
 
     GGPoint m_point;
 };
 
 class GGRectObject final : public GGObject {
-public:
+  public:
     static GGRectObject* make(GGRect rect);
 
     const char* className() const override { return "GGRectObject"; }
@@ -32,14 +32,14 @@ public:
     GGRect rect() const { return m_rect; }
     void setRect(GGRect rect) { m_rect = rect; }
 
-private:
+  private:
     explicit GGRectObject(GGRect rect) : GGObject(kKindRectObject), m_rect(rect) {}
 
     GGRect m_rect;
 };
 
 class GGLineObject final : public GGObject {
-public:
+  public:
     static GGLineObject* make();
 
     const char* className() const override { return "GGLineObject"; }
@@ -48,7 +48,7 @@ public:
     std::vector<GGPoint>& points() { return m_points; }
     const std::vector<GGPoint>& points() const { return m_points; }
 
-private:
+  private:
     GGLineObject() : GGObject(kKindObject) {}
 
     std::vector<GGPoint> m_points;

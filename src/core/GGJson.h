@@ -16,7 +16,7 @@ class GGString;
 // the first error is logged as a warning and kept in the last-parse-error
 // slot when that is empty.
 class GGJson {
-public:
+  public:
     static GGObject* parse(const GGString* text, GGDictionary* defines);
 };
 

@@ -16,9 +16,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
-#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -98,7 +98,7 @@ thread_local ReaderStacks t_stacks;
 // a value repeats (coordinates and sizes repeat a lot in data files). A small
 // direct-mapped cache keeps the recent ones.
 class NumberCache {
-public:
+  public:
     GGRef<GGObject> integer(int32_t value)
     {
         if (value >= -kCachedNumberLimit && value <= kCachedNumberLimit)
@@ -114,7 +114,7 @@ public:
         return lookup(bits, GGNumber::Type::Float, [value] { return GGNumber::makeCachedFloat(value); });
     }
 
-private:
+  private:
     struct Slot {
         uint32_t bits = 0;
         GGRef<GGNumber> number;
@@ -135,10 +135,11 @@ private:
 };
 
 class Reader {
-public:
+  public:
     Reader(std::string_view text, GGDictionary* defines)
-        : m_tokens(text), m_defines(defines), m_entryStack(t_stacks.entries), m_elementStack(t_stacks.elements),
-          m_entryBase(m_entryStack.size()), m_elementBase(m_elementStack.size())
+        : m_tokens(text), m_defines(defines), m_entryStack(t_stacks.entries),
+          m_elementStack(t_stacks.elements), m_entryBase(m_entryStack.size()),
+          m_elementBase(m_elementStack.size())
     {
     }
     // A failed read leaves its partial containers on the stacks.
@@ -172,7 +173,7 @@ public:
         m_error = formatText("%s around line %d", message, m_tokens.line());
     }
 
-private:
+  private:
     using GGTokenizerMark = GGJsonTokenizer::Mark;
 
     bool enter()

@@ -51,7 +51,8 @@ const char* skipSpaces(const char* p, const char* end)
     const __m128i spaces = _mm_set1_epi8(' ');
     while (end - p >= 16) {
         const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const unsigned others = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, spaces))) & 0xFFFFu;
+        const unsigned others =
+            ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, spaces))) & 0xFFFFu;
         if (others)
             return p + __builtin_ctz(others);
         p += 16;
@@ -195,7 +196,8 @@ GGToken GGJsonTokenizer::next()
         if (part.type != GGTokenType::Quoted)
             closedByQuote = false;
         const size_t room = kTokenBufferSize - 1 - m_buffer.size();
-        m_buffer.insert(m_buffer.end(), part.text.begin(), part.text.begin() + std::min(room, part.text.size()));
+        m_buffer.insert(m_buffer.end(), part.text.begin(),
+                        part.text.begin() + std::min(room, part.text.size()));
         token.text = {m_buffer.data(), m_buffer.size()};
     }
     return token;

@@ -18,7 +18,7 @@ struct GGToken {
 };
 
 class GGJsonTokenizer {
-public:
+  public:
     // Tokens are cut to fit these buffers; nothing is written past them.
     static constexpr size_t kTokenBufferSize = 64000;
     static constexpr size_t kAppendBufferSize = 1024;
@@ -42,7 +42,7 @@ public:
         m_line = mark.line;
     }
 
-private:
+  private:
     // One token without "+" handling; quoted text goes to the buffer given.
     GGToken readToken(std::vector<char>& buffer, size_t capacity, bool* closedByQuote);
     void skipBlanksAndComments();

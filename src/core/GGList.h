@@ -15,7 +15,7 @@ struct GGListNode {
 };
 
 class GGList final : public GGObject {
-public:
+  public:
     static GGList* make();
 
     ~GGList() override;
@@ -34,7 +34,7 @@ public:
     bool removeObject(GGObject* obj);
     void removeAll();
 
-private:
+  private:
     GGList() : GGObject(kKindList) {}
 
     GGListNode* m_first = nullptr;

@@ -58,8 +58,8 @@ std::string localTime(const char* format)
 
 void appendPiece(const std::string& piece)
 {
-    appendToFile(
-        g_logFilePath.c_str(), std::span(reinterpret_cast<const uint8_t*>(piece.data()), piece.size()));
+    appendToFile(g_logFilePath.c_str(),
+                 std::span(reinterpret_cast<const uint8_t*>(piece.data()), piece.size()));
 }
 
 } // namespace

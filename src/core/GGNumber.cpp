@@ -81,10 +81,7 @@ GGNumber* GGNumber::makeCachedFloat(float value)
     return new GGNumber(value);
 }
 
-int32_t GGNumber::intValue() const
-{
-    return m_type == Type::Integer ? m_value.i : truncateToInt(m_value.f);
-}
+int32_t GGNumber::intValue() const { return m_type == Type::Integer ? m_value.i : truncateToInt(m_value.f); }
 
 float GGNumber::floatValue() const
 {

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 class GGNumber final : public GGObject {
-public:
+  public:
     enum class Type : int32_t { Integer = 0, Float = 1 };
 
     // +1 references for readers that hand them straight to a container;
@@ -30,7 +30,7 @@ public:
     bool isFloat() const { return m_type == Type::Float; }
     bool isInt() const { return m_type == Type::Integer; }
 
-private:
+  private:
     GGNumber(int32_t value);
     GGNumber(float value);
     friend GGNumber* sharedIntNumber(int32_t value);
@@ -56,10 +56,10 @@ inline bool isNumber(const GGObject* obj) { return obj && obj->baseKind() == kKi
 inline GGNumber* asNumber(GGObject* obj) { return isNumber(obj) ? static_cast<GGNumber*>(obj) : nullptr; }
 
 class GGNullObject final : public GGObject {
-public:
+  public:
     const char* className() const override { return "GGNullObject"; }
 
-private:
+  private:
     GGNullObject() : GGObject(kKindNullObject) {}
     friend GGNullObject* nullObject();
 };

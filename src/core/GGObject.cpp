@@ -18,13 +18,20 @@ struct KindName {
 };
 
 constexpr std::array kKindNames{
-    KindName{kKindString, "GGString"},        KindName{kKindMutableString, "GGMutableString"},
-    KindName{kKindArray, "GGArray"},          KindName{kKindDictionary, "GGDictionary"},
-    KindName{kKindNumber, "GGNumber"},        KindName{kKindList, "GGList"},
-    KindName{kKindPointObject, "GGPointObject"}, KindName{kKindRectObject, "GGRectObject"},
-    KindName{kKindImage, "GGImage"},          KindName{kKindTextSprite, "GGTextSprite"},
-    KindName{kKindTexture2D, "GGTexture2D"},  KindName{kKindData, "GGData"},
-    KindName{kKindNullObject, "GGNullObject"}, KindName{kKindBitmapFont, "GGBitmapFont"},
+    KindName{kKindString, "GGString"},
+    KindName{kKindMutableString, "GGMutableString"},
+    KindName{kKindArray, "GGArray"},
+    KindName{kKindDictionary, "GGDictionary"},
+    KindName{kKindNumber, "GGNumber"},
+    KindName{kKindList, "GGList"},
+    KindName{kKindPointObject, "GGPointObject"},
+    KindName{kKindRectObject, "GGRectObject"},
+    KindName{kKindImage, "GGImage"},
+    KindName{kKindTextSprite, "GGTextSprite"},
+    KindName{kKindTexture2D, "GGTexture2D"},
+    KindName{kKindData, "GGData"},
+    KindName{kKindNullObject, "GGNullObject"},
+    KindName{kKindBitmapFont, "GGBitmapFont"},
     KindName{kKindSpineRenderNode, "GGSpineRenderNode"},
 };
 

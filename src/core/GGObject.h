@@ -34,7 +34,7 @@ constexpr int32_t kRenderNodeBit = 0x100;
 constexpr int32_t kImmortalCount = -1000;
 
 class GGObject {
-public:
+  public:
     explicit GGObject(int32_t kind = kKindObject) : m_kind(kind) {}
     GGObject(const GGObject&) = delete;
     GGObject& operator=(const GGObject&) = delete;
@@ -66,7 +66,7 @@ public:
     // Shared constants are made immortal once, before anyone else sees them.
     void makeImmortal() { m_refCount = kImmortalCount; }
 
-private:
+  private:
     friend void retain(GGObject* obj);
     friend void release(GGObject* obj);
     friend void noteAutoreleased(GGObject* obj, int32_t delta);

@@ -104,7 +104,7 @@ void appendArgument(std::string& out, const std::string& argument, bool insideQu
 }
 
 class Preprocessor {
-public:
+  public:
     Preprocessor(const char* text, char* buffer, size_t size, const char* fileName)
         : m_p(text), m_fileName(fileName ? fileName : "file"), m_buffer(buffer), m_size(size)
     {
@@ -122,7 +122,7 @@ public:
         return m_buffer;
     }
 
-private:
+  private:
     void fail(PreprocessorError code)
     {
         if (m_failed)
@@ -152,7 +152,8 @@ private:
 
     bool grow(size_t size, Growth growth)
     {
-        char* grown = size <= kMaxOutputSize ? growScratchBuffer(m_buffer, static_cast<int64_t>(size)) : nullptr;
+        char* grown =
+            size <= kMaxOutputSize ? growScratchBuffer(m_buffer, static_cast<int64_t>(size)) : nullptr;
         if (!grown) {
             if (growth == Growth::Needed) {
                 m_failed = true;
@@ -294,9 +295,7 @@ private:
                 m_skipDepth = 0;
             --m_nesting;
             break;
-        case Directive::Other:
-            write('#');
-            break;
+        case Directive::Other: write('#'); break;
         }
         skipComment();
     }
@@ -315,7 +314,8 @@ private:
         if (*m_p == '(') {
             ++m_p;
             skipBlanks(m_p);
-            parameters = m_p[0] == '$' && m_p[1] == '_' ? GGMacroParameters::Joined : GGMacroParameters::Listed;
+            parameters =
+                m_p[0] == '$' && m_p[1] == '_' ? GGMacroParameters::Joined : GGMacroParameters::Listed;
             while (!endsLine(*m_p) && *m_p != ')')
                 ++m_p;
             if (*m_p == ')')
@@ -332,7 +332,8 @@ private:
             }
             body += *m_p;
         }
-        g_macros.insert_or_assign(std::string(name), GGRef<GGMacro>::adopt(GGMacro::make(name, body, parameters)));
+        g_macros.insert_or_assign(std::string(name),
+                                  GGRef<GGMacro>::adopt(GGMacro::make(name, body, parameters)));
     }
 
     // Operands joined by "||" and "&&", strictly left to right. A trailing
@@ -488,8 +489,8 @@ private:
         }
     }
 
-    void substitute(const std::string& body, const std::vector<std::string>& arguments, const std::string& joined,
-                    std::string& out)
+    void substitute(const std::string& body, const std::vector<std::string>& arguments,
+                    const std::string& joined, std::string& out)
     {
         bool insideQuotes = false;
         for (size_t i = 0; i < body.size() && !m_failed;) {
@@ -566,7 +567,8 @@ GGMacro::GGMacro(GGRef<GGString> name, GGRef<GGString> body, GGMacroParameters p
 
 GGMacro* GGMacro::make(std::string_view name, std::string_view body, GGMacroParameters parameters)
 {
-    GGRef<GGString> bodyString = body.empty() ? GGRef<GGString>(emptyString()) : GGRef<GGString>::adopt(GGString::make(body));
+    GGRef<GGString> bodyString =
+        body.empty() ? GGRef<GGString>(emptyString()) : GGRef<GGString>::adopt(GGString::make(body));
     return new GGMacro(GGRef<GGString>::adopt(GGString::make(name)), std::move(bodyString), parameters);
 }
 

@@ -21,7 +21,7 @@ enum class GGMacroParameters : int32_t {
 };
 
 class GGMacro final : public GGObject {
-public:
+  public:
     // A fresh +1 macro.
     static GGMacro* make(std::string_view name, std::string_view body, GGMacroParameters parameters);
 
@@ -30,7 +30,7 @@ public:
     GGString* body() const { return m_body.get(); }
     GGMacroParameters parameters() const { return m_parameters; }
 
-private:
+  private:
     GGMacro(GGRef<GGString> name, GGRef<GGString> body, GGMacroParameters parameters);
 
     GGRef<GGString> m_name;

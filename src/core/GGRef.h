@@ -10,23 +10,20 @@
 #include <utility>
 
 template <class T> class GGRef {
-public:
+  public:
     GGRef() = default;
     GGRef(std::nullptr_t) {}
     GGRef(T* ptr) : m_ptr(ptr) { retain(ptr); }
     GGRef(const GGRef& other) : m_ptr(other.m_ptr) { retain(m_ptr); }
     GGRef(GGRef&& other) noexcept : m_ptr(std::exchange(other.m_ptr, nullptr)) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    GGRef(const GGRef<U>& other) : m_ptr(other.get())
+    requires std::is_convertible_v<U*, T*> GGRef(const GGRef<U>& other) : m_ptr(other.get())
     {
         retain(m_ptr);
     }
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    GGRef(GGRef<U>&& other) noexcept : m_ptr(other.leakRef())
-    {
-    }
+    requires std::is_convertible_v<U*, T*> GGRef(GGRef<U>&& other)
+    noexcept : m_ptr(other.leakRef()) {}
     ~GGRef() { release(m_ptr); }
 
     [[nodiscard]] static GGRef adopt(T* ptr)
@@ -68,7 +65,7 @@ public:
     // Gives up ownership without releasing: the caller now holds the reference.
     [[nodiscard]] T* leakRef() { return std::exchange(m_ptr, nullptr); }
 
-private:
+  private:
     void assign(T* ptr)
     {
         retain(ptr);

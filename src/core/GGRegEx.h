@@ -13,7 +13,7 @@ class GGArray;
 class GGString;
 
 class GGRegEx final : public GGObject {
-public:
+  public:
     // A fresh +1 object. A pattern that does not compile gives an object that
     // never matches and keeps the library's message as its error text;
     // nothing is logged.
@@ -31,7 +31,7 @@ public:
 
     GGString* errorText() const { return m_errorText.get(); }
 
-private:
+  private:
     struct Compiled;
 
     GGRegEx();

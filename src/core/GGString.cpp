@@ -32,7 +32,8 @@ GGString* g_emptyString = [] {
 
 // Fields of the text, split where isSeparator says; a run of separators
 // counts once when mergeRuns is set.
-template <class IsSeparator> GGArray* splitFields(std::string_view text, IsSeparator isSeparator, bool mergeRuns)
+template <class IsSeparator>
+GGArray* splitFields(std::string_view text, IsSeparator isSeparator, bool mergeRuns)
 {
     GGArray* fields = array();
     size_t start = 0;
@@ -96,10 +97,7 @@ int32_t GGString::intValue() const
 
 float GGString::floatValue() const { return std::strtof(text(), nullptr); }
 
-uint32_t GGString::unsignedValue() const
-{
-    return static_cast<uint32_t>(std::strtoull(text(), nullptr, 10));
-}
+uint32_t GGString::unsignedValue() const { return static_cast<uint32_t>(std::strtoull(text(), nullptr, 10)); }
 
 GGPoint GGString::pointValue(GGPoint fallback) const
 {
@@ -122,7 +120,10 @@ bool GGString::isEqual(const GGString* other) const
     return this == other || view() == other->view();
 }
 
-bool GGString::isEqualToText(const char* other) const { return view() == std::string_view(other ? other : ""); }
+bool GGString::isEqualToText(const char* other) const
+{
+    return view() == std::string_view(other ? other : "");
+}
 
 int32_t GGString::find(const char* pattern, bool ignoreCase) const
 {
@@ -180,13 +181,15 @@ GGArray* GGString::splitLines() const
 
 GGArray* GGString::splitAt(char separator) const
 {
-    return splitFields(view(), [separator](char c) { return c == separator; }, false);
+    return splitFields(
+        view(), [separator](char c) { return c == separator; }, false);
 }
 
 GGArray* GGString::splitAtAny(const char* separators) const
 {
     const std::string_view set(separators ? separators : "");
-    return splitFields(view(), [set](char c) { return set.find(c) != std::string_view::npos; }, true);
+    return splitFields(
+        view(), [set](char c) { return set.find(c) != std::string_view::npos; }, true);
 }
 
 GGArray* GGString::splitWords() const { return splitAtAny(" \t\n\r"); }
@@ -266,10 +269,7 @@ constexpr const char* kRandomAlphabets[] = {
     "abcdefghijklmnopqrstuvwxyz0123456789",
 };
 
-char drawFrom(const char* alphabet)
-{
-    return alphabet[engineRandomInt() % std::strlen(alphabet)];
-}
+char drawFrom(const char* alphabet) { return alphabet[engineRandomInt() % std::strlen(alphabet)]; }
 
 } // namespace
 

@@ -13,7 +13,7 @@ class GGData;
 class GGNumber;
 
 class GGString : public GGObject {
-public:
+  public:
     // A fresh +1 string with a copy of the bytes (no tracking, no pool):
     // for readers that hand the reference straight to a container.
     static GGString* make(std::string_view text);
@@ -49,7 +49,7 @@ public:
     GGArray* splitWords() const;
     GGNumber* numberValue() const;
 
-protected:
+  protected:
     explicit GGString(int32_t kind) : GGObject(kind) {}
 
     char* m_text = nullptr;
@@ -57,7 +57,7 @@ protected:
 };
 
 class GGMutableString final : public GGString {
-public:
+  public:
     static GGMutableString* make(std::string_view text);
 
     const char* className() const override { return "GGMutableString"; }
@@ -73,7 +73,7 @@ public:
     bool stripEnclosing(char c);
     char lastCharacter() const;
 
-private:
+  private:
     GGMutableString() : GGString(kKindString) {}
     void reserve(size_t length);
 

@@ -19,7 +19,7 @@ enum class GGPrefsLocation { DataDirectory, FullPath };
 enum class GGPrefsSave { IfChanged, Always };
 
 class GGUserPrefs final : public GGObject {
-public:
+  public:
     // A fresh +1 store; nothing is read until the first getter or setter.
     static GGUserPrefs* make(const char* nameOrPath, GGPrefsLocation location);
 
@@ -71,7 +71,7 @@ public:
     bool save(GGPrefsSave when);
     bool isDirty() const { return m_dirty; }
 
-private:
+  private:
     explicit GGUserPrefs(const char* nameOrPath, GGPrefsLocation location);
     // The values, read from the file on the first call; null while there is
     // no file name or no folder to find it in.

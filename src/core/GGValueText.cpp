@@ -87,8 +87,9 @@ bool scanColor(const char* text, GGColor* out)
         return false;
     unsigned rgb = 0;
     if (std::sscanf(text, "#%06x", &rgb) == 1) {
-        *out = {static_cast<float>((rgb >> 16) & 0xFF) / 255.0f, static_cast<float>((rgb >> 8) & 0xFF) / 255.0f,
-                static_cast<float>(rgb & 0xFF) / 255.0f, 1.0f};
+        *out = {static_cast<float>((rgb >> 16) & 0xFF) / 255.0f,
+                static_cast<float>((rgb >> 8) & 0xFF) / 255.0f, static_cast<float>(rgb & 0xFF) / 255.0f,
+                1.0f};
         return true;
     }
     float values[4];

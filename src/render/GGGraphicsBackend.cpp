@@ -7,10 +7,8 @@
 std::unique_ptr<GGGraphicsBackend> makeGraphicsBackend(GGBackendKind kind)
 {
     switch (kind) {
-    case GGBackendKind::Null:
-        return std::make_unique<GGNullBackend>();
-    case GGBackendKind::OpenGL:
-        return std::make_unique<GGGLBackend>();
+    case GGBackendKind::Null: return std::make_unique<GGNullBackend>();
+    case GGBackendKind::OpenGL: return std::make_unique<GGGLBackend>();
     }
     return nullptr;
 }

@@ -54,13 +54,14 @@ struct GGPassClear {
 };
 
 class GGBackendTexture {
-public:
+  public:
     virtual ~GGBackendTexture() = default;
 
     // Allocates storage of the format and size and fills it from pixels
     // (rows top-down, pitch width × bytes per pixel) or leaves it undefined
     // when pixels is null.
-    [[nodiscard]] virtual bool create(GGPixelFormat format, int32_t width, int32_t height, const uint8_t* pixels) = 0;
+    [[nodiscard]] virtual bool create(GGPixelFormat format, int32_t width, int32_t height,
+                                      const uint8_t* pixels) = 0;
     // An RGBA8 texture that passes can draw into.
     [[nodiscard]] virtual bool createRenderTarget(int32_t width, int32_t height, bool readable) = 0;
     [[nodiscard]] virtual bool resizeRenderTarget(int32_t width, int32_t height) = 0;
@@ -80,7 +81,7 @@ public:
     // Rows of a render target are stored bottom row first.
     virtual bool rowsBottomUp() const = 0;
 
-protected:
+  protected:
     int32_t m_width = 0;
     int32_t m_height = 0;
     GGPixelFormat m_format = GGPixelFormat::Other;
@@ -124,14 +125,14 @@ struct GGDrawRange {
 };
 
 class GGBackendMesh {
-public:
+  public:
     virtual ~GGBackendMesh() = default;
     virtual void upload(const GGMeshData& data) = 0;
     virtual void draw(const GGDrawParameters& parameters, const GGDrawRange& range) = 0;
 };
 
 class GGGraphicsBackend {
-public:
+  public:
     virtual ~GGGraphicsBackend() = default;
 
     // The name failure messages print ("OpenGL 3.3").
@@ -165,7 +166,8 @@ public:
     virtual void setScissor(bool enabled, const GGIntRect& rect) = 0;
 
     virtual std::unique_ptr<GGBackendTexture> createTexture() = 0;
-    virtual std::unique_ptr<GGBackendMesh> createMesh(const GGPipelineInfo& pipeline, GGPrimitive primitive) = 0;
+    virtual std::unique_ptr<GGBackendMesh> createMesh(const GGPipelineInfo& pipeline,
+                                                      GGPrimitive primitive) = 0;
 };
 
 enum class GGBackendKind { OpenGL, Null };

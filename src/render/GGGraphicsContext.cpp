@@ -66,8 +66,7 @@ void startGraphics(SDL_Window* window, int32_t videoDeviceIndex)
         logFatal("Failed to create a %s renderer.", name);
     case GGGraphicsRenderer::AttachResult::NoWindowTarget:
         logFatal("Failed to create a %s render target for the main window.", name);
-    case GGGraphicsRenderer::AttachResult::Attached:
-        break;
+    case GGGraphicsRenderer::AttachResult::Attached: break;
     }
     if (!context.backend().createPipelines())
         logFatal("Failed to create a %s renderer.", name);

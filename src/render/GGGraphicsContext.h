@@ -13,7 +13,7 @@
 struct SDL_Window;
 
 class GGGraphicsContext {
-public:
+  public:
     explicit GGGraphicsContext(GGBackendKind kind);
     ~GGGraphicsContext();
     GGGraphicsContext(const GGGraphicsContext&) = delete;
@@ -34,7 +34,7 @@ public:
     // A requested filter direction after the debug override.
     static bool filterAfterOverride(bool requestedLinear, int32_t overrideSetting);
 
-private:
+  private:
     std::unique_ptr<GGGraphicsBackend> m_backend;
     std::unique_ptr<GGGraphicsDevice> m_device;
     std::unique_ptr<GGGraphicsRenderer> m_renderer;

@@ -19,7 +19,7 @@ struct GGGraphicsSettings {
 };
 
 class GGGraphicsDevice {
-public:
+  public:
     explicit GGGraphicsDevice(GGGraphicsBackend& backend) : m_backend(backend) {}
     virtual ~GGGraphicsDevice();
     GGGraphicsDevice(const GGGraphicsDevice&) = delete;
@@ -32,7 +32,7 @@ public:
     const std::string& rendererName() const { return m_rendererName; }
     uint32_t debugFlags() const { return m_debugFlags; }
 
-private:
+  private:
     int32_t selectAdapter(int32_t videoDeviceIndex) const;
 
     GGGraphicsBackend& m_backend;

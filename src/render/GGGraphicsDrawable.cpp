@@ -116,7 +116,8 @@ void GGGraphicsDrawable::setQuads(std::span<const float> positions, std::span<co
                                   int32_t quadCount, std::span<const uint16_t> indices)
 {
     const auto floats = static_cast<size_t>(std::max(quadCount, 0)) * 8;
-    assert(positions.size() >= floats && texcoords.size() >= floats && "quad arrays shorter than the quad count");
+    assert(positions.size() >= floats && texcoords.size() >= floats &&
+           "quad arrays shorter than the quad count");
     const GGVertexView view =
         lockVertices(kLockTexcoord, quadCount * kVerticesPerQuad, static_cast<int32_t>(indices.size()));
     std::copy_n(positions.begin(), floats, view.position);
@@ -138,7 +139,8 @@ void GGGraphicsDrawable::setQuadBatch(const GGQuadBatch& batch, int32_t indexQua
     const auto quads = static_cast<size_t>(std::max(batch.quadCount, 0));
     const auto indexCount = static_cast<size_t>(std::max(indexQuadCount, 0)) * kIndicesPerQuad;
     assert(batch.positions.size() >= quads * 8 && batch.texcoords.size() >= quads * 8 &&
-           batch.colors.size() >= quads * 16 && batch.indices.size() >= indexCount && "quad batch arrays too short");
+           batch.colors.size() >= quads * 16 && batch.indices.size() >= indexCount &&
+           "quad batch arrays too short");
     const GGVertexView view = lockVertices(kLockTexcoord, static_cast<int32_t>(quads) * kVerticesPerQuad,
                                            static_cast<int32_t>(indexCount));
     std::copy_n(batch.positions.begin(), quads * 8, view.position);
@@ -149,7 +151,8 @@ void GGGraphicsDrawable::setQuadBatch(const GGQuadBatch& batch, int32_t indexQua
     unlockVertices(view);
 }
 
-void GGGraphicsDrawable::setInterleavedVertices(std::span<const uint8_t> vertices, std::span<const uint16_t> indices)
+void GGGraphicsDrawable::setInterleavedVertices(std::span<const uint8_t> vertices,
+                                                std::span<const uint16_t> indices)
 {
     const size_t vertexCount = vertices.size() / kInterleavedVertexBytes;
     m_vertexCount = static_cast<int32_t>(vertexCount);
@@ -173,7 +176,8 @@ void GGGraphicsDrawable::bindTexture(const char* name, GGGraphicsTexture* textur
 void GGGraphicsDrawable::setMatrix(const char* name, const GGMatrix4& matrix)
 {
     const GGParameterSlot slot = parameterSlotForName(name);
-    if (slot == GGParameterSlot::Count || kParameterInfo[static_cast<int>(slot)].type != GGParameterType::Float4x4)
+    if (slot == GGParameterSlot::Count ||
+        kParameterInfo[static_cast<int>(slot)].type != GGParameterType::Float4x4)
         return;
     Binding& binding = m_bindings[static_cast<size_t>(slot)];
     binding.source = Source::Value;
@@ -197,12 +201,8 @@ void GGGraphicsDrawable::submit(const GGDrawRange& range)
     for (size_t slot = 0; slot < m_bindings.size(); ++slot) {
         const Binding& binding = m_bindings[slot];
         switch (binding.source) {
-        case Source::Cell:
-            parameters.values[slot] = binding.cell->values().data();
-            break;
-        case Source::Value:
-            parameters.values[slot] = binding.value.data();
-            break;
+        case Source::Cell: parameters.values[slot] = binding.cell->values().data(); break;
+        case Source::Value: parameters.values[slot] = binding.value.data(); break;
         case Source::Default:
             parameters.values[slot] = parameterDefault(static_cast<GGParameterSlot>(slot)).data();
             break;

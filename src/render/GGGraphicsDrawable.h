@@ -52,7 +52,7 @@ struct GGQuadBatch {
 enum class GGFlipV { No, Yes };
 
 class GGGraphicsDrawable final : public GGObject {
-public:
+  public:
     // A fresh +1 drawable with its mesh built (createDrawable done).
     static GGGraphicsDrawable* make(int32_t pipelineKind, int32_t flags);
 
@@ -103,7 +103,7 @@ public:
     std::span<const uint16_t> indices() const { return m_indices; }
     GGGraphicsTexture* boundTexture() const { return m_texture.get(); }
 
-private:
+  private:
     GGGraphicsDrawable() = default;
     bool createDrawable(int32_t pipelineKind, int32_t flags);
     float* sizeStream(GGVertexStream stream, bool present);

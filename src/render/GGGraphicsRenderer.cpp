@@ -35,10 +35,10 @@ GGWindowTargetSizing GGGraphicsRenderer::windowTargetSizing() const
 
 void GGGraphicsRenderer::sizeWindowTarget()
 {
-    m_windowTargetSize = windowTargetSizing() == GGWindowTargetSizing::Fixed
-                             ? GGIntSize{static_cast<int32_t>(m_fixedRenderSize.x),
-                                         static_cast<int32_t>(m_fixedRenderSize.y)}
-                             : m_backend.windowPixelSize(m_window);
+    m_windowTargetSize =
+        windowTargetSizing() == GGWindowTargetSizing::Fixed
+            ? GGIntSize{static_cast<int32_t>(m_fixedRenderSize.x), static_cast<int32_t>(m_fixedRenderSize.y)}
+            : m_backend.windowPixelSize(m_window);
 }
 
 void GGGraphicsRenderer::resizeWindowTarget()
@@ -57,7 +57,8 @@ GGData* GGGraphicsRenderer::readWindowPixels()
     if (size.width <= 0 || size.height <= 0)
         return nullptr;
     GGData* data = dataWithLength(static_cast<size_t>(size.width) * static_cast<size_t>(size.height) * 4);
-    if (!data || !m_backend.readWindowPixels(size, {data->mutableBytes(), static_cast<size_t>(data->length())}))
+    if (!data ||
+        !m_backend.readWindowPixels(size, {data->mutableBytes(), static_cast<size_t>(data->length())}))
         return nullptr;
     return data;
 }
@@ -229,4 +230,7 @@ void GGGraphicsRenderer::dropSolidRect()
     m_solidMax = nullptr;
 }
 
-void fillSolidRect(const GGRect& rect, const GGColor& color) { graphicsContext().renderer().fillSolidRect(rect, color); }
+void fillSolidRect(const GGRect& rect, const GGColor& color)
+{
+    graphicsContext().renderer().fillSolidRect(rect, color);
+}

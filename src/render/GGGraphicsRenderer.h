@@ -15,7 +15,7 @@
 struct SDL_Window;
 
 class GGGraphicsRenderer {
-public:
+  public:
     explicit GGGraphicsRenderer(GGGraphicsBackend& backend) : m_backend(backend) {}
     virtual ~GGGraphicsRenderer();
     GGGraphicsRenderer(const GGGraphicsRenderer&) = delete;
@@ -81,7 +81,7 @@ public:
     void dropSolidRect();
     bool hasSolidRect() const { return m_solidRect.get() != nullptr; }
 
-private:
+  private:
     void buildSolidRect();
     void sizeWindowTarget();
     GGWindowTargetSizing windowTargetSizing() const;

@@ -37,7 +37,8 @@ void GGGraphicsTexture::finishCreation(int32_t width, int32_t height)
     setFilter(context.defaultMinLinear(), context.defaultMagLinear());
 }
 
-bool GGGraphicsTexture::createPixels(GGPixelFormat format, const uint8_t* pixels, int32_t width, int32_t height)
+bool GGGraphicsTexture::createPixels(GGPixelFormat format, const uint8_t* pixels, int32_t width,
+                                     int32_t height)
 {
     GGBackendTexture* texture = freshBackendTexture();
     if (!texture || width <= 0 || height <= 0 || !texture->create(format, width, height, pixels)) {

@@ -15,7 +15,7 @@ enum class GGRenderTargetUse { Texture, RenderTarget };
 enum class GGReadback { NotReadable, Readable };
 
 class GGGraphicsTexture : public GGObject {
-public:
+  public:
     // A fresh +1 texture without a backend texture.
     static GGGraphicsTexture* make();
 
@@ -49,18 +49,21 @@ public:
     // Decoded pixels carry straight alpha, so no texture asks for a
     // premultiplied tint.
     bool premultipliedTint() const { return false; }
-    bool rowsBottomUp() const { return m_texture && m_texture->isRenderTarget() && m_texture->rowsBottomUp(); }
+    bool rowsBottomUp() const
+    {
+        return m_texture && m_texture->isRenderTarget() && m_texture->rowsBottomUp();
+    }
 
     GGBackendTexture* backendTexture() const { return m_texture.get(); }
 
-protected:
+  protected:
     explicit GGGraphicsTexture(int32_t kind) : GGObject(kind) {}
     void dropBackendTexture();
     // Drops the previous backend texture and makes a new, empty one.
     GGBackendTexture* freshBackendTexture();
     bool createPixels(GGPixelFormat format, const uint8_t* pixels, int32_t width, int32_t height);
 
-private:
+  private:
     void finishCreation(int32_t width, int32_t height);
 
     std::unique_ptr<GGBackendTexture> m_texture;
@@ -70,7 +73,7 @@ private:
 };
 
 class GGTexture2D final : public GGGraphicsTexture {
-public:
+  public:
     static GGTexture2D* make();
 
     const char* className() const override { return "GGTexture2D"; }
@@ -83,7 +86,7 @@ public:
     float lastUseTime() const { return m_lastUseTime; }
     void setLastUseTime(float seconds) { m_lastUseTime = seconds; }
 
-private:
+  private:
     GGTexture2D() : GGGraphicsTexture(kKindTexture2D) {}
 
     int32_t m_useCount = 0;

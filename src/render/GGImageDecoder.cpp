@@ -75,13 +75,14 @@ std::optional<GGDecodedImage> decodeJPEG(std::span<const uint8_t> bytes)
     int height = 0;
     int subsampling = 0;
     int colorspace = 0;
-    if (tjDecompressHeader3(handle.get(), bytes.data(), length, &width, &height, &subsampling, &colorspace) != 0 ||
+    if (tjDecompressHeader3(handle.get(), bytes.data(), length, &width, &height, &subsampling, &colorspace) !=
+            0 ||
         !sizeAcceptable(width, height))
         return std::nullopt;
     GGDecodedImage image{width, height, {}};
     image.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-    if (tjDecompress2(handle.get(), bytes.data(), length, image.pixels.data(), width, width * 4, height, TJPF_RGBA,
-                      TJFLAG_STOPONWARNING) != 0)
+    if (tjDecompress2(handle.get(), bytes.data(), length, image.pixels.data(), width, width * 4, height,
+                      TJPF_RGBA, TJFLAG_STOPONWARNING) != 0)
         return std::nullopt;
     return image;
 }

@@ -14,14 +14,15 @@
 
 namespace {
 
-static_assert(sizeof(ImDrawVert) == kInterleavedVertexBytes && offsetof(ImDrawVert, uv) == kInterleavedTexcoordOffset &&
+static_assert(sizeof(ImDrawVert) == kInterleavedVertexBytes &&
+                  offsetof(ImDrawVert, uv) == kInterleavedTexcoordOffset &&
                   offsetof(ImDrawVert, col) == kInterleavedColorOffset,
               "the overlay's vertices must match the interleaved stream");
 static_assert(sizeof(ImDrawIdx) == sizeof(uint16_t), "the overlay must use 16-bit indices");
 
 // A list's mesh of the kind, its vertices written on first use each frame.
-GGGraphicsDrawable* meshFor(GGRef<GGGraphicsDrawable>& mesh, bool& filled, int32_t kind, const ImDrawList& list,
-                            const GGMatrix4& projection)
+GGGraphicsDrawable* meshFor(GGRef<GGGraphicsDrawable>& mesh, bool& filled, int32_t kind,
+                            const ImDrawList& list, const GGMatrix4& projection)
 {
     if (!mesh)
         mesh = GGRef<GGGraphicsDrawable>::adopt(GGGraphicsDrawable::make(kind, kDrawableIndexed));
@@ -87,8 +88,9 @@ void GGOverlayRenderer::draw(const ImDrawData& data)
             if (mesh) {
                 mesh->bindTexture("colorMap", texture);
                 const ImVec4& clip = command.ClipRect;
-                renderer.setScissor(true, static_cast<int32_t>(clip.x), static_cast<int32_t>(framebufferHeight - clip.w),
-                                    static_cast<int32_t>(clip.z - clip.x), static_cast<int32_t>(clip.w - clip.y));
+                renderer.setScissor(
+                    true, static_cast<int32_t>(clip.x), static_cast<int32_t>(framebufferHeight - clip.w),
+                    static_cast<int32_t>(clip.z - clip.x), static_cast<int32_t>(clip.w - clip.y));
                 mesh->drawIndexRange(firstIndex, count);
             }
             firstIndex += count;

@@ -14,7 +14,7 @@
 struct ImDrawData;
 
 class GGOverlayRenderer {
-public:
+  public:
     // The overlay's font atlas (one byte a pixel) as a texture the renderer
     // keeps; the caller hands it to the overlay as the atlas's texture id.
     // Null when the texture cannot be made.
@@ -25,7 +25,7 @@ public:
     // its size in framebuffer pixels is empty, or the pass is refused.
     void draw(const ImDrawData& data);
 
-private:
+  private:
     // A list's meshes, kept from frame to frame so drawing allocates
     // nothing once the overlay has settled.
     struct ListMeshes {

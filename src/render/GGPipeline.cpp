@@ -5,13 +5,16 @@
 
 namespace {
 
-constexpr uint32_t kTexturedInputs = streamBit(GGVertexStream::Position) | streamBit(GGVertexStream::Texcoord);
-constexpr uint32_t kColoredInputs = streamBit(GGVertexStream::Position) | streamBit(GGVertexStream::VertexColor);
+constexpr uint32_t kTexturedInputs =
+    streamBit(GGVertexStream::Position) | streamBit(GGVertexStream::Texcoord);
+constexpr uint32_t kColoredInputs =
+    streamBit(GGVertexStream::Position) | streamBit(GGVertexStream::VertexColor);
 constexpr uint32_t kTextInputs = kTexturedInputs | streamBit(GGVertexStream::VertexColor);
 constexpr uint32_t kTexturedParameters = slotBit(GGParameterSlot::ModelViewProj) |
-                                         slotBit(GGParameterSlot::TextureMatrix) | slotBit(GGParameterSlot::Color) |
-                                         slotBit(GGParameterSlot::ColorMap);
-constexpr uint32_t kColoredParameters = slotBit(GGParameterSlot::ModelViewProj) | slotBit(GGParameterSlot::Color);
+                                         slotBit(GGParameterSlot::TextureMatrix) |
+                                         slotBit(GGParameterSlot::Color) | slotBit(GGParameterSlot::ColorMap);
+constexpr uint32_t kColoredParameters =
+    slotBit(GGParameterSlot::ModelViewProj) | slotBit(GGParameterSlot::Color);
 constexpr uint32_t kSolidRectParameters =
     kColoredParameters | slotBit(GGParameterSlot::VertexMin) | slotBit(GGParameterSlot::VertexMax);
 
@@ -24,8 +27,10 @@ constexpr std::array kPipelines{
     GGPipelineInfo{4, GGProgram::Textured, GGBlendMode::Opaque, kTexturedInputs, kTexturedParameters},
     GGPipelineInfo{8, GGProgram::SolidRect, GGBlendMode::Alpha, streamBit(GGVertexStream::Position),
                    kSolidRectParameters},
-    GGPipelineInfo{17, GGProgram::TexturedVertexColored, GGBlendMode::Alpha, kTextInputs, kTexturedParameters},
-    GGPipelineInfo{18, GGProgram::AlphaMaskVertexColored, GGBlendMode::Alpha, kTextInputs, kTexturedParameters},
+    GGPipelineInfo{17, GGProgram::TexturedVertexColored, GGBlendMode::Alpha, kTextInputs,
+                   kTexturedParameters},
+    GGPipelineInfo{18, GGProgram::AlphaMaskVertexColored, GGBlendMode::Alpha, kTextInputs,
+                   kTexturedParameters},
 };
 
 constexpr std::array<float, 16> kIdentity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -46,17 +51,12 @@ GGParameterSlot parameterSlotForName(std::string_view name)
 int parameterFloatCount(GGParameterSlot slot)
 {
     switch (kParameterInfo[static_cast<int>(slot)].type) {
-    case GGParameterType::Float:
-        return 1;
-    case GGParameterType::Float2:
-        return 2;
-    case GGParameterType::Float4:
-        return 4;
-    case GGParameterType::Float4x4:
-        return 16;
+    case GGParameterType::Float: return 1;
+    case GGParameterType::Float2: return 2;
+    case GGParameterType::Float4: return 4;
+    case GGParameterType::Float4x4: return 16;
     case GGParameterType::Symbolic:
-    case GGParameterType::Texture:
-        break;
+    case GGParameterType::Texture: break;
     }
     return 0;
 }
@@ -74,11 +74,8 @@ std::span<const float> parameterDefault(GGParameterSlot slot)
 {
     switch (slot) {
     case GGParameterSlot::ModelViewProj:
-    case GGParameterSlot::TextureMatrix:
-        return kIdentity;
-    case GGParameterSlot::Color:
-        return kWhite;
-    default:
-        return kZeros;
+    case GGParameterSlot::TextureMatrix: return kIdentity;
+    case GGParameterSlot::Color: return kWhite;
+    default: return kZeros;
     }
 }

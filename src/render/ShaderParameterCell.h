@@ -11,7 +11,7 @@
 #include <span>
 
 class ShaderParameterCell final : public GGObject {
-public:
+  public:
     enum class Type { Float, Float2, Float4, Float4x4 };
 
     // A fresh +1 cell holding zeros (the identity for a matrix).
@@ -39,7 +39,7 @@ public:
     // All 16 floats; the type says how many mean something.
     std::span<const float, 16> values() const { return m_values; }
 
-private:
+  private:
     explicit ShaderParameterCell(Type type) : m_type(type) {}
 
     Type m_type;

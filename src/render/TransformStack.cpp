@@ -18,7 +18,9 @@ GGMatrix4 multiply(const GGMatrix4& a, const GGMatrix4& b)
 
 GGVector4 transformRow(const GGVector4& v, const GGMatrix4& m)
 {
-    const auto column = [&](int c) { return v.x * m.m[0][c] + v.y * m.m[1][c] + v.z * m.m[2][c] + v.w * m.m[3][c]; };
+    const auto column = [&](int c) {
+        return v.x * m.m[0][c] + v.y * m.m[1][c] + v.z * m.m[2][c] + v.w * m.m[3][c];
+    };
     return {column(0), column(1), column(2), column(3)};
 }
 

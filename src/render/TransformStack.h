@@ -9,7 +9,7 @@
 #include <array>
 
 class TransformStack {
-public:
+  public:
     // Entries above the identity base.
     static constexpr int kDepthLimit = 24;
 
@@ -41,7 +41,7 @@ public:
     // top × projection, the "modelViewProj" of the current top.
     GGMatrix4 modelViewProj() const { return multiply(top(), m_projection); }
 
-private:
+  private:
     void preMultiply(const GGMatrix4& transform);
 
     GGMatrix4 m_projection = GGMatrix4::identity();

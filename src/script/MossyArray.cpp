@@ -32,10 +32,7 @@ Array::~Array()
     delete[] m_buffer;
 }
 
-void Array::destroy()
-{
-    delete this;
-}
+void Array::destroy() { delete this; }
 
 void Array::regrow(int32_t front, int32_t back)
 {

@@ -109,10 +109,7 @@ ExpressionList* expressionList(Compiler& compiler, ExpressionList* list, Express
     return list;
 }
 
-ParamList* paramList(Compiler& compiler)
-{
-    return compiler.make<ParamList>();
-}
+ParamList* paramList(Compiler& compiler) { return compiler.make<ParamList>(); }
 
 ParamList* paramList(Compiler& compiler, ParamList* list, std::string_view name, Expression* defaultValue)
 {
@@ -154,10 +151,7 @@ ConstExpression* boolConstant(Compiler& compiler, bool value)
     return node;
 }
 
-ConstExpression* nullConstant(Compiler& compiler)
-{
-    return constant(compiler, ConstKind::Null);
-}
+ConstExpression* nullConstant(Compiler& compiler) { return constant(compiler, ConstKind::Null); }
 
 Expression* nameExpression(Compiler& compiler, std::string_view name)
 {
@@ -301,22 +295,17 @@ Statement* returnStatement(Compiler& compiler, Expression* value)
     return node;
 }
 
-Statement* breakStatement(Compiler& compiler)
-{
-    return compiler.make<BreakStatement>();
-}
+Statement* breakStatement(Compiler& compiler) { return compiler.make<BreakStatement>(); }
 
-Statement* continueStatement(Compiler& compiler)
-{
-    return compiler.make<ContinueStatement>();
-}
+Statement* continueStatement(Compiler& compiler) { return compiler.make<ContinueStatement>(); }
 
 Statement* localStatement(Compiler& compiler, std::string_view name, Expression* value)
 {
     LocalStatement* node = compiler.make<LocalStatement>();
     // Declared only now, so the initial value saw the names from before.
     node->variable = declareLocal(compiler, *compiler.currentFunction(), name);
-    const bool isNull = value && value->isConst() && static_cast<ConstExpression*>(value)->kind == ConstKind::Null;
+    const bool isNull =
+        value && value->isConst() && static_cast<ConstExpression*>(value)->kind == ConstKind::Null;
     node->value = isNull ? nullptr : value;
     return node;
 }
@@ -338,7 +327,8 @@ void defineConstant(Compiler& compiler, std::string_view name, Expression* value
         compiler.fail("const " + std::string(name) + " already defined.");
 }
 
-Statement* ifStatement(Compiler& compiler, Expression* condition, Statement* thenStatement, Statement* elseStatement)
+Statement* ifStatement(Compiler& compiler, Expression* condition, Statement* thenStatement,
+                       Statement* elseStatement)
 {
     IfStatement* node = compiler.make<IfStatement>();
     node->condition = condition;
@@ -367,7 +357,8 @@ Statement* doLoop(Compiler& compiler, Expression* condition, Statement* body)
     return node;
 }
 
-Statement* rangeLoop(Compiler& compiler, Expression* variable, Expression* start, Expression* end, Statement* body)
+Statement* rangeLoop(Compiler& compiler, Expression* variable, Expression* start, Expression* end,
+                     Statement* body)
 {
     SimpleForStatement* node = compiler.make<SimpleForStatement>();
     node->variable = variable;
@@ -404,8 +395,8 @@ Statement* forLoop(Compiler& compiler, Expression* variable, Expression* initial
     return node;
 }
 
-Statement* foreachLoop(Compiler& compiler, Expression* keyTarget, Expression* valueTarget, Expression* container,
-                       Statement* body)
+Statement* foreachLoop(Compiler& compiler, Expression* keyTarget, Expression* valueTarget,
+                       Expression* container, Statement* body)
 {
     ForeachStatement* node = compiler.make<ForeachStatement>();
     node->keyTarget = keyTarget;

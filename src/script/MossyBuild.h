@@ -58,14 +58,16 @@ Statement* continueStatement(Compiler& compiler);
 Statement* localStatement(Compiler& compiler, std::string_view name, Expression* value);
 Statement* globalStatement(Compiler& compiler, std::string_view name, Expression* value);
 void defineConstant(Compiler& compiler, std::string_view name, Expression* value);
-Statement* ifStatement(Compiler& compiler, Expression* condition, Statement* thenStatement, Statement* elseStatement);
+Statement* ifStatement(Compiler& compiler, Expression* condition, Statement* thenStatement,
+                       Statement* elseStatement);
 Statement* whileLoop(Compiler& compiler, Expression* condition, Statement* body);
 Statement* doLoop(Compiler& compiler, Expression* condition, Statement* body);
-Statement* rangeLoop(Compiler& compiler, Expression* variable, Expression* start, Expression* end, Statement* body);
+Statement* rangeLoop(Compiler& compiler, Expression* variable, Expression* start, Expression* end,
+                     Statement* body);
 Statement* forLoop(Compiler& compiler, Expression* variable, Expression* initial, Expression* condition,
                    Expression* increment, Statement* body);
-Statement* foreachLoop(Compiler& compiler, Expression* keyTarget, Expression* valueTarget, Expression* container,
-                       Statement* body);
+Statement* foreachLoop(Compiler& compiler, Expression* keyTarget, Expression* valueTarget,
+                       Expression* container, Statement* body);
 
 // Opens the scope of a "local" loop variable and declares it there.
 void openLoopLocal(Compiler& compiler, std::string_view name);

@@ -32,10 +32,7 @@ constexpr int32_t kNullDefault = -1;
 
 // ---- writing
 
-void put8(std::vector<uint8_t>& out, uint8_t value)
-{
-    out.push_back(value);
-}
+void put8(std::vector<uint8_t>& out, uint8_t value) { out.push_back(value); }
 
 // Grows the buffer by count bytes and returns where they start: a chunk of
 // many fields grows once and is then filled in place.
@@ -54,10 +51,7 @@ uint8_t* store32(uint8_t* at, uint32_t value)
     return at + 4;
 }
 
-void patch32(std::vector<uint8_t>& out, size_t at, uint32_t value)
-{
-    store32(out.data() + at, value);
-}
+void patch32(std::vector<uint8_t>& out, size_t at, uint32_t value) { store32(out.data() + at, value); }
 
 void putWords(std::vector<uint8_t>& out, std::span<const uint32_t> words)
 {
@@ -66,10 +60,7 @@ void putWords(std::vector<uint8_t>& out, std::span<const uint32_t> words)
         at = store32(at, word);
 }
 
-void put32(std::vector<uint8_t>& out, uint32_t value)
-{
-    store32(grow(out, 4), value);
-}
+void put32(std::vector<uint8_t>& out, uint32_t value) { store32(grow(out, 4), value); }
 
 void putText(std::vector<uint8_t>& out, const std::string& text)
 {
@@ -95,11 +86,9 @@ void endChunk(std::vector<uint8_t>& out, size_t start)
 // Reads little-endian fields from [position, end) and remembers whether a
 // read ever went past end.
 class Reader {
-public:
+  public:
     Reader(std::span<const uint8_t> data, size_t position, size_t end)
-        : m_data(data)
-        , m_position(position)
-        , m_end(end)
+        : m_data(data), m_position(position), m_end(end)
     {
     }
 
@@ -155,7 +144,7 @@ public:
 
     void skipTo(size_t position) { m_position = position; }
 
-private:
+  private:
     bool take(size_t count)
     {
         // A record too short for its fixed prefix starts the reader past its end.
@@ -201,27 +190,18 @@ bool instructionFits(const FunctionProto& function, size_t position, uint32_t wo
     case OperandForm::Count:
     case OperandForm::SlotLevel:
     case OperandForm::Ternary:
-    case OperandForm::Invalid:
-        return true;
+    case OperandForm::Invalid: return true;
     case OperandForm::Const:
         return a < constants && (code != OP_PUSH_FUNCTION || constantIs(function, a, ValueKind::String));
-    case OperandForm::Name:
-        return constantIs(function, a, ValueKind::String);
-    case OperandForm::Slot:
-        return slotFits(a);
-    case OperandForm::Index:
-        return !(word & kConstKeyFlag) || a < constants;
-    case OperandForm::Jump:
-        return jumpFits();
-    case OperandForm::JumpSlot:
-        return jumpFits() && slotFits(a);
-    case OperandForm::RefConst:
-        return a == kOnStack || a < constants;
-    case OperandForm::ConstSlot:
-        return (word >> kOperandAShift) < constants && slotFits(b);
+    case OperandForm::Name: return constantIs(function, a, ValueKind::String);
+    case OperandForm::Slot: return slotFits(a);
+    case OperandForm::Index: return !(word & kConstKeyFlag) || a < constants;
+    case OperandForm::Jump: return jumpFits();
+    case OperandForm::JumpSlot: return jumpFits() && slotFits(a);
+    case OperandForm::RefConst: return a == kOnStack || a < constants;
+    case OperandForm::ConstSlot: return (word >> kOperandAShift) < constants && slotFits(b);
     case OperandForm::Native:
-    case OperandForm::ListOnly:
-        return false;
+    case OperandForm::ListOnly: return false;
     }
     return false;
 }
@@ -256,7 +236,8 @@ bool functionFits(const FunctionProto& function)
 size_t recordSizeBound(const Function& function, const EncodedCode& code)
 {
     // Fixed prefix, seven chunk heads, the header's fixed fields and texts.
-    size_t size = 22 + 7 * 8 + 3 + 4 + 1 + 3 + function.guid.size() + function.name.size() + function.fileName.size();
+    size_t size =
+        22 + 7 * 8 + 3 + 4 + 1 + 3 + function.guid.size() + function.name.size() + function.fileName.size();
     size += 4 * static_cast<size_t>(function.defaultCount) + 8 * function.consts.size();
     for (const ConstExpression* value : function.consts)
         size += value->kind == ConstKind::String ? value->stringValue.size() + 1 : 0;
@@ -323,7 +304,8 @@ void writeFunctionRecord(Compiler& compiler, const Function& function, const Enc
             field = store32(field, textOffsets[i]);
             break;
         case ConstKind::Null:
-            compiler.failAt(value.line, formatText("Illegal const type %d", static_cast<int>(ValueKind::Null)));
+            compiler.failAt(value.line,
+                            formatText("Illegal const type %d", static_cast<int>(ValueKind::Null)));
         }
     }
     endChunk(bundle, constants);
@@ -363,7 +345,8 @@ LoadedRecord loadFunctionRecord(std::span<const uint8_t> data, size_t offset)
     const uint32_t tag = prefix.u32();
     const uint32_t length = prefix.u32();
     const uint32_t mark = prefix.u32();
-    if (!prefix.ok() || tag != kRecordTag || mark != kCompletionMark || length > data.size() - offset - kMarkOffset)
+    if (!prefix.ok() || tag != kRecordTag || mark != kCompletionMark ||
+        length > data.size() - offset - kMarkOffset)
         return loaded;
     const size_t end = offset + kMarkOffset + length;
     Reader reader(data, offset + kHeaderTagOffset, end);

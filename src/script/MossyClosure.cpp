@@ -6,8 +6,8 @@
 #include "script/MossyHeap.h"
 #include "script/MossyVM.h"
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 
 namespace Mossy {
 
@@ -18,7 +18,8 @@ FunctionClosure* gFreeFrames = nullptr;
 
 } // namespace
 
-FunctionClosure* FunctionClosure::makeClosure(Prototype* proto, FunctionClosure* parentFrame, Table* thisTable)
+FunctionClosure* FunctionClosure::makeClosure(Prototype* proto, FunctionClosure* parentFrame,
+                                              Table* thisTable)
 {
     FunctionClosure* closure = new FunctionClosure();
     closure->track();
@@ -116,9 +117,6 @@ void FunctionClosure::finishCall()
         returnToPool();
 }
 
-void forgetFramePool()
-{
-    gFreeFrames = nullptr;
-}
+void forgetFramePool() { gFreeFrames = nullptr; }
 
 } // namespace Mossy

@@ -12,8 +12,8 @@
 #include "core/GGFormat.h"
 
 #include <array>
-#include <string_view>
 #include <bit>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -27,11 +27,11 @@ struct OperatorCode {
 };
 
 constexpr std::array kBinaryOperators = {
-    OperatorCode{'+', OP_ADD},         OperatorCode{'-', OP_SUB},         OperatorCode{'*', OP_MUL},
-    OperatorCode{'/', OP_DIV},         OperatorCode{'%', OP_MOD},         OperatorCode{'&', OP_BAND},
-    OperatorCode{'|', OP_BOR},         OperatorCode{TK_SHIFTL, OP_SHIFTL}, OperatorCode{TK_SHIFTR, OP_SHIFTR},
-    OperatorCode{TK_EQEQ, OP_EQEQ},    OperatorCode{TK_NEQ, OP_NEQ},      OperatorCode{'<', OP_LT},
-    OperatorCode{'>', OP_GT},          OperatorCode{TK_LEQ, OP_LEQ},      OperatorCode{TK_GEQ, OP_GEQ},
+    OperatorCode{'+', OP_ADD},      OperatorCode{'-', OP_SUB},          OperatorCode{'*', OP_MUL},
+    OperatorCode{'/', OP_DIV},      OperatorCode{'%', OP_MOD},          OperatorCode{'&', OP_BAND},
+    OperatorCode{'|', OP_BOR},      OperatorCode{TK_SHIFTL, OP_SHIFTL}, OperatorCode{TK_SHIFTR, OP_SHIFTR},
+    OperatorCode{TK_EQEQ, OP_EQEQ}, OperatorCode{TK_NEQ, OP_NEQ},       OperatorCode{'<', OP_LT},
+    OperatorCode{'>', OP_GT},       OperatorCode{TK_LEQ, OP_LEQ},       OperatorCode{TK_GEQ, OP_GEQ},
     OperatorCode{TK_IN, OP_IN},
 };
 
@@ -53,8 +53,7 @@ constexpr std::array kAssignOperators = {
     AssignOperator{TK_OREQ, '|'},
 };
 
-template<typename Table>
-const auto* findOperator(const Table& table, int32_t token)
+template <typename Table> const auto* findOperator(const Table& table, int32_t token)
 {
     for (const auto& entry : table) {
         if (entry.token == token)
@@ -81,7 +80,7 @@ enum class Search { OwnFunction, Enclosing };
 // uses thousands of constants, so they are found by hash: open addressing
 // over the indices of the table's entries, grown at half full.
 class ConstantTable {
-public:
+  public:
     // What a constant is compared by: a string's text, or a number's kind
     // and bits (floats are equal only when exactly equal).
     struct Key {
@@ -141,7 +140,7 @@ public:
         ++m_count;
     }
 
-private:
+  private:
     struct Slot {
         uint32_t hash = 0;
         int index = -1;
@@ -168,7 +167,8 @@ private:
 
     void grow()
     {
-        const std::vector<Slot> old = std::exchange(m_slots, std::vector<Slot>(m_slots.empty() ? 64 : 2 * m_slots.size()));
+        const std::vector<Slot> old =
+            std::exchange(m_slots, std::vector<Slot>(m_slots.empty() ? 64 : 2 * m_slots.size()));
         m_mask = m_slots.size() - 1;
         for (const Slot& slot : old) {
             if (slot.index >= 0)
@@ -182,11 +182,9 @@ private:
 };
 
 class Generator {
-public:
+  public:
     Generator(Compiler& compiler, Function& function, OpcodeList& code)
-        : m_compiler(compiler)
-        , m_function(function)
-        , m_code(code)
+        : m_compiler(compiler), m_function(function), m_code(code)
     {
         m_code.clear();
     }
@@ -195,14 +193,15 @@ public:
     {
         // Default values were entered while parsing.
         for (size_t i = 0; i < m_function.consts.size(); ++i)
-            m_constants.add(ConstantTable::keyOf(*m_function.consts[i]), static_cast<int>(i), m_function.consts);
+            m_constants.add(ConstantTable::keyOf(*m_function.consts[i]), static_cast<int>(i),
+                            m_function.consts);
         if (m_function.body)
             statement(m_function.body);
         const int line = m_code.empty() ? 0 : m_code.back().line + 1;
         append(line, OP_RETURN, 0);
     }
 
-private:
+  private:
     // The comment views a name held by the tree, which outlives the list.
     Opcode& append(int line, uint32_t word, int a = 0, int b = 0, std::string_view comment = {})
     {
@@ -226,7 +225,8 @@ private:
         // the entry of whichever came first.
         if (value.kind == ConstKind::Float && value.floatValue == 0) {
             const float otherZero = -value.floatValue;
-            const ConstantTable::Key other = ConstantTable::numberKey(ConstKind::Float, std::bit_cast<uint32_t>(otherZero));
+            const ConstantTable::Key other =
+                ConstantTable::numberKey(ConstKind::Float, std::bit_cast<uint32_t>(otherZero));
             if (const int found = m_constants.find(other, m_function.consts); found >= 0)
                 return found;
         }
@@ -343,13 +343,9 @@ private:
         const Op code = codes[static_cast<size_t>(target.place)];
         switch (target.place) {
         case Place::Root:
-        case Place::ByName:
-            append(symbol.line, code, name, 0, symbol.name);
-            break;
+        case Place::ByName: append(symbol.line, code, name, 0, symbol.name); break;
         case Place::Local:
-        case Place::Upvar:
-            append(symbol.line, code, target.slot, target.level, symbol.name);
-            break;
+        case Place::Upvar: append(symbol.line, code, target.slot, target.level, symbol.name); break;
         }
     }
 
@@ -431,7 +427,8 @@ private:
             expression(*node.right);
         reference(*node.left);
         const uint32_t word =
-            OP_MATH_REF | kPushResultFlag | (static_cast<uint32_t>(static_cast<unsigned char>(character)) << kOperandBShift);
+            OP_MATH_REF | kPushResultFlag |
+            (static_cast<uint32_t>(static_cast<unsigned char>(character)) << kOperandBShift);
         append(node.line, word, operand, character);
     }
 
@@ -447,7 +444,8 @@ private:
             return;
         }
         if (isSmallInt(node.thenValue) && isSmallInt(node.elseValue)) {
-            append(node.line, OP_TERNARY, static_cast<const ConstExpression*>(node.thenValue)->intValue + kTernaryBias,
+            append(node.line, OP_TERNARY,
+                   static_cast<const ConstExpression*>(node.thenValue)->intValue + kTernaryBias,
                    static_cast<const ConstExpression*>(node.elseValue)->intValue + kTernaryBias);
             return;
         }
@@ -526,7 +524,8 @@ private:
     void store(const Expression& target)
     {
         if (const auto* symbol = nodeAs<Symbol>(&target)) {
-            symbolAccess(*symbol, Search::OwnFunction, {OP_STORE_ROOT, OP_STORE_LOCAL, OP_STORE_UPVAR, OP_STORE_VAR});
+            symbolAccess(*symbol, Search::OwnFunction,
+                         {OP_STORE_ROOT, OP_STORE_LOCAL, OP_STORE_UPVAR, OP_STORE_VAR});
             return;
         }
         expression(target);
@@ -715,8 +714,8 @@ private:
         const LocalVariable* index =
             declareLocal(m_compiler, m_function, formatText("@index_var%d@", m_compiler.nextLabelNumber()));
         append(node.line, OP_SET_LOCAL, intConstant(0), index->slot, index->name);
-        const LocalVariable* container =
-            declareLocal(m_compiler, m_function, formatText("@container_var%d@", m_compiler.nextLabelNumber()));
+        const LocalVariable* container = declareLocal(
+            m_compiler, m_function, formatText("@container_var%d@", m_compiler.nextLabelNumber()));
         expression(*node.container);
         append(node.line, OP_STORE_LOCAL, container->slot, 0, container->name);
         label(node.line, node.labels.top);

@@ -33,7 +33,7 @@ Compiler* g_currentCompiler = nullptr;
 // Sets the current compiler for one compile and clears it however the
 // compile ends.
 class CurrentCompilerScope {
-public:
+  public:
     explicit CurrentCompilerScope(Compiler* compiler) { g_currentCompiler = compiler; }
     ~CurrentCompilerScope() { g_currentCompiler = nullptr; }
     CurrentCompilerScope(const CurrentCompilerScope&) = delete;
@@ -46,16 +46,11 @@ static_assert(int{TOKEN_TK_IDENTIFIER} == int{TK_IDENTIFIER} && int{TOKEN_TK_UMI
 
 } // namespace
 
-Compiler* currentCompiler()
-{
-    return g_currentCompiler;
-}
+Compiler* currentCompiler() { return g_currentCompiler; }
 
 Compiler::Compiler(CompileErrorHandler errorHandler, FileLoader fileLoader, FolderHandler folderHandler)
-    : m_errorHandler(std::move(errorHandler))
-    , m_fileLoader(std::move(fileLoader))
-    , m_folderHandler(std::move(folderHandler))
-    , m_lexer(*this, TokenStrings::TextOnly)
+    : m_errorHandler(std::move(errorHandler)), m_fileLoader(std::move(fileLoader)),
+      m_folderHandler(std::move(folderHandler)), m_lexer(*this, TokenStrings::TextOnly)
 {
 }
 
@@ -192,10 +187,7 @@ Function* Compiler::createFunction(std::string_view name, ParamList* params)
     return function;
 }
 
-void Compiler::pushFunction(Function* function)
-{
-    m_functionStack.push_back(function);
-}
+void Compiler::pushFunction(Function* function) { m_functionStack.push_back(function); }
 
 void Compiler::popFunction()
 {
@@ -242,14 +234,9 @@ int Compiler::nextToken(MOSSYSTYPE* value)
             value->text.data = copy;
         }
         break;
-    case TK_INTEGER:
-        value->integer = token.integer;
-        break;
-    case TK_FLOAT:
-        value->number = token.number;
-        break;
-    default:
-        break;
+    case TK_INTEGER: value->integer = token.integer; break;
+    case TK_FLOAT: value->number = token.number; break;
+    default: break;
     }
     return code;
 }
@@ -268,20 +255,11 @@ void Compiler::pragma(const std::string& name)
         logWarning("Unknown PRAGMA(\"%s\")", name.c_str());
 }
 
-void Compiler::setRootBody(StatementList* body)
-{
-    m_functionStack.front()->body = body;
-}
+void Compiler::setRootBody(StatementList* body) { m_functionStack.front()->body = body; }
 
-void Compiler::fail(const std::string& message)
-{
-    report(m_lexer.tokenLine(), message);
-}
+void Compiler::fail(const std::string& message) { report(m_lexer.tokenLine(), message); }
 
-void Compiler::lexerError(int line, const char* message)
-{
-    report(line, message);
-}
+void Compiler::lexerError(int line, const char* message) { report(line, message); }
 
 GGString* Compiler::currentFunctionName()
 {

@@ -25,7 +25,8 @@ union MOSSYSTYPE;
 namespace Mossy {
 
 // Receives every reported compile error: file name, token line, message.
-using CompileErrorHandler = std::function<void(const std::string& file, int line, const std::string& message)>;
+using CompileErrorHandler =
+    std::function<void(const std::string& file, int line, const std::string& message)>;
 // File name to the preprocessed text of that file, or nothing.
 using FileLoader = std::function<std::optional<std::string>(const std::string& fileName)>;
 // Called with the folder named by addfolder.
@@ -34,7 +35,7 @@ using FolderHandler = std::function<void(const std::string& folder)>;
 enum class Quiet { No, Yes };
 
 class Compiler final : public LexerHost {
-public:
+  public:
     Compiler(CompileErrorHandler errorHandler, FileLoader fileLoader, FolderHandler folderHandler);
     ~Compiler();
     Compiler(const Compiler&) = delete;
@@ -74,8 +75,7 @@ public:
 
     // Allocates a tree item that lives as long as the compiler; nodes get
     // the current token line.
-    template<typename T, typename... Args>
-    T* make(Args&&... args)
+    template <typename T, typename... Args> T* make(Args&&... args)
     {
         // The slot comes first so a failed push never leaves a live item unlisted.
         m_arenaItems.push_back(nullptr);
@@ -114,7 +114,7 @@ public:
     void lexerError(int line, const char* message) override;
     GGString* currentFunctionName() override;
 
-private:
+  private:
     struct Unwind {};
 
     [[noreturn]] void report(int line, const std::string& message);

@@ -65,7 +65,8 @@ Value objectToValue(GGObject* object)
         return Value();
     if (isNumber(object)) {
         GGNumber* number = static_cast<GGNumber*>(object);
-        return number->isFloat() ? Value::makeFloat(number->floatValue()) : Value::makeInt(number->intValue());
+        return number->isFloat() ? Value::makeFloat(number->floatValue())
+                                 : Value::makeInt(number->intValue());
     }
     if (GGString* text = asString(object))
         return Value::makeObject(kString, String::intern(text->view()));

@@ -36,43 +36,33 @@ bool isZero(const ConstExpression& constant)
 int32_t wrap(uint32_t value) { return static_cast<int32_t>(value); }
 
 // The operators that give a bool, the same for int and float operands.
-template<typename Number>
+template <typename Number>
 ConstExpression* foldTruth(Compiler& compiler, int32_t op, Number left, Number right)
 {
     switch (op) {
-    case TK_EQEQ:
-        return boolConstant(compiler, left == right);
-    case TK_NEQ:
-        return boolConstant(compiler, left != right);
-    case TK_LAND:
-        return boolConstant(compiler, left != 0 && right != 0);
+    case TK_EQEQ: return boolConstant(compiler, left == right);
+    case TK_NEQ: return boolConstant(compiler, left != right);
+    case TK_LAND: return boolConstant(compiler, left != 0 && right != 0);
     case TK_LOR:
         // NaN compares unequal to zero, so it counts as true.
         return boolConstant(compiler, left != 0 || right != 0);
-    default:
-        return nullptr;
+    default: return nullptr;
     }
 }
 
 ConstExpression* foldFloats(Compiler& compiler, int32_t op, float left, float right)
 {
     switch (op) {
-    case '&':
-        return intConstant(compiler, truncateToInt(left) & truncateToInt(right));
-    case '|':
-        return intConstant(compiler, truncateToInt(left) | truncateToInt(right));
-    case '+':
-        return floatConstant(compiler, left + right);
-    case '-':
-        return floatConstant(compiler, left - right);
-    case '*':
-        return floatConstant(compiler, left * right);
+    case '&': return intConstant(compiler, truncateToInt(left) & truncateToInt(right));
+    case '|': return intConstant(compiler, truncateToInt(left) | truncateToInt(right));
+    case '+': return floatConstant(compiler, left + right);
+    case '-': return floatConstant(compiler, left - right);
+    case '*': return floatConstant(compiler, left * right);
     case '/':
         if (right == 0)
             compiler.fail("divide by 0");
         return floatConstant(compiler, left / right);
-    default:
-        return foldTruth(compiler, op, left, right);
+    default: return foldTruth(compiler, op, left, right);
     }
 }
 
@@ -81,16 +71,11 @@ ConstExpression* foldInts(Compiler& compiler, int32_t op, int32_t left, int32_t 
     const uint32_t a = static_cast<uint32_t>(left);
     const uint32_t b = static_cast<uint32_t>(right);
     switch (op) {
-    case '&':
-        return intConstant(compiler, left & right);
-    case '|':
-        return intConstant(compiler, left | right);
-    case '+':
-        return intConstant(compiler, wrap(a + b));
-    case '-':
-        return intConstant(compiler, wrap(a - b));
-    case '*':
-        return intConstant(compiler, wrap(a * b));
+    case '&': return intConstant(compiler, left & right);
+    case '|': return intConstant(compiler, left | right);
+    case '+': return intConstant(compiler, wrap(a + b));
+    case '-': return intConstant(compiler, wrap(a - b));
+    case '*': return intConstant(compiler, wrap(a * b));
     case '/':
         if (right == 0)
             compiler.fail("divide by 0");
@@ -98,8 +83,7 @@ ConstExpression* foldInts(Compiler& compiler, int32_t op, int32_t left, int32_t 
         if (left == std::numeric_limits<int32_t>::min() && right == -1)
             return intConstant(compiler, left);
         return intConstant(compiler, left / right);
-    default:
-        return foldTruth(compiler, op, left, right);
+    default: return foldTruth(compiler, op, left, right);
     }
 }
 

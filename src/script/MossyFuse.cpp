@@ -8,10 +8,7 @@ bool isFusableOperator(uint32_t op)
     return (op >= OP_ADD && op <= OP_GEQ) || op == OP_BAND || op == OP_BOR;
 }
 
-bool isComparison(uint32_t op)
-{
-    return op >= OP_EQEQ && op <= OP_GEQ;
-}
+bool isComparison(uint32_t op) { return op >= OP_EQEQ && op <= OP_GEQ; }
 
 namespace {
 
@@ -20,10 +17,7 @@ uint32_t opAt(const std::vector<uint32_t>& code, size_t at)
     return at < code.size() ? code[at] & kOpcodeMask : static_cast<uint32_t>(OP_LAST);
 }
 
-bool isConditionalJump(uint32_t op)
-{
-    return op == OP_JUMP_TRUE || op == OP_JUMP_FALSE;
-}
+bool isConditionalJump(uint32_t op) { return op == OP_JUMP_TRUE || op == OP_JUMP_FALSE; }
 
 // The fused code for the group starting at, and its length; 0 for none.
 uint32_t groupAt(const std::vector<uint32_t>& code, size_t at, size_t& length)
@@ -42,7 +36,8 @@ uint32_t groupAt(const std::vector<uint32_t>& code, size_t at, size_t& length)
             return withConst ? kFusedLocalConst : kFusedLocalLocal;
         }
     }
-    if (first == OP_PUSH_LOCAL && second == OP_ADD_LOCAL && third == OP_POP && (code[at + 2] >> kOperandAShift) == 1) {
+    if (first == OP_PUSH_LOCAL && second == OP_ADD_LOCAL && third == OP_POP &&
+        (code[at + 2] >> kOperandAShift) == 1) {
         length = 3;
         return kFusedIncrement;
     }

@@ -14,7 +14,7 @@ namespace Mossy {
 class Prototype;
 
 class String final : public RefCounted {
-public:
+  public:
     int32_t kind() const override { return kString; }
     void describe(char* out, size_t size) const override;
 
@@ -29,10 +29,10 @@ public:
     static String* immortal(std::string_view text);
     static uint32_t hashText(std::string_view text);
 
-protected:
+  protected:
     void destroy() override;
 
-private:
+  private:
     friend class StringTable;
     String() = default;
 
@@ -53,7 +53,7 @@ struct TableNode {
 };
 
 class Table final : public RefCounted {
-public:
+  public:
     static constexpr int kInlineNodes = 14;
 
     // A new table: 8 main nodes, 14 nodes in all, kept inside the table.
@@ -103,10 +103,10 @@ public:
     // The table and its delegate chain only (the safe forms and `in`).
     Value* lookupSafe(String* key);
 
-protected:
+  protected:
     void destroy() override;
 
-private:
+  private:
     explicit Table(Table* parent);
     TableNode* findSlow(String* key);
     void insertNew(String* key, const Value& value);
@@ -125,7 +125,7 @@ private:
 };
 
 class Array final : public RefCounted {
-public:
+  public:
     static Array* make(int32_t count);
     ~Array() override;
 
@@ -145,10 +145,10 @@ public:
     void resize(int32_t count, const Value& fill);
     Array* clone() const;
 
-protected:
+  protected:
     void destroy() override;
 
-private:
+  private:
     Array() = default;
     void regrow(int32_t front, int32_t back);
 
@@ -161,7 +161,7 @@ private:
 // A closure value and the frame of a call are the same record: a frame's
 // locals outlive its call while a closure made in it refers to it.
 class FunctionClosure final : public RefCounted {
-public:
+  public:
     // A closure of the prototype made while parentFrame ran.
     static FunctionClosure* makeClosure(Prototype* proto, FunctionClosure* parentFrame, Table* thisTable);
     ~FunctionClosure() override;
@@ -192,10 +192,10 @@ public:
     // Releases the locals and the links of a frame that is done with.
     void clearFrame();
 
-protected:
+  protected:
     void destroy() override;
 
-private:
+  private:
     FunctionClosure() = default;
     void returnToPool();
 };

@@ -26,7 +26,10 @@ double wallSeconds()
 
 inline uint32_t operandA(uint32_t word) { return word >> kOperandAShift; }
 inline uint32_t operandB(uint32_t word) { return (word >> kOperandBShift) & 0xFF; }
-inline int32_t jumpOffset(uint32_t word) { return static_cast<int32_t>((word >> kJumpShift) & kJumpMask) - kJumpBias; }
+inline int32_t jumpOffset(uint32_t word)
+{
+    return static_cast<int32_t>((word >> kJumpShift) & kJumpMask) - kJumpBias;
+}
 
 FunctionClosure* frameUp(FunctionClosure* frame, uint32_t levels)
 {
@@ -125,7 +128,7 @@ label_OP_PUSH_LOCAL:
     hold(*sp++);
     goto* dispatch[(word = *ip++) & kOpcodeMask];
 
-label_OP_PUSH_UPVAR: {
+label_OP_PUSH_UPVAR : {
     FunctionClosure* owner = frameUp(frame, operandB(word));
     if (!owner || static_cast<int32_t>(operandA(word)) >= owner->localCount) {
         code = failAt(frame, ip, sp, kErrorBadCall, "Bad upvalue reference.");
@@ -136,7 +139,7 @@ label_OP_PUSH_UPVAR: {
     goto* dispatch[(word = *ip++) & kOpcodeMask];
 }
 
-label_OP_PUSH_GLOBAL: {
+label_OP_PUSH_GLOBAL : {
     String* name = k[operandA(word)].string;
     Value* slot = vm->rootTable()->lookup(name);
     if (!slot) {
@@ -148,7 +151,7 @@ label_OP_PUSH_GLOBAL: {
     goto* dispatch[(word = *ip++) & kOpcodeMask];
 }
 
-label_OP_PUSH_FUNCTION: {
+label_OP_PUSH_FUNCTION : {
     const Value& guid = k[operandA(word)];
     if (guid.kind != kString) {
         code = failAt(frame, ip, sp, kErrorBadCall, "Function prototype guid not a string");
@@ -168,7 +171,7 @@ label_OP_PUSH_FUNCTION: {
     goto* dispatch[(word = *ip++) & kOpcodeMask];
 }
 
-label_OP_PUSH_VAR: {
+label_OP_PUSH_VAR : {
     String* name = k[operandA(word)].string;
     Value* slot = self ? self->lookup(name) : nullptr;
     if (slot) {
@@ -188,7 +191,7 @@ label_OP_PUSH_VAR: {
     goto failed;
 }
 
-label_OP_PUSH_GLOBALREF: {
+label_OP_PUSH_GLOBALREF : {
     String* name = k[operandA(word)].string;
     Value* slot = vm->rootTable()->lookupWithoutDelegates(name);
     if (!slot) {
@@ -203,7 +206,7 @@ label_OP_PUSH_LOCALREF:
     *sp++ = Value::makeRef(&locals[operandA(word)]);
     goto* dispatch[(word = *ip++) & kOpcodeMask];
 
-label_OP_PUSH_UPVARREF: {
+label_OP_PUSH_UPVARREF : {
     FunctionClosure* owner = frameUp(frame, operandB(word));
     if (!owner || static_cast<int32_t>(operandA(word)) >= owner->localCount) {
         code = failAt(frame, ip, sp, kErrorBadCall, "Bad upvalue reference.");
@@ -213,7 +216,7 @@ label_OP_PUSH_UPVARREF: {
     goto* dispatch[(word = *ip++) & kOpcodeMask];
 }
 
-label_OP_PUSH_VARREF: {
+label_OP_PUSH_VARREF : {
     String* name = k[operandA(word)].string;
     Value* slot = self ? self->lookupWithoutDelegates(name) : nullptr;
     if (!slot) {
@@ -224,7 +227,7 @@ label_OP_PUSH_VARREF: {
     goto* dispatch[(word = *ip++) & kOpcodeMask];
 }
 
-label_OP_PUSH_INDEXEDREF: {
+label_OP_PUSH_INDEXEDREF : {
     // The container stays held until the reference is consumed by the next
     // instruction, so a table that only the stack held outlives its slot's use.
     const Value key = sp[-1];
@@ -277,7 +280,7 @@ label_OP_UNOT:
     goto unary;
 label_OP_UMINUS:
 label_OP_UONECOMP:
-unary: {
+unary : {
     Value result;
     syncState(frame, ip, sp);
     code = unaryOperation(*this, static_cast<Op>(word & kOpcodeMask), sp[-1], result);
@@ -392,7 +395,7 @@ label_OP_SHIFTR:
 label_OP_BAND:
 label_OP_BOR:
 label_OP_IN:
-binary: {
+binary : {
     int32_t number;
     if (sp[-2].kind == kInt && sp[-1].kind == kInt &&
         intOperation(word & kOpcodeMask, sp[-2].i, sp[-1].i, number)) {
@@ -413,7 +416,7 @@ binary: {
     goto* dispatch[(word = *ip++) & kOpcodeMask];
 }
 
-label_OP_INDEX: {
+label_OP_INDEX : {
     const bool constKey = (word & kConstKeyFlag) != 0;
     const Value key = constKey ? k[operandA(word)] : sp[-1];
     Value* containerSlot = constKey ? sp - 1 : sp - 2;
@@ -455,7 +458,7 @@ label_OP_INDEX: {
 }
 
 label_OP_ITERATE:
-label_OP_ITERATEKV: {
+label_OP_ITERATEKV : {
     if (--budget == 0)
         goto watchdog;
     const Value container = *--sp;
@@ -488,7 +491,8 @@ label_OP_ITERATEKV: {
         }
     } else if (container.kind != kNull) {
         ++sp;
-        code = failAt(frame, ip, sp, kErrorType, "Can't iterate over object type '%s'.", kindName(container.kind));
+        code = failAt(frame, ip, sp, kErrorType, "Can't iterate over object type '%s'.",
+                      kindName(container.kind));
         goto failed;
     }
     drop(container);
@@ -497,7 +501,7 @@ label_OP_ITERATEKV: {
 }
 
 label_OP_CALL:
-label_OP_FCALL: {
+label_OP_FCALL : {
     if (--budget == 0)
         goto watchdog;
     const int argCount = static_cast<int>(operandA(word));
@@ -511,7 +515,7 @@ label_OP_FCALL: {
         Table* callThis = called ? called : callee.closure->thisTable;
         method = nullptr;
         m_sp = static_cast<int>(sp - base);
-            code = enterClosure(callThis, callee.closure, argCount, wanted);
+        code = enterClosure(callThis, callee.closure, argCount, wanted);
         drop(callee);
         if constexpr (Counting) {
             if (called)
@@ -536,7 +540,8 @@ label_OP_FCALL: {
             // Bind this call site to the native: the name is not looked up again.
             uint32_t* site = frame->proto->code.data() + callAt;
             site[-1] = OP_NOP;
-            site[0] = (wanted ? OP_FCALL_NATIVE : OP_CALL_NATIVE) | (static_cast<uint32_t>(callee.i) << kJumpShift) |
+            site[0] = (wanted ? OP_FCALL_NATIVE : OP_CALL_NATIVE) |
+                      (static_cast<uint32_t>(callee.i) << kJumpShift) |
                       (static_cast<uint32_t>(argCount) << kOperandAShift);
         }
         syncState(frame, ip, sp);
@@ -544,7 +549,8 @@ label_OP_FCALL: {
         goto afterNative;
     }
     ++sp;
-    code = failAt(frame, ip, sp, kErrorGeneric, "Calling function on non-function '%s'", kindName(callee.kind));
+    code =
+        failAt(frame, ip, sp, kErrorGeneric, "Calling function on non-function '%s'", kindName(callee.kind));
     goto failed;
 }
 
@@ -578,7 +584,7 @@ label_OP_POP:
         drop(*--sp);
     goto* dispatch[(word = *ip++) & kOpcodeMask];
 
-label_OP_STORE_LOCAL: {
+label_OP_STORE_LOCAL : {
     Value& slot = locals[operandA(word)];
     const Value old = slot;
     slot = *--sp;
@@ -586,7 +592,7 @@ label_OP_STORE_LOCAL: {
     goto* dispatch[(word = *ip++) & kOpcodeMask];
 }
 
-label_OP_STORE_UPVAR: {
+label_OP_STORE_UPVAR : {
     FunctionClosure* owner = frameUp(frame, operandB(word));
     if (!owner || static_cast<int32_t>(operandA(word)) >= owner->localCount) {
         code = failAt(frame, ip, sp, kErrorBadCall, "Bad upvalue reference.");
@@ -604,7 +610,7 @@ label_OP_STORE_ROOT:
     drop(*--sp);
     goto* dispatch[(word = *ip++) & kOpcodeMask];
 
-label_OP_STORE_VAR: {
+label_OP_STORE_VAR : {
     String* name = k[operandA(word)].string;
     Value* slot = self ? self->lookupWithoutDelegates(name) : nullptr;
     if (!slot) {
@@ -617,7 +623,7 @@ label_OP_STORE_VAR: {
     goto* dispatch[(word = *ip++) & kOpcodeMask];
 }
 
-label_OP_STORE_INDEXED: {
+label_OP_STORE_INDEXED : {
     const uint32_t mode = operandA(word);
     const Value key = sp[-1];
     const Value container = sp[-2];
@@ -642,7 +648,8 @@ label_OP_STORE_INDEXED: {
             code = failAt(frame, ip, sp, kErrorType, "Indexing array with non-numeric value.");
             goto failed;
         }
-        if (mode == 2 ? !container.array->removeAt(key.asInt()) : !container.array->set(key.asInt(), sp[-3])) {
+        if (mode == 2 ? !container.array->removeAt(key.asInt())
+                      : !container.array->set(key.asInt(), sp[-3])) {
             code = failAt(frame, ip, sp, kErrorGeneric, "Index %d out of range.", key.asInt());
             goto failed;
         }
@@ -655,7 +662,7 @@ label_OP_STORE_INDEXED: {
     goto* dispatch[(word = *ip++) & kOpcodeMask];
 }
 
-label_OP_SET_LOCAL: {
+label_OP_SET_LOCAL : {
     Value& slot = locals[operandB(word)];
     const Value old = slot;
     slot = k[operandA(word)];
@@ -666,7 +673,7 @@ label_OP_SET_LOCAL: {
 
 label_OP_MATH_REF:
 label_OP_INC_REF:
-label_OP_DEC_REF: {
+label_OP_DEC_REF : {
     const uint32_t a = operandA(word);
     const Value ref = sp[-1];
     const Value operand = a == static_cast<uint32_t>(kOnStack) ? sp[-2] : k[a];
@@ -677,7 +684,9 @@ label_OP_DEC_REF: {
     }
     Value& target = *ref.ref;
     const uint32_t op = word & kOpcodeMask;
-    const char character = op == OP_MATH_REF ? static_cast<char>(operandB(word)) : op == OP_INC_REF ? '+' : '-';
+    const char character = op == OP_MATH_REF  ? static_cast<char>(operandB(word))
+                           : op == OP_INC_REF ? '+'
+                                              : '-';
     if (target.kind == kInt && operand.kind == kInt && (character == '+' || character == '-')) {
         const uint32_t amount = static_cast<uint32_t>(operand.i);
         target.bits = character == '+' ? static_cast<uint32_t>(target.i) + amount
@@ -708,7 +717,7 @@ label_OP_DEC_REF: {
     goto* dispatch[(word = *ip++) & kOpcodeMask];
 }
 
-label_OP_ADD_LOCAL: {
+label_OP_ADD_LOCAL : {
     Value& slot = locals[operandB(word)];
     const Value& amount = k[operandA(word)];
     if (slot.kind == kInt && amount.kind == kInt) {
@@ -758,7 +767,7 @@ label_OP_JUMP_TOPFALSE:
         ip += jumpOffset(word);
     goto* dispatch[(word = *ip++) & kOpcodeMask];
 
-label_OP_TERNARY: {
+label_OP_TERNARY : {
     const bool truth = isTrue(sp[-1]);
     drop(sp[-1]);
     sp[-1] = Value::makeInt(static_cast<int32_t>(truth ? operandA(word) : operandB(word)) - kTernaryBias);
@@ -776,7 +785,7 @@ label_OP_NEW_TABLE:
     }
     goto* dispatch[(word = *ip++) & kOpcodeMask];
 
-label_OP_NEW_ARRAY: {
+label_OP_NEW_ARRAY : {
     const int32_t count = k[operandA(word)].asInt();
     Array* array = Array::make(count);
     sp -= count;
@@ -786,7 +795,7 @@ label_OP_NEW_ARRAY: {
     goto* dispatch[(word = *ip++) & kOpcodeMask];
 }
 
-label_OP_NEW_SLOT: {
+label_OP_NEW_SLOT : {
     const bool keyOnStack = operandA(word) == static_cast<uint32_t>(kOnStack);
     const Value key = keyOnStack ? sp[-1] : k[operandA(word)];
     const Value table = keyOnStack ? sp[-2] : sp[-2];
@@ -807,7 +816,7 @@ label_OP_NEW_SLOT: {
 }
 
 label_OP_NEW_THIS_SLOT:
-label_OP_DELETE_SLOT: {
+label_OP_DELETE_SLOT : {
     Table* target = operandA(word) == 1 ? vm->rootTable() : self;
     const bool adding = (word & kOpcodeMask) == OP_NEW_THIS_SLOT;
     const Value key = sp[-1];
@@ -828,7 +837,7 @@ label_OP_DELETE_SLOT: {
     goto* dispatch[(word = *ip++) & kOpcodeMask];
 }
 
-label_OP_RETURN: {
+label_OP_RETURN : {
     const int r = static_cast<int>(frame->resultWanted) - static_cast<int>(operandA(word));
     if (r < 0)
         drop(*--sp);
@@ -850,21 +859,24 @@ label_OP_CALLINDEXED:
 label_OP_CLONE:
 label_OP_LAST:
 label_OP_LABEL:
-op_unknown: {
+op_unknown : {
     const uint32_t op = word & kOpcodeMask;
     if (op < kOpcodeInfo.size())
-        code = failAt(frame, ip, sp, kErrorGeneric, "Unknown opcode: %d (%s)", static_cast<int>(op), kOpcodeInfo[op].name.data());
+        code = failAt(frame, ip, sp, kErrorGeneric, "Unknown opcode: %d (%s)", static_cast<int>(op),
+                      kOpcodeInfo[op].name.data());
     else
         code = failAt(frame, ip, sp, kErrorGeneric, "Unknown opcode: %d", static_cast<int>(op));
     goto failed;
 }
 
 fused_local_const:
-fused_local_local: {
+fused_local_local : {
     const Value& left = locals[operandA(word)];
-    const Value& right = (word & kOpcodeMask) == kFusedLocalConst ? k[operandA(ip[0])] : locals[operandA(ip[0])];
+    const Value& right =
+        (word & kOpcodeMask) == kFusedLocalConst ? k[operandA(ip[0])] : locals[operandA(ip[0])];
     int32_t number;
-    if (left.kind == kInt && right.kind == kInt && intOperation(ip[1] & kOpcodeMask, left.i, right.i, number)) {
+    if (left.kind == kInt && right.kind == kInt &&
+        intOperation(ip[1] & kOpcodeMask, left.i, right.i, number)) {
         *sp++ = Value::makeInt(number);
         ip += 2;
         goto* dispatch[(word = *ip++) & kOpcodeMask];
@@ -873,10 +885,11 @@ fused_local_local: {
 }
 
 fused_const:
-fused_local: {
+fused_local : {
     const Value& right = (word & kOpcodeMask) == kFusedConst ? k[operandA(word)] : locals[operandA(word)];
     int32_t number;
-    if (sp[-1].kind == kInt && right.kind == kInt && intOperation(ip[0] & kOpcodeMask, sp[-1].i, right.i, number)) {
+    if (sp[-1].kind == kInt && right.kind == kInt &&
+        intOperation(ip[0] & kOpcodeMask, sp[-1].i, right.i, number)) {
         sp[-1].bits = static_cast<uint32_t>(number);
         ip += 1;
         goto* dispatch[(word = *ip++) & kOpcodeMask];
@@ -885,14 +898,15 @@ fused_local: {
 }
 
 fused_local_const_jump:
-fused_local_local_jump: {
+fused_local_local_jump : {
     if (--budget == 0)
         goto watchdog;
     const Value& left = locals[operandA(word)];
     const Value& right =
         (word & kOpcodeMask) == kFusedLocalConstJump ? k[operandA(ip[0])] : locals[operandA(ip[0])];
     int32_t truth;
-    if (left.kind == kInt && right.kind == kInt && intOperation(ip[1] & kOpcodeMask, left.i, right.i, truth)) {
+    if (left.kind == kInt && right.kind == kInt &&
+        intOperation(ip[1] & kOpcodeMask, left.i, right.i, truth)) {
         const uint32_t jump = ip[2];
         if ((truth != 0) == ((jump & kOpcodeMask) == OP_JUMP_TRUE)) {
             ip += 3 + jumpOffset(jump);
@@ -904,7 +918,7 @@ fused_local_local_jump: {
     goto unfused;
 }
 
-fused_increment: {
+fused_increment : {
     const uint32_t add = ip[0];
     Value& slot = locals[operandB(add)];
     const Value& amount = k[operandA(add)];

@@ -20,12 +20,12 @@ struct Operator {
 // Longest first, so that "<=>" wins over "<=" and ">>>" over ">>". ".." is
 // exactly two dots: a third is a "." token of its own.
 constexpr Operator kOperators[] = {
-    {"<=>", TK_3WAYSCMP}, {">>>", TK_USHIFTR},  {"/=", TK_DIVEQ},       {"==", TK_EQEQ},
-    {"!=", TK_NEQ},       {"%=", TK_MODEQ},     {"*=", TK_MULEQ},       {"::", TK_DOUBLE_COLON},
-    {"&=", TK_ANDEQ},     {"&&", TK_LAND},      {"|=", TK_OREQ},        {"||", TK_LOR},
-    {"+=", TK_PLUSEQ},    {"++", TK_PLUSPLUS},  {"-=", TK_MINUSEQ},     {"--", TK_MINUSMINUS},
-    {"..", TK_DOTDOTDOT}, {"<-", TK_NEWSLOT},   {"<<", TK_SHIFTL},      {"<=", TK_LEQ},
-    {">=", TK_GEQ},       {">>", TK_SHIFTR},    {"?[", TK_SAFEINDEX},   {"?.", TK_SAFEDOT},
+    {"<=>", TK_3WAYSCMP}, {">>>", TK_USHIFTR}, {"/=", TK_DIVEQ},     {"==", TK_EQEQ},
+    {"!=", TK_NEQ},       {"%=", TK_MODEQ},    {"*=", TK_MULEQ},     {"::", TK_DOUBLE_COLON},
+    {"&=", TK_ANDEQ},     {"&&", TK_LAND},     {"|=", TK_OREQ},      {"||", TK_LOR},
+    {"+=", TK_PLUSEQ},    {"++", TK_PLUSPLUS}, {"-=", TK_MINUSEQ},   {"--", TK_MINUSMINUS},
+    {"..", TK_DOTDOTDOT}, {"<-", TK_NEWSLOT},  {"<<", TK_SHIFTL},    {"<=", TK_LEQ},
+    {">=", TK_GEQ},       {">>", TK_SHIFTR},   {"?[", TK_SAFEINDEX}, {"?.", TK_SAFEDOT},
 };
 
 // The operators each byte starts, as indices into kOperators in table order
@@ -52,7 +52,8 @@ constexpr auto kOperatorsByStart = [] {
 constexpr auto kIdentifierBytes = [] {
     std::array<bool, 256> bytes{};
     for (int c = 0; c < 256; ++c)
-        bytes[static_cast<size_t>(c)] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        bytes[static_cast<size_t>(c)] =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
     return bytes;
 }();
 
@@ -62,8 +63,8 @@ struct Escape {
 };
 
 constexpr Escape kEscapes[] = {
-    {'"', '"'}, {'\'', '\''}, {'\\', '\\'}, {'0', '\0'}, {'a', '\a'}, {'b', '\b'},
-    {'f', '\f'}, {'n', '\n'}, {'r', '\r'}, {'t', '\t'}, {'v', '\v'},
+    {'"', '"'},  {'\'', '\''}, {'\\', '\\'}, {'0', '\0'}, {'a', '\a'}, {'b', '\b'},
+    {'f', '\f'}, {'n', '\n'},  {'r', '\r'},  {'t', '\t'}, {'v', '\v'},
 };
 
 enum class SpecialName { Line, File, Function, Location, CompileTime };
@@ -191,7 +192,8 @@ void Lexer::setStringValue(std::string_view text, bool sourceText)
     m_value.text = text;
     m_value.sourceText = sourceText;
     if (m_strings == TokenStrings::Objects)
-        m_value.string = text.empty() ? GGRef<GGString>(emptyString()) : GGRef<GGString>::adopt(GGString::make(text));
+        m_value.string =
+            text.empty() ? GGRef<GGString>(emptyString()) : GGRef<GGString>::adopt(GGString::make(text));
 }
 
 int32_t Lexer::scan()
@@ -210,9 +212,7 @@ int32_t Lexer::scan()
             return TK_EOL;
         case '\t':
         case '\r':
-        case ' ':
-            advance();
-            continue;
+        case ' ': advance(); continue;
         case '\n': {
             const bool repeated = m_previous == '\n';
             ++m_line;
@@ -236,8 +236,7 @@ int32_t Lexer::scan()
             }
             return scanOperator();
         case '"':
-        case '\'':
-            return readQuoted(m_current);
+        case '\'': return readQuoted(m_current);
         case '@':
             advance();
             if (m_current == '{') {
@@ -387,12 +386,8 @@ int32_t Lexer::readIdentifier()
                 continue;
             GGString* text = nullptr;
             switch (entry.name) {
-            case SpecialName::Line:
-                text = stringWithFormat("%d", m_tokenLine);
-                break;
-            case SpecialName::File:
-                text = stringWithFormat("%@", m_fileName.get());
-                break;
+            case SpecialName::Line: text = stringWithFormat("%d", m_tokenLine); break;
+            case SpecialName::File: text = stringWithFormat("%@", m_fileName.get()); break;
             case SpecialName::Function:
                 text = stringWithFormat("%@:%d", m_host.currentFunctionName(), m_tokenLine);
                 break;
@@ -439,7 +434,8 @@ int32_t Lexer::readQuoted(int quote)
             m_buffer += static_cast<char>(m_current);
         advance();
     }
-    const std::string_view text = copied ? std::string_view(m_buffer) : m_text.substr(start, m_position - start);
+    const std::string_view text =
+        copied ? std::string_view(m_buffer) : m_text.substr(start, m_position - start);
     advance();
     if (quote == '"') {
         setStringValue(text, !copied);

@@ -16,7 +16,7 @@ namespace Mossy {
 
 // What the lexer needs from whoever drives it.
 class LexerHost {
-public:
+  public:
     // Reports a failure at the line of the token being read. The compiler
     // unwinds from here; a host that returns gets end of input from every
     // later call of nextToken.
@@ -24,14 +24,14 @@ public:
     // The function whose body is being read, named by __FUNC__.
     virtual GGString* currentFunctionName() = 0;
 
-protected:
+  protected:
     ~LexerHost() = default;
 };
 
 // A host for reading tokens without a compiler (the mossy tool, tests): it
 // keeps the first failure, and __FUNC__ names the root function.
 class RecordingLexerHost final : public LexerHost {
-public:
+  public:
     void lexerError(int line, const char* message) override;
     GGString* currentFunctionName() override;
 
@@ -39,7 +39,7 @@ public:
     int errorLine() const { return m_errorLine; }
     const std::string& errorMessage() const { return m_errorMessage; }
 
-private:
+  private:
     bool m_failed = false;
     int m_errorLine = 0;
     std::string m_errorMessage;
@@ -65,10 +65,9 @@ struct TokenValue {
 enum class TokenStrings { Objects, TextOnly };
 
 class Lexer {
-public:
+  public:
     explicit Lexer(LexerHost& host, TokenStrings strings = TokenStrings::Objects)
-        : m_host(host)
-        , m_strings(strings)
+        : m_host(host), m_strings(strings)
     {
     }
 
@@ -86,7 +85,7 @@ public:
     int tokenLine() const { return m_tokenLine; }
     GGString* fileName() const { return m_fileName.get(); }
 
-private:
+  private:
     int32_t scan();
     int32_t scanOperator();
     int32_t readNumber();

@@ -13,16 +13,12 @@ namespace {
 std::string constantLine(int index, const ConstExpression& value)
 {
     switch (value.kind) {
-    case ConstKind::Int:
-        return formatText(".const %d int %d", index, value.intValue);
+    case ConstKind::Int: return formatText(".const %d int %d", index, value.intValue);
     case ConstKind::Float:
         return formatText(".const %d float %g", index, static_cast<double>(value.floatValue));
-    case ConstKind::Bool:
-        return formatText(".const %d bool %d", index, value.intValue);
-    case ConstKind::String:
-        return formatText(".const %d string \"%s\"", index, value.stringValue.c_str());
-    case ConstKind::Null:
-        break;
+    case ConstKind::Bool: return formatText(".const %d bool %d", index, value.intValue);
+    case ConstKind::String: return formatText(".const %d string \"%s\"", index, value.stringValue.c_str());
+    case ConstKind::Null: break;
     }
     return formatText(".const %d null", index);
 }
@@ -30,14 +26,11 @@ std::string constantLine(int index, const ConstExpression& value)
 std::string protoConstantLine(int index, const ProtoConstant& value)
 {
     switch (value.kind) {
-    case ValueKind::Int:
-        return formatText(".const %d int %d", index, value.intValue);
+    case ValueKind::Int: return formatText(".const %d int %d", index, value.intValue);
     case ValueKind::Float:
         return formatText(".const %d float %g", index, static_cast<double>(value.floatValue));
-    case ValueKind::String:
-        return formatText(".const %d string \"%s\"", index, value.text.c_str());
-    case ValueKind::Null:
-        break;
+    case ValueKind::String: return formatText(".const %d string \"%s\"", index, value.text.c_str());
+    case ValueKind::Null: break;
     }
     return formatText(".const %d null", index);
 }
@@ -65,16 +58,11 @@ int lineOf(const FunctionProto& function, int position)
 std::string constantComment(const ConstExpression& value)
 {
     switch (value.kind) {
-    case ConstKind::Int:
-        return formatText("(int)%d", value.intValue);
-    case ConstKind::Float:
-        return formatText("(float)%g", static_cast<double>(value.floatValue));
-    case ConstKind::Bool:
-        return formatText("(bool)%d", value.intValue);
-    case ConstKind::String:
-        return "\"" + value.stringValue + "\"";
-    case ConstKind::Null:
-        break;
+    case ConstKind::Int: return formatText("(int)%d", value.intValue);
+    case ConstKind::Float: return formatText("(float)%g", static_cast<double>(value.floatValue));
+    case ConstKind::Bool: return formatText("(bool)%d", value.intValue);
+    case ConstKind::String: return "\"" + value.stringValue + "\"";
+    case ConstKind::Null: break;
     }
     return {};
 }
@@ -104,13 +92,14 @@ std::vector<std::string> listingLines(const Function& function)
         const bool constantOperand =
             node.code() == OP_PUSH_CONST || (node.code() == OP_INDEX && (node.word & kConstKeyFlag));
         if (constantOperand && node.a >= 0 && static_cast<size_t>(node.a) < function.consts.size())
-            lines.push_back(formatText("[%d]   %s %d // %s", node.line, name.c_str(), node.a,
-                                       constantComment(*function.consts[static_cast<size_t>(node.a)]).c_str()));
+            lines.push_back(
+                formatText("[%d]   %s %d // %s", node.line, name.c_str(), node.a,
+                           constantComment(*function.consts[static_cast<size_t>(node.a)]).c_str()));
         else if (node.comment.empty())
             lines.push_back(formatText("[%d]   %s %d", node.line, name.c_str(), node.a));
         else
-            lines.push_back(
-                formatText("[%d]   %s %d // %s", node.line, name.c_str(), node.a, std::string(node.comment).c_str()));
+            lines.push_back(formatText("[%d]   %s %d // %s", node.line, name.c_str(), node.a,
+                                       std::string(node.comment).c_str()));
     }
     return lines;
 }
@@ -130,14 +119,8 @@ std::vector<std::string> listingLines(const FunctionProto& function)
     return lines;
 }
 
-void printListing(const Function& function)
-{
-    printLines(listingLines(function));
-}
+void printListing(const Function& function) { printLines(listingLines(function)); }
 
-void printConstants(const Function& function)
-{
-    printLines(constantLines(function));
-}
+void printConstants(const Function& function) { printLines(constantLines(function)); }
 
 } // namespace Mossy

@@ -16,98 +16,98 @@ namespace Mossy {
 // How an instruction's operands are packed into its 32-bit word and what
 // they refer to; the writer and the bundle checks go by this.
 enum class OperandForm : uint8_t {
-    Bare,       // no operand: written as the bare code
-    Word,       // everything lives in the word (flags, operator)
-    Const,      // A = constant index
-    Name,       // A = constant index of a string naming a variable
-    Slot,       // A = local slot
-    SlotLevel,  // A = slot, B = level (two-operand)
-    Count,      // A = a count or a small selector
-    Index,      // flags in the word; A = constant key when the constant-key flag is set
-    Jump,       // jump field in the word
-    JumpSlot,   // jump field in the word, A = local slot
-    RefConst,   // A = constant index, or 511 when the operand is on the stack
-    ConstSlot,  // A = constant index, B = slot (two-operand)
-    Ternary,    // A and B small ints biased by 128 (two-operand)
-    Native,     // made only at run time
-    Invalid,    // never generated
-    ListOnly,   // exists only in the compile-time list
+    Bare,      // no operand: written as the bare code
+    Word,      // everything lives in the word (flags, operator)
+    Const,     // A = constant index
+    Name,      // A = constant index of a string naming a variable
+    Slot,      // A = local slot
+    SlotLevel, // A = slot, B = level (two-operand)
+    Count,     // A = a count or a small selector
+    Index,     // flags in the word; A = constant key when the constant-key flag is set
+    Jump,      // jump field in the word
+    JumpSlot,  // jump field in the word, A = local slot
+    RefConst,  // A = constant index, or 511 when the operand is on the stack
+    ConstSlot, // A = constant index, B = slot (two-operand)
+    Ternary,   // A and B small ints biased by 128 (two-operand)
+    Native,    // made only at run time
+    Invalid,   // never generated
+    ListOnly,  // exists only in the compile-time list
 };
 
 // Stack effect of an instruction whose effect depends on its operand.
 constexpr int kVariableEffect = 100;
 
 // X(identifier, listing name, operand form, stack effect)
-#define MOSSY_OPCODES(X)                                  \
-    X(OP_NOP, "OP_NOP", Bare, 0)                                    \
-    X(OP_PUSH_CONST, "OP_PUSH_CONST", Const, 1)                            \
-    X(OP_PUSH_NULL, "OP_PUSH_NULL", Bare, 1)                              \
-    X(OP_PUSH_LOCAL, "OP_PUSH_LOCAL", Slot, 1)                             \
-    X(OP_PUSH_UPVAR, "OP_PUSH_UPVAR", SlotLevel, 1)                        \
-    X(OP_PUSH_GLOBAL, "OP_PUSH_GLOBAL", Name, 1)                            \
-    X(OP_PUSH_FUNCTION, "OP_PUSH_FUNCTION", Const, 1)                         \
-    X(OP_PUSH_VAR, "OP_PUSH_VAR", Name, 1)                               \
-    X(OP_PUSH_GLOBALREF, "OP_PUSH_GLOBALREF", Name, 1)                         \
-    X(OP_PUSH_LOCALREF, "OP_PUSH_LOCALREF", Slot, 1)                          \
-    X(OP_PUSH_UPVARREF, "OP_PUSH_UPVARREF", SlotLevel, 1)                     \
-    X(OP_PUSH_VARREF, "OP_PUSH_VARREF", Name, 1)                            \
-    X(OP_PUSH_INDEXEDREF, "OP_PUSH_INDEXEDREF", Bare, 0)                        \
-    X(OP_DUP_TOP, "OP_DUP_TOP", Bare, 1)                                \
-    X(OP_UNOT, "OP_UNOT", Word, 0)                                   \
-    X(OP_UMINUS, "OP_UMINUS", Word, 0)                                 \
-    X(OP_UONECOMP, "OP_UONECOMP", Word, 0)                               \
-    X(OP_ADD, "OP_ADD", Word, -1)                                   \
-    X(OP_SUB, "OP_SUB", Word, -1)                                   \
-    X(OP_MUL, "OP_MUL", Word, -1)                                   \
-    X(OP_DIV, "OP_DIV", Word, -1)                                   \
-    X(OP_SHIFTL, "OP_SHIFTL", Word, -1)                                \
-    X(OP_SHIFTR, "OP_SHIFTR", Word, -1)                                \
-    X(OP_MOD, "OP_MOD", Word, -1)                                   \
-    X(OP_EQEQ, "OP_EQEQ", Word, -1)                                  \
-    X(OP_NEQ, "OP_NEQ", Word, -1)                                   \
-    X(OP_LT, "OP_LT", Word, -1)                                    \
-    X(OP_GT, "OP_GT", Word, -1)                                    \
-    X(OP_LEQ, "OP_LEQ", Word, -1)                                   \
-    X(OP_GEQ, "OP_GEQ", Word, -1)                                   \
-    X(OP_LAND, "OP_LAND", Invalid, 0)                                \
-    X(OP_LOR, "OP_LOR", Invalid, 0)                                 \
-    X(OP_BAND, "OP_BAND", Word, -1)                                  \
-    X(OP_BOR, "OP_BOR", Word, -1)                                   \
-    X(OP_IN, "OP_IN", Word, -1)                                    \
-    X(OP_INDEX, "OP_INDEX", Index, kVariableEffect)                   \
-    X(OP_ITERATE, "OP_ITERATE", JumpSlot, kVariableEffect)              \
-    X(OP_ITERATEKV, "OP_ITERATEKV", JumpSlot, kVariableEffect)            \
-    X(OP_CALL, "OP_CALL", Count, kVariableEffect)                    \
-    X(OP_FCALL, "OP_FCALL", Count, kVariableEffect)                   \
-    X(OP_CALLINDEXED, "OP_CALLINDEXED", Invalid, 0)                         \
-    X(OP_CALL_NATIVE, "OP_CALL_NATIVE", Native, kVariableEffect)            \
-    X(OP_FCALL_NATIVE, "OP_FCALL_NATIVE", Native, kVariableEffect)           \
-    X(OP_POP, "OP_POP", Count, kVariableEffect)                     \
-    X(OP_STORE_LOCAL, "OP_STORE_LOCAL", Slot, -1)                           \
-    X(OP_STORE_UPVAR, "OP_STORE_UPVAR", SlotLevel, -1)                      \
-    X(OP_STORE_ROOT, "OP_STORE_ROOT", Name, -1)                            \
-    X(OP_STORE_VAR, "OP_STORE_VAR", Name, -1)                             \
-    X(OP_STORE_INDEXED, "OP_STORE_INDEXED", Count, -3)                        \
-    X(OP_SET_LOCAL, "OP_SET_LOCAL", ConstSlot, 0)                         \
-    X(OP_MATH_REF, "OP_MATH_REF", RefConst, kVariableEffect)             \
-    X(OP_INC_REF, "OP_INC_REF", RefConst, kVariableEffect)              \
-    X(OP_DEC_REF, "OP_DEC_REF", RefConst, kVariableEffect)              \
-    X(OP_ADD_LOCAL, "OP_ADD_LOCAL", ConstSlot, 0)                         \
-    X(OP_JUMP, "OP_JUMP", Jump, 0)                                   \
-    X(OP_JUMP_TRUE, "OP_JUMP_TRUE", Jump, -1)                             \
-    X(OP_JUMP_FALSE, "OP_JUMP_FALSE", Jump, -1)                            \
-    X(OP_JUMP_TOPTRUE, "OP_JUMP_TOPTRUE", Jump, kVariableEffect)             \
-    X(OP_JUMP_TOPFALSE, "OP_JUMP_TOPFALSE", Jump, kVariableEffect)            \
-    X(OP_TERNARY, "OP_TERNARY", Ternary, 0)                             \
-    X(OP_NEW_TABLE, "OP_NEW_TABLE", Count, kVariableEffect)               \
-    X(OP_NEW_ARRAY, "OP_NEW_ARRAY", Const, kVariableEffect)               \
-    X(OP_NEW_SLOT, "OP_NEW_SLOT", RefConst, kVariableEffect)             \
-    X(OP_NEW_THIS_SLOT, "OP_NEW_THIS_SLOT", Count, -2)                        \
-    X(OP_DELETE_SLOT, "OP_DELETE_SLOT", Count, -1)                          \
-    X(OP_RETURN, "OP_RETURN", Count, kVariableEffect)                  \
-    X(OP_CLONE, "OP_CLONE", Invalid, 0)                               \
-    X(OP_REMOVED, "OP_REMOVED", ListOnly, 0)                            \
-    X(OP_LAST, "__OP_LAST__", ListOnly, 0)                           \
+#define MOSSY_OPCODES(X)                                                                                     \
+    X(OP_NOP, "OP_NOP", Bare, 0)                                                                             \
+    X(OP_PUSH_CONST, "OP_PUSH_CONST", Const, 1)                                                              \
+    X(OP_PUSH_NULL, "OP_PUSH_NULL", Bare, 1)                                                                 \
+    X(OP_PUSH_LOCAL, "OP_PUSH_LOCAL", Slot, 1)                                                               \
+    X(OP_PUSH_UPVAR, "OP_PUSH_UPVAR", SlotLevel, 1)                                                          \
+    X(OP_PUSH_GLOBAL, "OP_PUSH_GLOBAL", Name, 1)                                                             \
+    X(OP_PUSH_FUNCTION, "OP_PUSH_FUNCTION", Const, 1)                                                        \
+    X(OP_PUSH_VAR, "OP_PUSH_VAR", Name, 1)                                                                   \
+    X(OP_PUSH_GLOBALREF, "OP_PUSH_GLOBALREF", Name, 1)                                                       \
+    X(OP_PUSH_LOCALREF, "OP_PUSH_LOCALREF", Slot, 1)                                                         \
+    X(OP_PUSH_UPVARREF, "OP_PUSH_UPVARREF", SlotLevel, 1)                                                    \
+    X(OP_PUSH_VARREF, "OP_PUSH_VARREF", Name, 1)                                                             \
+    X(OP_PUSH_INDEXEDREF, "OP_PUSH_INDEXEDREF", Bare, 0)                                                     \
+    X(OP_DUP_TOP, "OP_DUP_TOP", Bare, 1)                                                                     \
+    X(OP_UNOT, "OP_UNOT", Word, 0)                                                                           \
+    X(OP_UMINUS, "OP_UMINUS", Word, 0)                                                                       \
+    X(OP_UONECOMP, "OP_UONECOMP", Word, 0)                                                                   \
+    X(OP_ADD, "OP_ADD", Word, -1)                                                                            \
+    X(OP_SUB, "OP_SUB", Word, -1)                                                                            \
+    X(OP_MUL, "OP_MUL", Word, -1)                                                                            \
+    X(OP_DIV, "OP_DIV", Word, -1)                                                                            \
+    X(OP_SHIFTL, "OP_SHIFTL", Word, -1)                                                                      \
+    X(OP_SHIFTR, "OP_SHIFTR", Word, -1)                                                                      \
+    X(OP_MOD, "OP_MOD", Word, -1)                                                                            \
+    X(OP_EQEQ, "OP_EQEQ", Word, -1)                                                                          \
+    X(OP_NEQ, "OP_NEQ", Word, -1)                                                                            \
+    X(OP_LT, "OP_LT", Word, -1)                                                                              \
+    X(OP_GT, "OP_GT", Word, -1)                                                                              \
+    X(OP_LEQ, "OP_LEQ", Word, -1)                                                                            \
+    X(OP_GEQ, "OP_GEQ", Word, -1)                                                                            \
+    X(OP_LAND, "OP_LAND", Invalid, 0)                                                                        \
+    X(OP_LOR, "OP_LOR", Invalid, 0)                                                                          \
+    X(OP_BAND, "OP_BAND", Word, -1)                                                                          \
+    X(OP_BOR, "OP_BOR", Word, -1)                                                                            \
+    X(OP_IN, "OP_IN", Word, -1)                                                                              \
+    X(OP_INDEX, "OP_INDEX", Index, kVariableEffect)                                                          \
+    X(OP_ITERATE, "OP_ITERATE", JumpSlot, kVariableEffect)                                                   \
+    X(OP_ITERATEKV, "OP_ITERATEKV", JumpSlot, kVariableEffect)                                               \
+    X(OP_CALL, "OP_CALL", Count, kVariableEffect)                                                            \
+    X(OP_FCALL, "OP_FCALL", Count, kVariableEffect)                                                          \
+    X(OP_CALLINDEXED, "OP_CALLINDEXED", Invalid, 0)                                                          \
+    X(OP_CALL_NATIVE, "OP_CALL_NATIVE", Native, kVariableEffect)                                             \
+    X(OP_FCALL_NATIVE, "OP_FCALL_NATIVE", Native, kVariableEffect)                                           \
+    X(OP_POP, "OP_POP", Count, kVariableEffect)                                                              \
+    X(OP_STORE_LOCAL, "OP_STORE_LOCAL", Slot, -1)                                                            \
+    X(OP_STORE_UPVAR, "OP_STORE_UPVAR", SlotLevel, -1)                                                       \
+    X(OP_STORE_ROOT, "OP_STORE_ROOT", Name, -1)                                                              \
+    X(OP_STORE_VAR, "OP_STORE_VAR", Name, -1)                                                                \
+    X(OP_STORE_INDEXED, "OP_STORE_INDEXED", Count, -3)                                                       \
+    X(OP_SET_LOCAL, "OP_SET_LOCAL", ConstSlot, 0)                                                            \
+    X(OP_MATH_REF, "OP_MATH_REF", RefConst, kVariableEffect)                                                 \
+    X(OP_INC_REF, "OP_INC_REF", RefConst, kVariableEffect)                                                   \
+    X(OP_DEC_REF, "OP_DEC_REF", RefConst, kVariableEffect)                                                   \
+    X(OP_ADD_LOCAL, "OP_ADD_LOCAL", ConstSlot, 0)                                                            \
+    X(OP_JUMP, "OP_JUMP", Jump, 0)                                                                           \
+    X(OP_JUMP_TRUE, "OP_JUMP_TRUE", Jump, -1)                                                                \
+    X(OP_JUMP_FALSE, "OP_JUMP_FALSE", Jump, -1)                                                              \
+    X(OP_JUMP_TOPTRUE, "OP_JUMP_TOPTRUE", Jump, kVariableEffect)                                             \
+    X(OP_JUMP_TOPFALSE, "OP_JUMP_TOPFALSE", Jump, kVariableEffect)                                           \
+    X(OP_TERNARY, "OP_TERNARY", Ternary, 0)                                                                  \
+    X(OP_NEW_TABLE, "OP_NEW_TABLE", Count, kVariableEffect)                                                  \
+    X(OP_NEW_ARRAY, "OP_NEW_ARRAY", Const, kVariableEffect)                                                  \
+    X(OP_NEW_SLOT, "OP_NEW_SLOT", RefConst, kVariableEffect)                                                 \
+    X(OP_NEW_THIS_SLOT, "OP_NEW_THIS_SLOT", Count, -2)                                                       \
+    X(OP_DELETE_SLOT, "OP_DELETE_SLOT", Count, -1)                                                           \
+    X(OP_RETURN, "OP_RETURN", Count, kVariableEffect)                                                        \
+    X(OP_CLONE, "OP_CLONE", Invalid, 0)                                                                      \
+    X(OP_REMOVED, "OP_REMOVED", ListOnly, 0)                                                                 \
+    X(OP_LAST, "__OP_LAST__", ListOnly, 0)                                                                   \
     X(OP_LABEL, "_OP_LABEL_", ListOnly, 0)
 
 enum Op : uint8_t {
@@ -128,7 +128,8 @@ inline constexpr std::array kOpcodeInfo = {
 #undef MOSSY_OPCODE_INFO
 };
 
-static_assert(kOpcodeInfo.size() == 70 && OP_INDEX == 35 && OP_JUMP == 54 && OP_RETURN == 65 && OP_LABEL == 69,
+static_assert(kOpcodeInfo.size() == 70 && OP_INDEX == 35 && OP_JUMP == 54 && OP_RETURN == 65 &&
+                  OP_LABEL == 69,
               "opcode numbers are part of the bundle format");
 
 // Instruction word fields.
@@ -153,10 +154,7 @@ constexpr std::string_view opcodeName(uint32_t code)
     return code < kOpcodeInfo.size() ? kOpcodeInfo[code].name : std::string_view("UNKNOWN_OPCODE");
 }
 
-constexpr bool isJump(uint32_t code)
-{
-    return code >= OP_JUMP && code <= OP_JUMP_TOPFALSE;
-}
+constexpr bool isJump(uint32_t code) { return code >= OP_JUMP && code <= OP_JUMP_TOPFALSE; }
 
 // Jumps and the iterations: the instructions that name a label.
 constexpr bool namesLabel(uint32_t code)

@@ -36,10 +36,7 @@ const char* operatorText(Op op)
     }
 }
 
-bool numberOrNull(const Value& v)
-{
-    return v.isNumber() || v.isNull();
-}
+bool numberOrNull(const Value& v) { return v.isNumber() || v.isNull(); }
 
 int kindMismatch(Thread& thread, const char* text, const Value& left, const Value& right)
 {
@@ -47,9 +44,18 @@ int kindMismatch(Thread& thread, const char* text, const Value& left, const Valu
                               kindName(right.kind), left.kind == right.kind ? 2 : 3);
 }
 
-int32_t wrapAdd(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
-int32_t wrapSub(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
-int32_t wrapMul(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)); }
+int32_t wrapAdd(int32_t a, int32_t b)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+int32_t wrapSub(int32_t a, int32_t b)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+int32_t wrapMul(int32_t a, int32_t b)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
 
 int32_t safeDivide(int32_t a, int32_t b)
 {
@@ -58,10 +64,7 @@ int32_t safeDivide(int32_t a, int32_t b)
     return a / b;
 }
 
-int32_t safeModulo(int32_t a, int32_t b)
-{
-    return b == -1 ? 0 : a % b;
-}
+int32_t safeModulo(int32_t a, int32_t b) { return b == -1 ? 0 : a % b; }
 
 bool isZero(const Value& v)
 {
@@ -132,7 +135,9 @@ int integerOperation(Thread& thread, Op op, const Value& left, const Value& righ
         return 0;
     case OP_BAND: out = Value::makeInt(a & b); return 0;
     case OP_BOR: out = Value::makeInt(a | b); return 0;
-    case OP_SHIFTL: out = Value::makeInt(static_cast<int32_t>(static_cast<uint32_t>(a) << (b & 31))); return 0;
+    case OP_SHIFTL:
+        out = Value::makeInt(static_cast<int32_t>(static_cast<uint32_t>(a) << (b & 31)));
+        return 0;
     default: out = Value::makeInt(a >> (b & 31)); return 0;
     }
 }
@@ -163,19 +168,14 @@ int inOperation(Thread& thread, const Value& left, const Value& right, Value& ou
             return thread.reportError(kErrorType, "Indexing table with non-string.");
         out = Value::makeInt(right.table->lookupSafe(left.string) != nullptr);
         return 0;
-    case kArray:
-        out = Value::makeInt(right.array->find(left) >= 0);
-        return 0;
+    case kArray: out = Value::makeInt(right.array->find(left) >= 0); return 0;
     case kString:
         if (left.kind != kString)
             return thread.reportError(kErrorArithmetic, "Using 'in' on non-table or array.");
         out = Value::makeInt(std::strstr(right.string->text(), left.string->text()) != nullptr);
         return 0;
-    case kNull:
-        out = Value::makeInt(0);
-        return 0;
-    default:
-        return thread.reportError(kErrorArithmetic, "Using 'in' on non-table or array.");
+    case kNull: out = Value::makeInt(0); return 0;
+    default: return thread.reportError(kErrorArithmetic, "Using 'in' on non-table or array.");
     }
 }
 
@@ -327,8 +327,8 @@ int compoundOperation(Thread& thread, char character, Value& target, const Value
 {
     const Op op = operatorForCharacter(character);
     auto mismatch = [&] {
-        return thread.reportError(kErrorArithmetic, "%c between '%s' and '%s'", character, kindName(target.kind),
-                                  kindName(operand.kind));
+        return thread.reportError(kErrorArithmetic, "%c between '%s' and '%s'", character,
+                                  kindName(target.kind), kindName(operand.kind));
     };
     if (op == OP_NOP)
         return mismatch();

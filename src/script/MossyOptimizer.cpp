@@ -28,10 +28,7 @@ constexpr std::array kFlagLetters = {
     FlagLetter{'n', kNotJump},       FlagLetter{'c', kConstantKeys},
 };
 
-bool isLabel(const Opcode& node)
-{
-    return node.code() == OP_LABEL;
-}
+bool isLabel(const Opcode& node) { return node.code() == OP_LABEL; }
 
 // Label names to the ordinal of the first label of that name, the k-th label
 // of the list being label k. No pass removes or reorders a label, so an
@@ -42,7 +39,7 @@ bool isLabel(const Opcode& node)
 // last digits, which is what the hash reads; a jump and its label usually
 // view the same text, so most matches need no comparison of the bytes.
 class LabelMap {
-public:
+  public:
     explicit LabelMap(const OpcodeList& code)
     {
         const auto count = static_cast<size_t>(std::count_if(code.begin(), code.end(), isLabel));
@@ -65,7 +62,7 @@ public:
     // The ordinal of the first label of that name, or -1.
     int find(std::string_view name) const { return m_slots[probe(name)].ordinal; }
 
-private:
+  private:
     struct Slot {
         std::string_view name;
         int ordinal = -1;
@@ -179,9 +176,9 @@ void removeJumpsToNext(OpcodeList& code)
         // a round removes all it finds; the next round catches jumps that
         // only now sit right before their label.
         removed = std::erase_if(code, [&](const Opcode& node) {
-            return node.code() == OP_JUMP && node.target >= 0 &&
-                   labelIndices[static_cast<size_t>(node.target)] == node.index;
-        }) > 0;
+                      return node.code() == OP_JUMP && node.target >= 0 &&
+                             labelIndices[static_cast<size_t>(node.target)] == node.index;
+                  }) > 0;
     }
 }
 
@@ -257,8 +254,8 @@ constexpr Writing writingOf(uint32_t code)
 {
     if (code == OP_LABEL || code == OP_REMOVED)
         return Writing::Skipped;
-    if (code >= kOpcodeInfo.size() || code == OP_CALLINDEXED || code == OP_CALL_NATIVE || code == OP_FCALL_NATIVE ||
-        code == OP_LAST)
+    if (code >= kOpcodeInfo.size() || code == OP_CALLINDEXED || code == OP_CALL_NATIVE ||
+        code == OP_FCALL_NATIVE || code == OP_LAST)
         return Writing::Refused;
     const OperandForm form = kOpcodeInfo[code].form;
     if (form == OperandForm::Bare || code == OP_CLONE)
@@ -279,10 +276,7 @@ constexpr auto kWriting = [] {
     return writing;
 }();
 
-uint32_t operandA(int a)
-{
-    return static_cast<uint32_t>(a) << kOperandAShift;
-}
+uint32_t operandA(int a) { return static_cast<uint32_t>(a) << kOperandAShift; }
 
 } // namespace
 
@@ -317,7 +311,8 @@ void resolveLabels(Compiler& compiler, OpcodeList& code)
 {
     // The jump passes have looked the labels up already, unless they did
     // not run.
-    if (std::any_of(code.begin(), code.end(), [](const Opcode& node) { return namesLabel(node.code()) && node.target < 0; }))
+    if (std::any_of(code.begin(), code.end(),
+                    [](const Opcode& node) { return namesLabel(node.code()) && node.target < 0; }))
         bindTargets(code);
     const std::vector<int> labelIndices = numberNodes(code);
     for (Opcode& node : code) {
@@ -350,24 +345,16 @@ EncodedCode encode(Compiler& compiler, const OpcodeList& code)
         const uint32_t op = node.code();
         uint32_t word = node.word;
         switch (kWriting[op]) {
-        case Writing::Skipped:
-            continue;
+        case Writing::Skipped: continue;
         case Writing::Refused:
             compiler.failAt(node.line, formatText("Writing unkown OPCODE: %d", static_cast<int>(op)));
-        case Writing::Bare:
-            word = op;
-            break;
+        case Writing::Bare: word = op; break;
         case Writing::TwoOperands:
             word |= (static_cast<uint32_t>(node.b) | static_cast<uint32_t>(node.a) << 8) << kOperandBShift;
             break;
-        case Writing::PopCount:
-            word |= operandA(node.a == 0 ? 1 : node.a);
-            break;
-        case Writing::OperandA:
-            word |= operandA(node.a);
-            break;
-        case Writing::WordAlone:
-            break;
+        case Writing::PopCount: word |= operandA(node.a == 0 ? 1 : node.a); break;
+        case Writing::OperandA: word |= operandA(node.a); break;
+        case Writing::WordAlone: break;
         }
         encoded.words.push_back(word);
     }

@@ -6,15 +6,9 @@
 
 namespace Mossy {
 
-void openScope(Function& function)
-{
-    function.scopeStarts.push_back(function.openLocals.size());
-}
+void openScope(Function& function) { function.scopeStarts.push_back(function.openLocals.size()); }
 
-void openScope(Compiler& compiler)
-{
-    openScope(*compiler.currentFunction());
-}
+void openScope(Compiler& compiler) { openScope(*compiler.currentFunction()); }
 
 void closeScope(Compiler& compiler)
 {
@@ -35,7 +29,8 @@ LocalVariable* findOpenLocal(const Function& function, std::string_view name)
 
 LocalVariable* declareLocal(Compiler& compiler, Function& function, std::string_view name)
 {
-    const auto innermost = function.openLocals.begin() + static_cast<std::ptrdiff_t>(function.scopeStarts.back());
+    const auto innermost =
+        function.openLocals.begin() + static_cast<std::ptrdiff_t>(function.scopeStarts.back());
     for (auto local = innermost; local != function.openLocals.end(); ++local) {
         if ((*local)->name == name)
             compiler.fail("local " + std::string(name) + " already defined");

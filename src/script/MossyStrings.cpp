@@ -68,10 +68,7 @@ void RefCounted::untrack()
     m_previousObject = m_nextObject = nullptr;
 }
 
-int heapObjectCount()
-{
-    return gHeapObjectCount;
-}
+int heapObjectCount() { return gHeapObjectCount; }
 
 void destroyHeapObjects()
 {
@@ -83,10 +80,7 @@ void destroyHeapObjects()
     liveObjects().clear();
 }
 
-void RefCounted::describe(char* out, size_t size) const
-{
-    std::snprintf(out, size, "%s", kindName(kind()));
-}
+void RefCounted::describe(char* out, size_t size) const { std::snprintf(out, size, "%s", kindName(kind())); }
 
 void RefCounted::addRefSlow()
 {
@@ -135,7 +129,7 @@ void RefCounted::releaseRefSlow()
 // The process-wide table of interned strings: chained buckets, doubled when
 // the entries pass three quarters of the buckets.
 class StringTable {
-public:
+  public:
     String* find(std::string_view text, uint32_t hash) const
     {
         if (m_buckets.empty())
@@ -185,7 +179,7 @@ public:
 
     int count() const { return static_cast<int>(m_count); }
 
-private:
+  private:
     void grow()
     {
         std::vector<String*> buckets(m_buckets.size() * 2, nullptr);
@@ -247,10 +241,7 @@ String* String::immortal(std::string_view text)
     return s;
 }
 
-void String::describe(char* out, size_t size) const
-{
-    std::snprintf(out, size, "string \"%.80s\"", m_text);
-}
+void String::describe(char* out, size_t size) const { std::snprintf(out, size, "string \"%.80s\"", m_text); }
 
 void String::destroy()
 {
@@ -264,10 +255,7 @@ void String::destroy()
     ::operator delete(this);
 }
 
-int internedStringCount()
-{
-    return stringTable().count();
-}
+int internedStringCount() { return stringTable().count(); }
 
 const Keys& keys()
 {

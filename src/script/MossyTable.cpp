@@ -18,10 +18,7 @@ int32_t nextPowerOfTwo(int32_t n)
     return size;
 }
 
-int32_t capacityFor(int32_t size)
-{
-    return static_cast<int32_t>(size * 1.86);
-}
+int32_t capacityFor(int32_t size) { return static_cast<int32_t>(size * 1.86); }
 
 void retainTable(Table* table)
 {
@@ -43,10 +40,7 @@ Table::Table(Table* parent) : m_parent(parent), m_nodes(m_inlineNodes)
         retainTable(parent);
 }
 
-Table* Table::make(Table* parent)
-{
-    return new Table(parent);
-}
+Table* Table::make(Table* parent) { return new Table(parent); }
 
 Table::~Table()
 {
@@ -65,15 +59,9 @@ Table::~Table()
         delete[] m_nodes;
 }
 
-void Table::destroy()
-{
-    delete this;
-}
+void Table::destroy() { delete this; }
 
-void Table::describe(char* out, size_t size) const
-{
-    std::snprintf(out, size, "table[%d]", m_count);
-}
+void Table::describe(char* out, size_t size) const { std::snprintf(out, size, "table[%d]", m_count); }
 
 void Table::setParent(Table* parent)
 {
@@ -192,10 +180,7 @@ bool Table::remove(String* key)
     return true;
 }
 
-void Table::reserve(int32_t entries)
-{
-    rebuild(nextPowerOfTwo(entries));
-}
+void Table::reserve(int32_t entries) { rebuild(nextPowerOfTwo(entries)); }
 
 int32_t Table::nextOccupied(int32_t position) const
 {
@@ -212,7 +197,8 @@ namespace {
 // table that is its own delegate; the walk stops there.
 Value* findInDelegates(Table* table, String* key)
 {
-    for (Table* d = table->delegate(), *previous = table; d && d != previous; previous = d, d = d->delegate()) {
+    for (Table *d = table->delegate(), *previous = table; d && d != previous;
+         previous = d, d = d->delegate()) {
         if (Value* v = d->slot(key))
             return v;
     }

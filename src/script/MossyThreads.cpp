@@ -104,35 +104,20 @@ Prototype* prototypeForText(const char* text, bool quiet, bool preprocess, const
 
 } // namespace
 
-GGMossyRef::GGMossyRef(const Value& value) : m_value(value)
-{
-    retain(m_value);
-}
+GGMossyRef::GGMossyRef(const Value& value) : m_value(value) { retain(m_value); }
 
-GGMossyRef::~GGMossyRef()
-{
-    release(m_value);
-}
+GGMossyRef::~GGMossyRef() { release(m_value); }
 
-GGMossyRef* GGMossyRef::make(const Value& value)
-{
-    return new GGMossyRef(value);
-}
+GGMossyRef* GGMossyRef::make(const Value& value) { return new GGMossyRef(value); }
 
-std::vector<std::unique_ptr<ThreadRecord>>& threadList()
-{
-    return gThreadList;
-}
+std::vector<std::unique_ptr<ThreadRecord>>& threadList() { return gThreadList; }
 
 ThreadRecord* currentThreadRecord()
 {
     return gCurrentRecordId ? findThreadRecord(gCurrentRecordId) : nullptr;
 }
 
-void setCurrentThreadRecord(ThreadRecord* record)
-{
-    gCurrentRecordId = record ? record->id : 0;
-}
+void setCurrentThreadRecord(ThreadRecord* record) { gCurrentRecordId = record ? record->id : 0; }
 
 ThreadRecord* findThreadRecord(int id)
 {
@@ -171,25 +156,13 @@ void clearThreadList()
     compiledTexts().clear();
 }
 
-void setWaitHook(WaitHook hook)
-{
-    gWaitHook = hook;
-}
+void setWaitHook(WaitHook hook) { gWaitHook = hook; }
 
-void setDebuggerStoppedHook(DebuggerStoppedHook hook)
-{
-    gDebuggerStopped = hook;
-}
+void setDebuggerStoppedHook(DebuggerStoppedHook hook) { gDebuggerStopped = hook; }
 
-void setThreadEndedHook(ThreadEndedHook hook)
-{
-    gThreadEnded = hook;
-}
+void setThreadEndedHook(ThreadEndedHook hook) { gThreadEnded = hook; }
 
-void setAddFolderHook(AddFolderHook hook)
-{
-    gAddFolder = hook;
-}
+void setAddFolderHook(AddFolderHook hook) { gAddFolder = hook; }
 
 int updateThreads(float dt)
 {
@@ -218,7 +191,8 @@ int updateThreads(float dt)
             if (record->time < 0)
                 record->time = 0;
         }
-        if (record->waitType == kWaitThread && record->waitTarget != 0 && findThreadRecord(record->waitTarget))
+        if (record->waitType == kWaitThread && record->waitTarget != 0 &&
+            findThreadRecord(record->waitTarget))
             continue;
         if (gWaitHook && gWaitHook(*record))
             continue;
@@ -279,8 +253,8 @@ GGMossyRef* callScript(Table* table, const char* name, std::span<const Value> va
     Thread thread(vm);
     if (!pushValues(thread, values))
         return nullptr;
-    if (thread.callFunction(self, member->closure, static_cast<int>(std::min(values.size(), kMaxHostValues)), true) !=
-        kCallReturned)
+    if (thread.callFunction(self, member->closure, static_cast<int>(std::min(values.size(), kMaxHostValues)),
+                            true) != kCallReturned)
         return nullptr;
     Value result = thread.pop();
     GGMossyRef* ref = autorelease(GGMossyRef::make(result));
@@ -388,7 +362,8 @@ const std::string* cachedSourceLine(const std::string& file, int line)
     return &found->second[static_cast<size_t>(line) - 1];
 }
 
-std::vector<uint8_t> compileScriptText(const std::string& text, const std::string& name, int startLine, bool quiet)
+std::vector<uint8_t> compileScriptText(const std::string& text, const std::string& name, int startLine,
+                                       bool quiet)
 {
     MossyVM* vm = MossyVM::current();
     auto report = [vm, quiet](const std::string& file, int line, const std::string& message) {

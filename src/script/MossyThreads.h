@@ -40,7 +40,7 @@ struct ThreadRecord {
 
 // An engine object holding one script value, retained while it lives.
 class GGMossyRef final : public GGObject {
-public:
+  public:
     static GGMossyRef* make(const Value& value);
     ~GGMossyRef() override;
 
@@ -49,7 +49,7 @@ public:
     float floatValue() const override { return m_value.isNumber() ? m_value.asFloat() : 0; }
     const Value& value() const { return m_value; }
 
-private:
+  private:
     explicit GGMossyRef(const Value& value);
     Value m_value;
 };
@@ -105,7 +105,8 @@ std::unique_ptr<std::string> loadScriptSource(const std::string& name, int* stat
 const std::string* cachedSourceLine(const std::string& file, int line);
 // Compiles text into a bundle with the machine's compile-error handler
 // (none when quiet); empty when it did not compile.
-std::vector<uint8_t> compileScriptText(const std::string& text, const std::string& name, int startLine, bool quiet);
+std::vector<uint8_t> compileScriptText(const std::string& text, const std::string& name, int startLine,
+                                       bool quiet);
 
 // The boot steps that do not need the game: loads "Defines.mossy" when it
 // exists, then the main script (a bundle when bundleName is given, else

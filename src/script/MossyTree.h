@@ -67,8 +67,7 @@ struct Node : TreeItem {
 };
 
 // The node as T when it is one, else null (also for a null node).
-template<typename T>
-const T* nodeAs(const Node* node)
+template <typename T> const T* nodeAs(const Node* node)
 {
     return node && node->nodeKind == T::kNodeKind ? static_cast<const T*>(node) : nullptr;
 }
@@ -148,11 +147,7 @@ struct TableStatement;
 
 struct TableStatementList final : Node {
     static constexpr NodeKind kNodeKind = NodeKind::TableStatementList;
-    explicit TableStatementList(std::pmr::memory_resource* memory)
-        : entries(memory)
-    {
-        nodeKind = kNodeKind;
-    }
+    explicit TableStatementList(std::pmr::memory_resource* memory) : entries(memory) { nodeKind = kNodeKind; }
 
     // Drawn from the compiler's arena like the node itself.
     std::pmr::vector<TableStatement*> entries;
@@ -160,11 +155,7 @@ struct TableStatementList final : Node {
 
 struct ExpressionList final : Node {
     static constexpr NodeKind kNodeKind = NodeKind::ExpressionList;
-    explicit ExpressionList(std::pmr::memory_resource* memory)
-        : items(memory)
-    {
-        nodeKind = kNodeKind;
-    }
+    explicit ExpressionList(std::pmr::memory_resource* memory) : items(memory) { nodeKind = kNodeKind; }
 
     std::pmr::vector<Expression*> items;
 };
@@ -204,11 +195,7 @@ struct Statement : Node {};
 
 struct StatementList final : Statement {
     static constexpr NodeKind kNodeKind = NodeKind::StatementList;
-    explicit StatementList(std::pmr::memory_resource* memory)
-        : statements(memory)
-    {
-        nodeKind = kNodeKind;
-    }
+    explicit StatementList(std::pmr::memory_resource* memory) : statements(memory) { nodeKind = kNodeKind; }
 
     std::pmr::vector<Statement*> statements;
 };
@@ -400,10 +387,7 @@ inline constexpr const char* kLambdaName = "lamda";
 // for with every size they pass through; on the heap the sizes they leave
 // behind serve the next function.
 struct Function final : TreeItem {
-    explicit Function(std::pmr::memory_resource* instructionMemory)
-        : code(instructionMemory)
-    {
-    }
+    explicit Function(std::pmr::memory_resource* instructionMemory) : code(instructionMemory) {}
 
     std::string fileName;
     std::string name;

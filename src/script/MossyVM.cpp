@@ -63,10 +63,7 @@ bool Thread::push(const Value& value)
     return true;
 }
 
-int Thread::stackOverflow()
-{
-    return reportError(kErrorStack, "Stack overflow");
-}
+int Thread::stackOverflow() { return reportError(kErrorStack, "Stack overflow"); }
 
 bool Thread::pushValue(const Value& value)
 {
@@ -76,20 +73,14 @@ bool Thread::pushValue(const Value& value)
     return true;
 }
 
-bool Thread::pushString(const char* text)
-{
-    return text ? pushString(std::string_view(text)) : pushNull();
-}
+bool Thread::pushString(const char* text) { return text ? pushString(std::string_view(text)) : pushNull(); }
 
 bool Thread::pushString(std::string_view text)
 {
     return pushValue(Value::makeObject(kString, String::intern(text)));
 }
 
-bool Thread::pushObject(GGObject* object)
-{
-    return pushValue(objectToValue(object));
-}
+bool Thread::pushObject(GGObject* object) { return pushValue(objectToValue(object)); }
 
 Value Thread::pop()
 {
@@ -206,8 +197,8 @@ int Thread::enterClosure(Table* thisTable, FunctionClosure* closure, int argCoun
     Prototype* proto = closure->proto;
     const int params = proto->paramCount;
     if (argCount > params || params - argCount > proto->defaultCount)
-        return reportError(kErrorBadCall, "Passed %d values to %s, expected %d", argCount, proto->name->text(),
-                           params);
+        return reportError(kErrorBadCall, "Passed %d values to %s, expected %d", argCount,
+                           proto->name->text(), params);
     const int missing = params - argCount;
     if (m_sp - argCount < 0)
         return reportError(kErrorStack, "Stack underflow");
@@ -261,8 +252,8 @@ int Thread::callNative(int32_t index, int argCount, bool resultWanted)
         return reportError(kErrorBadCall, "Bad native function pointer.");
     if (argCount < native->minArgs || argCount > native->maxArgs) {
         if (native->minArgs == native->maxArgs)
-            return reportError(kErrorNativeArgs, "%s passed %d values, expected %d", native->name.c_str(), argCount,
-                               native->minArgs);
+            return reportError(kErrorNativeArgs, "%s passed %d values, expected %d", native->name.c_str(),
+                               argCount, native->minArgs);
         return reportError(kErrorNativeArgs, "%s passed %d values, expected %d to %d", native->name.c_str(),
                            argCount, native->minArgs, native->maxArgs);
     }
@@ -350,10 +341,7 @@ MossyVM::~MossyVM()
         gCurrentVM = nullptr;
 }
 
-MossyVM* MossyVM::current()
-{
-    return gCurrentVM;
-}
+MossyVM* MossyVM::current() { return gCurrentVM; }
 
 void MossyVM::setError(int code, String* message)
 {
@@ -489,7 +477,8 @@ int MossyVM::callToString(Thread* thread, Table* table, std::string& out)
     if (!thread)
         return kToStringFailed;
     const int depth = thread->frameCount();
-    const int code = thread->callFunction(table, member->kind == kClosure ? member->closure : nullptr, 0, true);
+    const int code =
+        thread->callFunction(table, member->kind == kClosure ? member->closure : nullptr, 0, true);
     if (code == kThreadSuspended) {
         // The text is needed now: a member that waits cannot give it. Its
         // frames go, so the native that asked returns into its own caller.
@@ -510,13 +499,14 @@ int MossyVM::callToString(Thread* thread, Table* table, std::string& out)
 std::string runtimeErrorReport(const Thread& thread, const char* message, const char* file, int line)
 {
     char text[kMessageLimit + 600];
-    std::snprintf(text, sizeof text, "%s(%d) %s\nStack dump...\n", file ? file : "", line < 0 ? 0 : line, message);
+    std::snprintf(text, sizeof text, "%s(%d) %s\nStack dump...\n", file ? file : "", line < 0 ? 0 : line,
+                  message);
     std::string report = text;
     for (int depth = thread.frameCount() - 1; depth >= 0; --depth) {
         const FunctionClosure* frame = thread.frameAt(depth);
         const int32_t frameLine = frame->proto->lineAt(thread.positionIn(frame));
-        std::snprintf(text, sizeof text, "%s -> %s(%d)\n", frame->proto->fileName->text(), frame->proto->name->text(),
-                      frameLine < 0 ? 0 : frameLine);
+        std::snprintf(text, sizeof text, "%s -> %s(%d)\n", frame->proto->fileName->text(),
+                      frame->proto->name->text(), frameLine < 0 ? 0 : frameLine);
         report += text;
     }
     return report;

@@ -24,7 +24,7 @@ class Thread;
 // A loaded function as the machine runs it: constants as values, names
 // interned, and code that the call-site rewrite may change.
 class Prototype {
-public:
+  public:
     std::string guid;
     String* name = nullptr;
     String* fileName = nullptr;
@@ -83,7 +83,7 @@ struct NativeFunction {
 };
 
 class Thread {
-public:
+  public:
     static constexpr int kStackSize = 256;
     static constexpr int kMaxFrames = 100;
 
@@ -146,7 +146,7 @@ public:
     // line table.
     int32_t positionIn(const FunctionClosure* frame) const;
 
-private:
+  private:
     friend class MossyVM;
     // What the instruction loop keeps in registers for the current frame.
     struct FrameRegisters {
@@ -174,7 +174,8 @@ private:
         m_sp = static_cast<int>(sp - m_stack);
     }
     template <class... Args>
-    int failAt(FunctionClosure* frame, const uint32_t* ip, Value* sp, int code, const char* format, Args... args)
+    int failAt(FunctionClosure* frame, const uint32_t* ip, Value* sp, int code, const char* format,
+               Args... args)
     {
         syncState(frame, ip, sp);
         return reportError(code, format, args...);
@@ -205,7 +206,7 @@ struct VMHandlers {
 };
 
 class MossyVM {
-public:
+  public:
     // Makes the root table, registers the core library and becomes the
     // process-wide machine. refCountBits is the "debugMossyRefCounting" value.
     explicit MossyVM(int refCountBits);
@@ -261,7 +262,7 @@ public:
     enum ToStringResult { kNoToString = 0, kToStringDone = 1, kToStringFailed = -1 };
     int callToString(Thread* thread, Table* table, std::string& out);
 
-private:
+  private:
     Table* m_root;
     int m_errorCode = 0;
     String* m_lastError = nullptr;

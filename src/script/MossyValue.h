@@ -4,9 +4,9 @@
 // a single test of that switch and no script object is ever freed.
 #pragma once
 
-#include <cstdint>
 #include <bit>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 
 namespace Mossy {
@@ -94,11 +94,15 @@ struct Value {
     static Value makeFloat(float value) { return make(kFloat, std::bit_cast<uint32_t>(value)); }
     static Value makePoint(float x, float y)
     {
-        return make(kPoint, std::bit_cast<uint32_t>(x) | (static_cast<uint64_t>(std::bit_cast<uint32_t>(y)) << 32));
+        return make(kPoint,
+                    std::bit_cast<uint32_t>(x) | (static_cast<uint64_t>(std::bit_cast<uint32_t>(y)) << 32));
     }
     static Value makeNative(int32_t index) { return make(kNative, static_cast<uint32_t>(index)); }
     static Value makeRef(Value* slot) { return make(kRef, reinterpret_cast<uintptr_t>(slot)); }
-    static Value makeObject(int32_t kind, RefCounted* object) { return make(kind, reinterpret_cast<uintptr_t>(object)); }
+    static Value makeObject(int32_t kind, RefCounted* object)
+    {
+        return make(kind, reinterpret_cast<uintptr_t>(object));
+    }
 
     bool isNull() const { return kind == kNull; }
     bool isNumber() const { return (kind & kNumberBit) != 0; }
@@ -133,7 +137,7 @@ constexpr int kImmortal = -1000;
 constexpr int kDeadCount = -99;
 
 class RefCounted {
-public:
+  public:
     virtual ~RefCounted() { untrack(); }
     virtual int32_t kind() const = 0;
 
@@ -158,14 +162,14 @@ public:
     // The text the counting trace names the object by.
     virtual void describe(char* out, size_t size) const;
 
-protected:
+  protected:
     // Frees what the object holds and the object itself.
     virtual void destroy() { delete this; }
     // Enters the object in the list of heap objects that the machine frees
     // when it goes away (with counting off nothing else ever frees them).
     void track();
 
-private:
+  private:
     friend void destroyHeapObjects();
     void addRefSlow();
     void releaseRefSlow();

@@ -23,14 +23,11 @@ struct Effect {
 
 bool isReferencePush(uint32_t op)
 {
-    return op == OP_PUSH_GLOBALREF || op == OP_PUSH_LOCALREF || op == OP_PUSH_UPVARREF || op == OP_PUSH_VARREF ||
-           op == OP_PUSH_INDEXEDREF;
+    return op == OP_PUSH_GLOBALREF || op == OP_PUSH_LOCALREF || op == OP_PUSH_UPVARREF ||
+           op == OP_PUSH_VARREF || op == OP_PUSH_INDEXEDREF;
 }
 
-bool isReferenceUse(uint32_t op)
-{
-    return op == OP_MATH_REF || op == OP_INC_REF || op == OP_DEC_REF;
-}
+bool isReferenceUse(uint32_t op) { return op == OP_MATH_REF || op == OP_INC_REF || op == OP_DEC_REF; }
 
 // False for codes the machine never executes successfully.
 bool effectOf(const Prototype& proto, uint32_t word, Effect& e, std::string& reason)
@@ -53,16 +50,44 @@ bool effectOf(const Prototype& proto, uint32_t word, Effect& e, std::string& rea
     case OP_PUSH_LOCALREF:
     case OP_PUSH_UPVARREF:
     case OP_PUSH_VARREF: e.pushes = 1; break;
-    case OP_PUSH_INDEXEDREF: e.pops = 2; e.pushes = 1; break;
-    case OP_DUP_TOP: e.pops = 1; e.pushes = 2; break;
+    case OP_PUSH_INDEXEDREF:
+        e.pops = 2;
+        e.pushes = 1;
+        break;
+    case OP_DUP_TOP:
+        e.pops = 1;
+        e.pushes = 2;
+        break;
     case OP_UNOT:
     case OP_UMINUS:
     case OP_UONECOMP:
-    case OP_TERNARY: e.pops = 1; e.pushes = 1; break;
-    case OP_ADD: case OP_SUB: case OP_MUL: case OP_DIV: case OP_SHIFTL: case OP_SHIFTR: case OP_MOD:
-    case OP_EQEQ: case OP_NEQ: case OP_LT: case OP_GT: case OP_LEQ: case OP_GEQ: case OP_BAND: case OP_BOR:
-    case OP_IN: e.pops = 2; e.pushes = 1; break;
-    case OP_INDEX: e.pops = (word & kConstKeyFlag) ? 1 : 2; e.pushes = 1; break;
+    case OP_TERNARY:
+        e.pops = 1;
+        e.pushes = 1;
+        break;
+    case OP_ADD:
+    case OP_SUB:
+    case OP_MUL:
+    case OP_DIV:
+    case OP_SHIFTL:
+    case OP_SHIFTR:
+    case OP_MOD:
+    case OP_EQEQ:
+    case OP_NEQ:
+    case OP_LT:
+    case OP_GT:
+    case OP_LEQ:
+    case OP_GEQ:
+    case OP_BAND:
+    case OP_BOR:
+    case OP_IN:
+        e.pops = 2;
+        e.pushes = 1;
+        break;
+    case OP_INDEX:
+        e.pops = (word & kConstKeyFlag) ? 1 : 2;
+        e.pushes = 1;
+        break;
     case OP_ITERATE:
     case OP_ITERATEKV:
         e.pops = 1;
@@ -70,7 +95,10 @@ bool effectOf(const Prototype& proto, uint32_t word, Effect& e, std::string& rea
         e.jumps = true;
         break;
     case OP_CALL: e.pops = a + 1; break;
-    case OP_FCALL: e.pops = a + 1; e.pushes = 1; break;
+    case OP_FCALL:
+        e.pops = a + 1;
+        e.pushes = 1;
+        break;
     case OP_POP: e.pops = a; break;
     case OP_STORE_LOCAL:
     case OP_STORE_UPVAR:
@@ -84,9 +112,15 @@ bool effectOf(const Prototype& proto, uint32_t word, Effect& e, std::string& rea
         e.pops = a == kOnStack ? 2 : 1;
         e.pushes = (word & kPushResultFlag) ? 1 : 0;
         break;
-    case OP_JUMP: e.jumps = true; e.fallsThrough = false; break;
+    case OP_JUMP:
+        e.jumps = true;
+        e.fallsThrough = false;
+        break;
     case OP_JUMP_TRUE:
-    case OP_JUMP_FALSE: e.pops = 1; e.jumps = true; break;
+    case OP_JUMP_FALSE:
+        e.pops = 1;
+        e.jumps = true;
+        break;
     case OP_JUMP_TOPTRUE:
     case OP_JUMP_TOPFALSE:
         e.pops = 1;
@@ -175,7 +209,8 @@ bool verifyPrototype(Prototype& proto, std::string& reason)
             reason = "return leaves values on the stack";
             return false;
         }
-        if (isReferencePush(op) && (at + 1 >= size || !isReferenceUse(code[static_cast<size_t>(at) + 1] & kOpcodeMask))) {
+        if (isReferencePush(op) &&
+            (at + 1 >= size || !isReferenceUse(code[static_cast<size_t>(at) + 1] & kOpcodeMask))) {
             reason = "a reference is not used at once";
             return false;
         }

@@ -119,14 +119,22 @@ const std::vector<DispatchCase>& dispatchCases()
          mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID),
          {"mouseDown 10,20 33"}},
         {"RightRelease", {}, false, mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT), {"mouseUp 10,20 2"}},
-        {"MiddlePress", {}, false, mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE), {"mouseDown 10,20 4"}},
+        {"MiddlePress",
+         {},
+         false,
+         mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE),
+         {"mouseDown 10,20 4"}},
         {"SideButtonsAreIgnored", {}, false, mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_X1), {}},
         {"LeftWinsADragWithBothHeld",
          {},
          false,
          mouseMotion(SDL_BUTTON_LMASK | SDL_BUTTON_RMASK),
          {"mouseDrag 30,40 1"}},
-        {"RightDragByTouch", {}, false, mouseMotion(SDL_BUTTON_RMASK, SDL_TOUCH_MOUSEID), {"mouseDrag 30,40 34"}},
+        {"RightDragByTouch",
+         {},
+         false,
+         mouseMotion(SDL_BUTTON_RMASK, SDL_TOUCH_MOUSEID),
+         {"mouseDrag 30,40 34"}},
         {"MoveWithoutButtons", {}, false, mouseMotion(0), {"mouseMove 30,40 0"}},
         {"TouchMove", {}, false, mouseMotion(0, SDL_TOUCH_MOUSEID), {"mouseMove 30,40 32"}},
         {"KeyWithoutTextInput",
@@ -134,14 +142,26 @@ const std::vector<DispatchCase>& dispatchCases()
          false,
          key(SDL_KEYDOWN, SDLK_a, SDL_SCANCODE_A, KMOD_LSHIFT),
          {"scancodeDown 4 97 A", "keyDown 97 0x1"}},
-        {"KeyRepeatWithoutTextInputSendsNothing", {}, false, key(SDL_KEYDOWN, SDLK_a, SDL_SCANCODE_A, 0, 1), {}},
+        {"KeyRepeatWithoutTextInputSendsNothing",
+         {},
+         false,
+         key(SDL_KEYDOWN, SDLK_a, SDL_SCANCODE_A, 0, 1),
+         {}},
         {"BackspaceBecomesDeleteText",
          {},
          true,
          key(SDL_KEYDOWN, SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE),
          {"textInput 127 0", "scancodeDown 42 8 Backspace", "keyDown 8 0"}},
-        {"HeldBackspaceRepeatsOnlyTheTextKey", {}, true, key(SDL_KEYDOWN, SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE, 0, 1), {"textInput 127 0"}},
-        {"ArrowIsATextKey", {}, true, key(SDL_KEYDOWN, SDLK_UP, SDL_SCANCODE_UP, 0, 1), {"textInput 1073741906 0"}},
+        {"HeldBackspaceRepeatsOnlyTheTextKey",
+         {},
+         true,
+         key(SDL_KEYDOWN, SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE, 0, 1),
+         {"textInput 127 0"}},
+        {"ArrowIsATextKey",
+         {},
+         true,
+         key(SDL_KEYDOWN, SDLK_UP, SDL_SCANCODE_UP, 0, 1),
+         {"textInput 1073741906 0"}},
         {"LetterIsNoTextKey", {}, true, key(SDL_KEYDOWN, SDLK_q, SDL_SCANCODE_Q, 0, 1), {}},
         {"PasteRequest",
          {},
@@ -172,7 +192,11 @@ const std::vector<DispatchCase>& dispatchCases()
          {"focusChanged 1"}},
         {"TextInputSendsTheFirstByte", {}, true, textEvent("\xC3\xA9"), {"textInput -61 0"}},
         {"TextInputNeedsTextInputOn", {}, false, textEvent("a"), {}},
-        {"StickMoves", {}, false, controllerAxis(SDL_CONTROLLER_AXIS_RIGHTY, -200), {"sticksMoved 0,0 0,-200"}},
+        {"StickMoves",
+         {},
+         false,
+         controllerAxis(SDL_CONTROLLER_AXIS_RIGHTY, -200),
+         {"sticksMoved 0,0 0,-200"}},
         {"HalfPulledTriggerIsNotPressed",
          {},
          false,
@@ -263,7 +287,7 @@ TEST_F(DispatchWindowEvent, OverlayCaptureHoldsBackPointerAndKeys)
 }
 
 class QuitScene final : public GGAppScene {
-public:
+  public:
     bool allowQuit = false;
     bool quitRequested() override { return allowQuit; }
 };
@@ -294,9 +318,12 @@ TEST_F(DispatchWindowEvent, DroppedFileArrivesAsAString)
 }
 
 class PointerScene final : public GGAppScene {
-public:
+  public:
     std::vector<std::string> calls;
-    void mouseDown(GGPoint p, int buttons) override { calls.push_back(formatText("down %g,%g %d", p.x, p.y, buttons)); }
+    void mouseDown(GGPoint p, int buttons) override
+    {
+        calls.push_back(formatText("down %g,%g %d", p.x, p.y, buttons));
+    }
     void mouseWheel(GGPoint delta) override { calls.push_back(formatText("wheel %g,%g", delta.x, delta.y)); }
 };
 

@@ -10,7 +10,7 @@
 namespace {
 
 class RunFrame : public AppTest {
-protected:
+  protected:
     void SetUp() override
     {
         AppTest::SetUp();

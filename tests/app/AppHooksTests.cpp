@@ -19,7 +19,7 @@ TEST_F(AppHooks, AssetCheckFindsFramesOfSpriteSheets)
         const char* name;
         bool exists;
     } cases[] = {
-        {"Props:key", true}, {"Props:door", false}, {"Nothing:key", false},
+        {"Props:key", true}, {"Props:door", false},  {"Nothing:key", false},
         {"Props", false},    {"Props:key:x", false}, {":key", false},
     };
     for (const auto& c : cases)

@@ -11,7 +11,8 @@ TEST(EncodePNG, DecodesToTheSamePixels)
 {
     std::vector<uint8_t> pixels;
     for (int i = 0; i < 3 * 2; ++i)
-        pixels.insert(pixels.end(), {static_cast<uint8_t>(i * 40), 0x33, static_cast<uint8_t>(255 - i), 0xFF});
+        pixels.insert(pixels.end(),
+                      {static_cast<uint8_t>(i * 40), 0x33, static_cast<uint8_t>(255 - i), 0xFF});
     const std::optional<std::vector<uint8_t>> png = encodePNG(pixels, 3, 2);
     ASSERT_TRUE(png);
     const std::optional<GGDecodedImage> image = decodePNG(*png);

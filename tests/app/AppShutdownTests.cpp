@@ -17,12 +17,12 @@ namespace {
 std::vector<std::string>* g_calls = nullptr;
 
 class ShutdownScene final : public GGAppScene {
-public:
+  public:
     void shutdown() override { g_calls->push_back("scene shutdown"); }
 };
 
 class Shutdown : public AppTest {
-protected:
+  protected:
     void SetUp() override
     {
         AppTest::SetUp();
@@ -68,8 +68,8 @@ protected:
 TEST_F(Shutdown, RunsItsStepsInOrder)
 {
     m_app.shutdown();
-    EXPECT_EQ(m_app.calls,
-              (std::vector<std::string>{"scene shutdown", "closeDebugConsole", "sound stop", "destroyWindow"}));
+    EXPECT_EQ(m_app.calls, (std::vector<std::string>{"scene shutdown", "closeDebugConsole", "sound stop",
+                                                     "destroyWindow"}));
     EXPECT_FALSE(hasGraphicsContext());
 }
 
@@ -92,9 +92,9 @@ TEST_F(Shutdown, NamesEveryStepSlowerThanTheLimit)
                       ManualClock::kTicksPerSecond});
     m_app.shutdown();
     std::vector<std::string> expected;
-    for (const char* step : {"Disable Live Object Tracking", "Shutdown Current Scene", "Shutdown Base App",
-                             "Shutdown Sound", "Shutdown Graphics", "Shutdown Window", "Shutdown Game Controller",
-                             "Shutdown SDL"})
+    for (const char* step :
+         {"Disable Live Object Tracking", "Shutdown Current Scene", "Shutdown Base App", "Shutdown Sound",
+          "Shutdown Graphics", "Shutdown Window", "Shutdown Game Controller", "Shutdown SDL"})
         expected.push_back(formatText("'%s' took 0.3s to complete (expected < 0.2).", step));
     EXPECT_EQ(consoleMessages(), expected);
 }
@@ -118,19 +118,15 @@ TEST_F(Shutdown, RunsAgainAfterItsStepsWereDone)
     m_app.shutdown();
     m_app.calls.clear();
     m_app.shutdown();
-    EXPECT_EQ(m_app.calls,
-              (std::vector<std::string>{"scene shutdown", "closeDebugConsole", "sound stop", "destroyWindow"}));
+    EXPECT_EQ(m_app.calls, (std::vector<std::string>{"scene shutdown", "closeDebugConsole", "sound stop",
+                                                     "destroyWindow"}));
 }
 
 using EndOfProcess = Shutdown;
 
 TEST_F(EndOfProcess, QuitShutsDownAndExitsWithZero)
 {
-    EXPECT_EXIT(
-        {
-            m_app.quit();
-        },
-        testing::ExitedWithCode(0), "");
+    EXPECT_EXIT({ m_app.quit(); }, testing::ExitedWithCode(0), "");
 }
 
 TEST_F(EndOfProcess, FatalErrorReportsOnStandardErrorAndExitsWithOne)

@@ -4,8 +4,8 @@
 // the real one. Graphics run on the recording backend.
 #pragma once
 
-#include "app/GameApp.h"
 #include "app/GGTiming.h"
+#include "app/GameApp.h"
 #include "core/GGFormat.h"
 #include "core/GGPaths.h"
 #include "core/GGUserPrefs.h"
@@ -20,10 +20,13 @@
 
 // Milliseconds since the test began.
 class ManualClock {
-public:
+  public:
     static constexpr uint64_t kTicksPerSecond = 1000;
 
-    ManualClock() { setCounterSource({[] { return s_now; }, kTicksPerSecond}); }
+    ManualClock()
+    {
+        setCounterSource({[] { return s_now; }, kTicksPerSecond});
+    }
     ~ManualClock() { setCounterSource({}); }
     ManualClock(const ManualClock&) = delete;
     ManualClock& operator=(const ManualClock&) = delete;
@@ -31,12 +34,12 @@ public:
     static void advance(uint64_t milliseconds) { s_now += milliseconds; }
     static uint64_t now() { return s_now; }
 
-private:
+  private:
     static inline uint64_t s_now = 1000;
 };
 
 class RecordingApp : public GameApp {
-public:
+  public:
     std::vector<std::string> calls;
     // createWindow's arguments; it answers false so startGame stops there.
     GGPoint windowSize;
@@ -79,7 +82,10 @@ public:
     {
         record("sticksMoved %g,%g %g,%g", left.x, left.y, right.x, right.y);
     }
-    void controllerButton(int button, bool pressed) override { record("controllerButton %#x %d", button, pressed); }
+    void controllerButton(int button, bool pressed) override
+    {
+        record("controllerButton %#x %d", button, pressed);
+    }
     void focusChanged(bool focused) override { record("focusChanged %d", focused); }
     void fileDropped(GGString* path) override { record("fileDropped '%@'", path); }
     void closeDebugConsole() override
@@ -102,7 +108,7 @@ public:
 // A scratch per-user folder for SDL's preference paths and the engine's data
 // directory, the stores reloaded from it, and the recording graphics backend.
 class AppTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_folder.made());
@@ -136,7 +142,7 @@ protected:
         discardPrefs();
     }
 
-private:
+  private:
     ScratchFolder m_folder;
     std::optional<std::string> m_previousDataHome;
 };

@@ -37,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(Windows, LetterboxFor, testing::ValuesIn(kLetterboxCase
                          [](const testing::TestParamInfo<LetterboxCase>& info) { return info.param.name; });
 
 class ScreenGeometry : public testing::Test {
-protected:
+  protected:
     void TearDown() override { resetScreenGeometry(); }
 };
 
@@ -75,7 +75,7 @@ const ConversionCase kConversionCases[] = {
 };
 
 class ScreenConversion : public testing::TestWithParam<ConversionCase> {
-protected:
+  protected:
     void SetUp() override { setScreenGeometry({2560, 1080}, {}, k720p); }
     void TearDown() override { resetScreenGeometry(); }
 };

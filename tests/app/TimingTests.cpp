@@ -10,7 +10,7 @@
 namespace {
 
 class Timing : public testing::Test {
-protected:
+  protected:
     void TearDown() override { resetTiming(); }
 
     ManualClock m_clock;

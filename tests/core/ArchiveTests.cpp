@@ -126,7 +126,7 @@ GGDictionary* directoryOf(std::initializer_list<GGDictionary*> entries)
 // Every test starts and ends without archives, search paths, language or
 // display scale, and captures what the archive code logs.
 class ArchiveTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         resetArchives();

@@ -23,7 +23,7 @@ namespace {
 
 // Little-endian byte builder for expected and hand-made binary data.
 class Bytes {
-public:
+  public:
     Bytes& u8(uint8_t byte)
     {
         m_bytes.push_back(byte);
@@ -54,7 +54,7 @@ public:
     uint32_t size() const { return static_cast<uint32_t>(m_bytes.size()); }
     const std::vector<uint8_t>& bytes() const { return m_bytes; }
 
-private:
+  private:
     std::vector<uint8_t> m_bytes;
 };
 
@@ -135,7 +135,7 @@ GGDictionary* sampleTree()
 }
 
 class BinaryValue : public testing::Test {
-protected:
+  protected:
     void SetUp() override { clearLastParseError(); }
     void TearDown() override { clearLastParseError(); }
 
@@ -161,12 +161,22 @@ TEST(BinaryForDictionary, LaysOutTreesWithEachTextOnceInOrderOfFirstUse)
          },
          Bytes()
              .header(36)
-             .u8(kDict).u32(2)
-             .u32(0).scalar(kInt, 1)    // k: 5
-             .u32(2).scalar(kString, 0) // s: "k"
              .u8(kDict)
-             .u8(7).u32(54).u32(56).u32(58).u32(0xFFFFFFFF).u8(8)
-             .text("k").text("5").text("s")},
+             .u32(2)
+             .u32(0)
+             .scalar(kInt, 1) // k: 5
+             .u32(2)
+             .scalar(kString, 0) // s: "k"
+             .u8(kDict)
+             .u8(7)
+             .u32(54)
+             .u32(56)
+             .u32(58)
+             .u32(0xFFFFFFFF)
+             .u8(8)
+             .text("k")
+             .text("5")
+             .text("s")},
         {"every other kind",
          []() {
              GGDictionary* dict = dictionary();
@@ -177,13 +187,34 @@ TEST(BinaryForDictionary, LaysOutTreesWithEachTextOnceInOrderOfFirstUse)
          },
          Bytes()
              .header(52)
-             .u8(kDict).u32(3)
-             .u32(0).u8(kArray).u32(2).scalar(kFloat, 1).scalar(kPoint, 2).u8(kArray) // a: [1.5, (1,2)]
-             .u32(3).scalar(kRect, 4)                                                 // b: ((0,0),(1,1))
-             .u32(5).u8(kNull)                                                        // c: NULL
              .u8(kDict)
-             .u8(7).u32(82).u32(84).u32(88).u32(94).u32(96).u32(110).u32(0xFFFFFFFF).u8(8)
-             .text("a").text("1.5").text("(1,2)").text("b").text("((0,0),(1,1))").text("c")},
+             .u32(3)
+             .u32(0)
+             .u8(kArray)
+             .u32(2)
+             .scalar(kFloat, 1)
+             .scalar(kPoint, 2)
+             .u8(kArray) // a: [1.5, (1,2)]
+             .u32(3)
+             .scalar(kRect, 4) // b: ((0,0),(1,1))
+             .u32(5)
+             .u8(kNull) // c: NULL
+             .u8(kDict)
+             .u8(7)
+             .u32(82)
+             .u32(84)
+             .u32(88)
+             .u32(94)
+             .u32(96)
+             .u32(110)
+             .u32(0xFFFFFFFF)
+             .u8(8)
+             .text("a")
+             .text("1.5")
+             .text("(1,2)")
+             .text("b")
+             .text("((0,0),(1,1))")
+             .text("c")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -251,12 +282,18 @@ TEST_F(BinaryValue, DefinesReplacePayloadTextsBeforeConversion)
     defines->setObject("R", stringWithText("((1,2),(3,4))"));
 
     const std::vector<uint8_t> bytes = image(Bytes()
-                                                 .u8(kDict).u32(5)
-                                                 .u32(0).scalar(kInt, 0)    // W: W
-                                                 .u32(1).scalar(kString, 1) // NAME: NAME
-                                                 .u32(2).scalar(kFloat, 2)  // S: S
-                                                 .u32(3).scalar(kPoint, 3)  // P: P
-                                                 .u32(4).scalar(kRect, 4)   // R: R
+                                                 .u8(kDict)
+                                                 .u32(5)
+                                                 .u32(0)
+                                                 .scalar(kInt, 0) // W: W
+                                                 .u32(1)
+                                                 .scalar(kString, 1) // NAME: NAME
+                                                 .u32(2)
+                                                 .scalar(kFloat, 2) // S: S
+                                                 .u32(3)
+                                                 .scalar(kPoint, 3) // P: P
+                                                 .u32(4)
+                                                 .scalar(kRect, 4) // R: R
                                                  .u8(kDict),
                                              {"W", "NAME", "S", "P", "R"});
 
@@ -372,15 +409,23 @@ TEST_F(BinaryValue, StructuralErrorsAreRecordedWithoutLogging)
 
 TEST_F(BinaryValue, KeyOutsideTheTableSkipsItsEntry)
 {
-    const std::vector<uint8_t> bytes =
-        image(Bytes()
-                  .u8(kDict).u32(4)
-                  .u32(99).scalar(kInt, 1)                                          // skipped
-                  .u32(0).scalar(kInt, 1)                                           // a: 2
-                  .u32(0xFFFFFFFF).u8(kArray).u32(2).scalar(kInt, 1).u8(kNull).u8(kArray) // skipped
-                  .u32(2).scalar(kString, 0)                                        // b: "a"
-                  .u8(kDict),
-              {"a", "2", "b"});
+    const std::vector<uint8_t> bytes = image(Bytes()
+                                                 .u8(kDict)
+                                                 .u32(4)
+                                                 .u32(99)
+                                                 .scalar(kInt, 1) // skipped
+                                                 .u32(0)
+                                                 .scalar(kInt, 1) // a: 2
+                                                 .u32(0xFFFFFFFF)
+                                                 .u8(kArray)
+                                                 .u32(2)
+                                                 .scalar(kInt, 1)
+                                                 .u8(kNull)
+                                                 .u8(kArray) // skipped
+                                                 .u32(2)
+                                                 .scalar(kString, 0) // b: "a"
+                                                 .u8(kDict),
+                                             {"a", "2", "b"});
     GGDictionary* dict = asDictionary(parseBytes(bytes));
     ASSERT_NE(dict, nullptr) << slot();
     EXPECT_EQ(textOf(dict), "a: 2\r\nb: \"a\"\r\n");
@@ -393,13 +438,22 @@ TEST_F(BinaryValue, ValueOutsideTheTableFailsTheWholeRead)
         std::vector<uint8_t> bytes;
     };
     const Case cases[] = {
-        {"string in a nested array",
-         image(Bytes()
-                   .u8(kDict).u32(2)
-                   .u32(0).scalar(kInt, 1)
-                   .u32(0).u8(kArray).u32(1).u8(kDict).u32(1).u32(0).scalar(kString, 2).u8(kDict).u8(kArray)
-                   .u8(kDict),
-               {"a", "1"})},
+        {"string in a nested array", image(Bytes()
+                                               .u8(kDict)
+                                               .u32(2)
+                                               .u32(0)
+                                               .scalar(kInt, 1)
+                                               .u32(0)
+                                               .u8(kArray)
+                                               .u32(1)
+                                               .u8(kDict)
+                                               .u32(1)
+                                               .u32(0)
+                                               .scalar(kString, 2)
+                                               .u8(kDict)
+                                               .u8(kArray)
+                                               .u8(kDict),
+                                           {"a", "1"})},
         {"integer", image(Bytes().u8(kDict).u32(1).u32(0).scalar(kInt, 0xFFFFFFFF).u8(kDict), {"a"})},
         {"float", image(Bytes().u8(kDict).u32(1).u32(0).scalar(kFloat, 5).u8(kDict), {"a"})},
         {"point", image(Bytes().u8(kDict).u32(1).u32(0).scalar(kPoint, 1).u8(kDict), {"a"})},

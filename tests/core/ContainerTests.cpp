@@ -25,15 +25,12 @@ struct HookCounts {
 };
 
 class CountingObject final : public GGObject {
-public:
-    explicit CountingObject(HookCounts& counts)
-        : m_counts(counts)
-    {
-    }
+  public:
+    explicit CountingObject(HookCounts& counts) : m_counts(counts) {}
     ~CountingObject() override { ++m_counts.destroyed; }
     void retainContents() override { ++m_counts.retainContents; }
 
-private:
+  private:
     HookCounts& m_counts;
 };
 
@@ -154,7 +151,7 @@ TEST(GGArray, InsertRemoveAndIndexOf)
     std::vector<GGObject*> order;
     for (GGObject* obj : *items)
         order.push_back(obj);
-    EXPECT_EQ(order, (std::vector<GGObject*> {c, a, b, c}));
+    EXPECT_EQ(order, (std::vector<GGObject*>{c, a, b, c}));
 
     EXPECT_EQ(items->indexOf(c), 0);
     EXPECT_EQ(items->indexOf(b), 2);
@@ -261,8 +258,8 @@ TEST(GGList, AppendAndInsertBeforeKeepBothLinks)
     items->insertBefore(nodeD, c);
 
     EXPECT_EQ(items->count(), 4);
-    EXPECT_EQ(elementsOf(items), (std::vector<GGObject*> {a, b, c, d}));
-    EXPECT_EQ(elementsBackwards(items), (std::vector<GGObject*> {d, c, b, a}));
+    EXPECT_EQ(elementsOf(items), (std::vector<GGObject*>{a, b, c, d}));
+    EXPECT_EQ(elementsBackwards(items), (std::vector<GGObject*>{d, c, b, a}));
     EXPECT_EQ(items->first()->element.get(), a);
     EXPECT_EQ(items->last(), nodeD);
     EXPECT_EQ(items->first()->previous, nullptr);
@@ -293,10 +290,10 @@ TEST(GGList, RemovingNodesWhileWalkingKeepsTheRest)
     }
 
     EXPECT_EQ(items->count(), 3);
-    const std::vector<GGObject*> expected {elements[1].get(), elements[3].get(), elements[5].get()};
+    const std::vector<GGObject*> expected{elements[1].get(), elements[3].get(), elements[5].get()};
     EXPECT_EQ(elementsOf(items.get()), expected);
     EXPECT_EQ(elementsBackwards(items.get()),
-        (std::vector<GGObject*> {elements[5].get(), elements[3].get(), elements[1].get()}));
+              (std::vector<GGObject*>{elements[5].get(), elements[3].get(), elements[1].get()}));
     EXPECT_EQ(elements[0]->refCount(), 1);
     EXPECT_EQ(elements[1]->refCount(), 2);
 }
@@ -314,7 +311,7 @@ TEST(GGList, RemoveObjectTakesTheFirstOccurrence)
 
     EXPECT_TRUE(items->removeObject(element.get()));
     EXPECT_EQ(element->refCount(), 2);
-    EXPECT_EQ(elementsOf(items.get()), (std::vector<GGObject*> {other, element.get()}));
+    EXPECT_EQ(elementsOf(items.get()), (std::vector<GGObject*>{other, element.get()}));
     EXPECT_TRUE(items->removeObject(element.get()));
     EXPECT_FALSE(items->removeObject(element.get()));
     EXPECT_EQ(items->count(), 1);
@@ -373,8 +370,8 @@ TEST(GGDictionary, KeysIterateInUnsignedByteOrder)
     for (const char* key : keys)
         dict->setObject(key, numberWithInt(1));
     EXPECT_EQ(dict->count(), 9);
-    EXPECT_EQ(
-        keysOf(dict), (std::vector<std::string> {"", "B", "Z", "a", "a\x01", "aa", "ab", "b", "\xc3\xa9"}));
+    EXPECT_EQ(keysOf(dict),
+              (std::vector<std::string>{"", "B", "Z", "a", "a\x01", "aa", "ab", "b", "\xc3\xa9"}));
 }
 
 TEST(GGDictionary, CompareKeysIsByteOrderWithShorterPrefixFirst)
@@ -385,14 +382,8 @@ TEST(GGDictionary, CompareKeysIsByteOrderWithShorterPrefixFirst)
         int sign;
     };
     const Case cases[] = {
-        {"a", "b", -1},
-        {"a", "a", 0},
-        {"a", "ab", -1},
-        {"ab", "a", 1},
-        {"\xff", "a", 1},
-        {"", "", 0},
-        {"", "a", -1},
-        {"Z", "a", -1},
+        {"a", "b", -1},   {"a", "a", 0}, {"a", "ab", -1}, {"ab", "a", 1},
+        {"\xff", "a", 1}, {"", "", 0},   {"", "a", -1},   {"Z", "a", -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << '"' << c.a << "\" vs \"" << c.b << '"');
@@ -597,7 +588,7 @@ TEST(GGDictionary, WithObjectsAndKeysBuildsAnAutoreleasedDictionary)
     ASSERT_NE(dict, nullptr);
     EXPECT_EQ(dict->autoreleaseCount(), 1);
     EXPECT_EQ(dict->refCount(), 1);
-    EXPECT_EQ(keysOf(dict), (std::vector<std::string> {"a", "b"}));
+    EXPECT_EQ(keysOf(dict), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(dict->objectFor("a"), number);
     EXPECT_EQ(dict->objectFor("b"), value.get());
     EXPECT_EQ(value->refCount(), 2);
@@ -619,7 +610,7 @@ TEST(GGDictionary, AdoptEntriesSortsAndKeepsTheLastRepeatedKey)
     dict->adoptEntries(std::move(entries));
 
     EXPECT_EQ(counts.destroyed, 1) << "what the dictionary held before is released";
-    EXPECT_EQ(keysOf(dict.get()), (std::vector<std::string> {"a", "b"}));
+    EXPECT_EQ(keysOf(dict.get()), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(dict->objectFor("b"), numberWithInt(3));
     EXPECT_EQ(dropped->refCount(), 1);
 }
@@ -652,7 +643,7 @@ TEST(GeometryObjects, RectDescriptionAndLineText)
 TEST(GeometryObjects, PointObjectAnswersItsPointWhateverTheFallback)
 {
     GGPointObject* point = pointObject({1.5f, -2});
-    EXPECT_EQ(point->pointValue(GGPoint {9, 9}), (GGPoint {1.5f, -2}));
+    EXPECT_EQ(point->pointValue(GGPoint{9, 9}), (GGPoint{1.5f, -2}));
     EXPECT_EQ(point->autoreleaseCount(), 1);
-    EXPECT_EQ(rectObject({})->pointValue(GGPoint {9, 9}), (GGPoint {9, 9}));
+    EXPECT_EQ(rectObject({})->pointValue(GGPoint{9, 9}), (GGPoint{9, 9}));
 }

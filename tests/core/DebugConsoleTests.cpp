@@ -29,7 +29,7 @@ constexpr int kCommand = 0x100;
 // The font layer stand-in: a font object, and sprites that keep their text
 // and colour so tests can read them back.
 class FakeSprite final : public GGObject {
-public:
+  public:
     std::string text;
     GGColor colour;
 };
@@ -88,7 +88,7 @@ struct FakeScripts {
 };
 
 class DebugConsoleTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_folder.made());
@@ -127,8 +127,8 @@ protected:
         std::vector<std::string> texts;
         for (GGObject* line : *m_console->lines()) {
             const auto* consoleLine = static_cast<ConsoleLine*>(line);
-            texts.push_back(
-                std::to_string(consoleLine->level()) + ":" + std::string(consoleLine->text()->view()));
+            texts.push_back(std::to_string(consoleLine->level()) + ":" +
+                            std::string(consoleLine->text()->view()));
         }
         return texts;
     }
@@ -190,8 +190,10 @@ TEST_F(DebugConsoleTest, PrintAndWriteFollowTheOpenLineRules)
         {"PrintAddsEveryLine", {{Op::Print, "a\nb"}}, {"a", "b"}, false},
         {"PrintContinuesAnOpenLine", {{Op::Write, "abc"}, {Op::Print, "def"}}, {"abcdef"}, false},
         {"WriteWithoutBreakStaysOpen", {{Op::Write, "abc"}}, {"abc"}, true},
-        {"ContinuationAfterClearStartsALine", {{Op::Write, "abc"}, {Op::Clear, ""}, {Op::Write, "def"}},
-            {"def"}, true},
+        {"ContinuationAfterClearStartsALine",
+         {{Op::Write, "abc"}, {Op::Clear, ""}, {Op::Write, "def"}},
+         {"def"},
+         true},
         {"EmptyPrintIsOneEmptyLine", {{Op::Print, ""}}, {""}, false},
         {"FinalBreakAddsNoEmptyLine", {{Op::Write, "a\r\nb\r\n"}, {Op::Write, "c"}}, {"a", "b", "c"}, true},
         {"TextAfterAFinalBreakIsANewLine", {{Op::Write, "abc\n"}, {Op::Write, "d"}}, {"abc", "d"}, true},
@@ -394,8 +396,8 @@ TEST_F(DebugConsoleTest, LogPrintsTheLogFileLines)
 {
     writeFile("Log.txt", "[01/02/25 10:00:00] one\r\n[01/02/25 10:00:01] two\r\n");
     m_console->runCommand(stringWithText("log"));
-    EXPECT_EQ(
-        leveledLines(), (std::vector<std::string>{"0:[01/02/25 10:00:00] one", "0:[01/02/25 10:00:01] two"}));
+    EXPECT_EQ(leveledLines(),
+              (std::vector<std::string>{"0:[01/02/25 10:00:00] one", "0:[01/02/25 10:00:01] two"}));
 }
 
 TEST_F(DebugConsoleTest, ClearCommandEmptiesTheLines)
@@ -408,16 +410,15 @@ TEST_F(DebugConsoleTest, ClearCommandEmptiesTheLines)
 TEST_F(DebugConsoleTest, QuitEndsTheProcessWhereverItEndsTheLine)
 {
     EXPECT_EXIT(m_console->runCommand(stringWithText("please quit  ")), testing::ExitedWithCode(EXIT_SUCCESS),
-        testing::_);
+                testing::_);
 }
 
 TEST_F(DebugConsoleTest, HelpListsTheBuiltInCommands)
 {
     m_console->setCommandHandler(consoleCommandHandler);
     m_console->runCommand(stringWithText("?"));
-    EXPECT_EQ(leveledLines(),
-        (std::vector<std::string>{
-            "0:Help:", "0:  h|history", "0:  clear", "0:  quit", "0:  ![0-9]", "0:  ?"}));
+    EXPECT_EQ(leveledLines(), (std::vector<std::string>{"0:Help:", "0:  h|history", "0:  clear", "0:  quit",
+                                                        "0:  ![0-9]", "0:  ?"}));
 }
 
 struct NavigationStep {
@@ -445,13 +446,8 @@ TEST_F(DebugConsoleTest, UpAndDownWalkTheHistory)
 
     enter("x");
     const NavigationStep afterEntering[] = {
-        {kConsoleKeyUp, "x"},
-        {kConsoleKeyUp, "c"},
-        {kConsoleKeyDown, "x"},
-        {kConsoleKeyUp, "c"},
-        {kConsoleKeyUp, "b"},
-        {kConsoleKeyUp, "a"},
-        {kConsoleKeyUp, "a"},
+        {kConsoleKeyUp, "x"}, {kConsoleKeyUp, "c"}, {kConsoleKeyDown, "x"}, {kConsoleKeyUp, "c"},
+        {kConsoleKeyUp, "b"}, {kConsoleKeyUp, "a"}, {kConsoleKeyUp, "a"},
     };
     for (const NavigationStep& step : afterEntering) {
         m_console->handleKey(step.key, 0);

@@ -26,7 +26,7 @@ GGObject* parseText(std::string_view text, GGDictionary* defines = nullptr)
 }
 
 class JsonReader : public testing::Test {
-protected:
+  protected:
     void SetUp() override { clearLastParseError(); }
     void TearDown() override { clearLastParseError(); }
 
@@ -90,9 +90,7 @@ void expectValue(GGObject* value, const Expected& e)
         ASSERT_TRUE(isString(value)) << value->className();
         EXPECT_EQ(asString(value)->view(), e.s);
         break;
-    case Shape::Null:
-        EXPECT_TRUE(isNull(value)) << value->className();
-        break;
+    case Shape::Null: EXPECT_TRUE(isNull(value)) << value->className(); break;
     case Shape::Point: {
         ASSERT_TRUE(isPointObject(value)) << value->className();
         const GGPoint p = static_cast<GGPointObject*>(value)->point();
@@ -167,11 +165,7 @@ TEST_F(JsonReader, ReadsEachKindOfValue)
 TEST_F(JsonReader, BracesAndCommasAreOptional)
 {
     const char* texts[] = {
-        "a = 1 b = 2",
-        "a: 1, b: 2",
-        "{a: 1 b: 2}",
-        "{ \"a\": 1, \"b\": 2 }",
-        "\n\ta=1\r\n\tb=2\r\n",
+        "a = 1 b = 2", "a: 1, b: 2", "{a: 1 b: 2}", "{ \"a\": 1, \"b\": 2 }", "\n\ta=1\r\n\tb=2\r\n",
     };
     for (const char* text : texts) {
         SCOPED_TRACE(text);
@@ -251,7 +245,8 @@ TEST_F(JsonReader, RepeatedKeyKeepsTheLastValue)
 
 TEST_F(JsonReader, SkipsAByteOrderMark)
 {
-    GGDictionary* dict = parseDictionary("\xEF\xBB\xBF" "a: 1");
+    GGDictionary* dict = parseDictionary("\xEF\xBB\xBF"
+                                         "a: 1");
     ASSERT_NE(dict, nullptr);
     EXPECT_EQ(dict->count(), 1);
     expectValue(dict->objectFor("a"), anInt(1));

@@ -159,8 +159,16 @@ TEST(TextForDictionary, WritesNumbersWithPercentDAndPercentG)
         {"integral float", []() -> GGObject* { return numberWithFloat(-2.0f); }, "-2"},
         {"small float", []() -> GGObject* { return numberWithFloat(1.0e-7f); }, "1e-07"},
         {"large float", []() -> GGObject* { return numberWithFloat(123456789.0f); }, "1.23457e+08"},
-        {"point", []() -> GGObject* { return pointObject({0.5f, -1.0f / 3.0f}); }, "(0.5,-0.333333)"},
-        {"rect", []() -> GGObject* { return rectObject({-1, 2.25f, 1e6f, 4}); }, "((-1,2.25),(1e+06,4))"},
+        {"point",
+         []() -> GGObject* {
+             return pointObject({0.5f, -1.0f / 3.0f});
+         },
+         "(0.5,-0.333333)"},
+        {"rect",
+         []() -> GGObject* {
+             return rectObject({-1, 2.25f, 1e6f, 4});
+         },
+         "((-1,2.25),(1e+06,4))"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -256,10 +264,8 @@ void expectSameTree(const GGObject* written, const GGObject* read, const std::st
                   static_cast<const GGRectObject*>(read)->rect())
             << path;
         break;
-    case kKindNullObject:
-        break;
-    default:
-        ADD_FAILURE() << path << ": unexpected " << written->className();
+    case kKindNullObject: break;
+    default: ADD_FAILURE() << path << ": unexpected " << written->className();
     }
 }
 

@@ -23,7 +23,7 @@ namespace {
 
 // A scratch folder set as the data directory for the life of the object.
 class DataDirectoryScope {
-public:
+  public:
     DataDirectoryScope() { setDataDirectoryPath(m_folder.path().c_str()); }
     ~DataDirectoryScope() { setDataDirectoryPath(nullptr); }
     DataDirectoryScope(const DataDirectoryScope&) = delete;
@@ -35,7 +35,7 @@ public:
     void remove(const char* name) const { std::filesystem::remove(m_folder.file(name)); }
     std::string path() const { return m_folder.path().string(); }
 
-private:
+  private:
     ScratchFolder m_folder;
 };
 
@@ -61,17 +61,17 @@ bool digitsAt(std::string_view text, std::initializer_list<size_t> positions)
 bool isStampedLine(std::string_view line, std::string_view text)
 {
     return line.size() == 12 + text.size() + 2 && line[0] == '[' && line[3] == ':' && line[6] == ':' &&
-        line[9] == ']' && line.substr(10, 2) == "  " && digitsAt(line, {1, 2, 4, 5, 7, 8}) &&
-        line.substr(12, text.size()) == text && line.ends_with("\r\n");
+           line[9] == ']' && line.substr(10, 2) == "  " && digitsAt(line, {1, 2, 4, 5, 7, 8}) &&
+           line.substr(12, text.size()) == text && line.ends_with("\r\n");
 }
 
 // "[MM/DD/YY HH:MM:SS] text\r\n", the C locale's date and time.
 bool isDatedLine(std::string_view line, std::string_view text)
 {
     return line.size() == 20 + text.size() + 2 && line[0] == '[' && line[3] == '/' && line[6] == '/' &&
-        line[9] == ' ' && line[12] == ':' && line[15] == ':' && line.substr(18, 2) == "] " &&
-        digitsAt(line, {1, 2, 4, 5, 7, 8, 10, 11, 13, 14, 16, 17}) && line.substr(20, text.size()) == text &&
-        line.ends_with("\r\n");
+           line[9] == ' ' && line[12] == ':' && line[15] == ':' && line.substr(18, 2) == "] " &&
+           digitsAt(line, {1, 2, 4, 5, 7, 8, 10, 11, 13, 14, 16, 17}) &&
+           line.substr(20, text.size()) == text && line.ends_with("\r\n");
 }
 
 enum class Console { None, Quiet, Echoing };
@@ -123,7 +123,7 @@ struct HookRecord {
 };
 
 class LogTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         HookRecord::reset();
@@ -406,7 +406,7 @@ TEST_F(LogFatalDeathTest, RunsTheHooksInOrderAndEndsTheProcess)
     hooks.fatalError = [](const char* text) { std::fprintf(stderr, "fatal %s;", text); };
     setLogHooks(hooks);
     EXPECT_EXIT(logFatal("bye %d", 1), testing::ExitedWithCode(EXIT_FAILURE),
-        HasSubstr("  bye 1\r\nfullscreen off;raised bye 1;fatal bye 1;"));
+                HasSubstr("  bye 1\r\nfullscreen off;raised bye 1;fatal bye 1;"));
     EXPECT_TRUE(isDatedLine(m_folder.read("Log.txt"), "bye 1"));
 }
 
@@ -414,14 +414,14 @@ TEST_F(LogFatalDeathTest, ToolHooksEndTheProcessOnAnError)
 {
     installToolLogHooks();
     EXPECT_EXIT(logError("tool %s", "failure"), testing::ExitedWithCode(EXIT_FAILURE),
-        HasSubstr("  tool failure\r\n"));
+                HasSubstr("  tool failure\r\n"));
 }
 
 TEST_F(LogFatalDeathTest, GameErrorWithoutConsoleIsFatal)
 {
     setLogHooks(GGLogHooks{});
     EXPECT_EXIT(gameError("script %s", "broke"), testing::ExitedWithCode(EXIT_FAILURE),
-        HasSubstr("  script broke\r\n"));
+                HasSubstr("  script broke\r\n"));
 }
 
 } // namespace

@@ -36,10 +36,8 @@ struct HookCounts {
 
 // Counts every hook the runtime calls on it, and its own destruction.
 class CountingObject final : public GGObject {
-public:
-    explicit CountingObject(HookCounts& counts, int32_t kind = kKindObject)
-        : GGObject(kind)
-        , m_counts(counts)
+  public:
+    explicit CountingObject(HookCounts& counts, int32_t kind = kKindObject) : GGObject(kind), m_counts(counts)
     {
     }
     ~CountingObject() override { ++m_counts.destroyed; }
@@ -47,21 +45,17 @@ public:
     void released() override { ++m_counts.released; }
     void autoreleased() override { ++m_counts.autoreleased; }
 
-private:
+  private:
     HookCounts& m_counts;
 };
 
 // Records its name in a shared list when destroyed, to observe drain order.
 class OrderedObject final : public GGObject {
-public:
-    OrderedObject(std::vector<std::string>& log, std::string name)
-        : m_log(log)
-        , m_name(std::move(name))
-    {
-    }
+  public:
+    OrderedObject(std::vector<std::string>& log, std::string name) : m_log(log), m_name(std::move(name)) {}
     ~OrderedObject() override { m_log.push_back(m_name); }
 
-private:
+  private:
     std::vector<std::string>& m_log;
     std::string m_name;
 };
@@ -69,14 +63,11 @@ private:
 // Owns one child and hands it to the current pool when it dies, as objects
 // do that return a value from their own teardown.
 class AutoreleasingOwner final : public GGObject {
-public:
-    explicit AutoreleasingOwner(GGObject* child)
-        : m_child(child)
-    {
-    }
+  public:
+    explicit AutoreleasingOwner(GGObject* child) : m_child(child) {}
     ~AutoreleasingOwner() override { autorelease(m_child); }
 
-private:
+  private:
     GGObject* m_child;
 };
 
@@ -203,7 +194,7 @@ TEST(Autorelease, DrainReleasesInTheOrderObjectsWereAdded)
     autorelease(new OrderedObject(log, "second"));
     autorelease(new OrderedObject(log, "third"));
     drainPool();
-    EXPECT_EQ(log, (std::vector<std::string> {"first", "second", "third"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"first", "second", "third"}));
 }
 
 TEST(Autorelease, ObjectsAutoreleasedDuringDrainLandInTheFreshPool)
@@ -279,7 +270,7 @@ TEST(PoolStack, PushWithTenPoolsIsRefusedWithAnError)
     autorelease(new CountingObject(counts));
     pushPool();
 
-    EXPECT_EQ(capture.errors(), std::vector<std::string> {"GGAutoreleasePool push overflow"});
+    EXPECT_EQ(capture.errors(), std::vector<std::string>{"GGAutoreleasePool push overflow"});
     EXPECT_EQ(poolDepth(), kMaxPools - 1);
     EXPECT_EQ(currentPool(), top);
     EXPECT_EQ(counts.destroyed, 0);
@@ -304,7 +295,7 @@ TEST(PoolStack, ScopeWhosePushWasRefusedPopsNothing)
     {
         GGPoolScope refused;
     }
-    EXPECT_EQ(capture.errors(), std::vector<std::string> {"GGAutoreleasePool push overflow"});
+    EXPECT_EQ(capture.errors(), std::vector<std::string>{"GGAutoreleasePool push overflow"});
     EXPECT_EQ(poolDepth(), kMaxPools - 1);
     EXPECT_EQ(counts.destroyed, 0);
     while (poolDepth() > 0)
@@ -322,7 +313,7 @@ TEST(PoolStack, PopAtBasePoolIsRefusedWithAnError)
 
     popPool();
 
-    EXPECT_EQ(capture.errors(), std::vector<std::string> {"GGAutoreleasePool pop underflow"});
+    EXPECT_EQ(capture.errors(), std::vector<std::string>{"GGAutoreleasePool pop underflow"});
     EXPECT_EQ(poolDepth(), 0);
     EXPECT_EQ(currentPool(), base);
     EXPECT_EQ(counts.destroyed, 0) << "the refused pop must not drain the base pool";
@@ -486,7 +477,7 @@ TEST(ClassName, DefaultOperationsAnswerTheKindName)
     EXPECT_EQ(node->intValue(), 0);
     EXPECT_EQ(node->floatValue(), 0);
     EXPECT_EQ(node->unsignedValue(), 0u);
-    EXPECT_EQ(node->pointValue(GGPoint {3, 4}), (GGPoint {3, 4}));
+    EXPECT_EQ(node->pointValue(GGPoint{3, 4}), (GGPoint{3, 4}));
 }
 
 TEST(ClassName, ValueClassesAnswerTheirOwnNameAndKind)
@@ -519,7 +510,7 @@ TEST(ClassName, ValueClassesAnswerTheirOwnNameAndKind)
 }
 
 class ObjectTracker : public testing::Test {
-protected:
+  protected:
     void SetUp() override { resetTotalGameTime(); }
     void TearDown() override
     {

@@ -71,7 +71,7 @@ TEST(PathHelpers, ReadOnlyTheBytesOfTheViewGiven)
 }
 
 class SearchPaths : public testing::Test {
-protected:
+  protected:
     void SetUp() override { resetSearchPaths(); }
     void TearDown() override { resetSearchPaths(); }
 

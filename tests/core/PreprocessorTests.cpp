@@ -27,7 +27,7 @@ Outcome run(const std::string& text, const char* fileName = nullptr)
 }
 
 class Preprocessor : public testing::Test {
-protected:
+  protected:
     void SetUp() override { clearMacros(); }
     void TearDown() override { clearMacros(); }
 };
@@ -43,7 +43,8 @@ const OutputCase kOutputCases[] = {
     {"TabsAndCarriageReturnsInTheIndentFold", "\t \r\tx\n", " x\n"},
     {"DefineLineBecomesEmpty", "#define TWO 2\na = TWO\n", "\na = 2\n"},
     {"ArgumentsSkipLeadingBlanks", "#define ADD($a,$b) ($a+$b)\nADD(1, 2)\n", "\n(1+2)\n"},
-    {"QuotedArgumentKeepsOnePairOfQuotes", "#define SAY($a) print(\"$a\")\nSAY(\"hi\")\n", "\nprint(\"hi\")\n"},
+    {"QuotedArgumentKeepsOnePairOfQuotes", "#define SAY($a) print(\"$a\")\nSAY(\"hi\")\n",
+     "\nprint(\"hi\")\n"},
     {"QuotedArgumentOutsideQuotesKeepsItsQuotes", "#define Q($a) $a\nQ(\"hi\")\n", "\n\"hi\"\n"},
     {"EmptyBodyIsFalse", "#define D\n#ifdef D\nx\n#endif\ny\n", "\n\n\n\ny\n"},
     {"ZeroBodyIsFalse", "#define Z 0\n#if Z\nx\n#endif\n", "\n\n\n\n"},
@@ -126,10 +127,12 @@ const ErrorCase kErrorCases[] = {
     {"DollarEndsTheBody", "#define F($a) x$\nF(1)\n", "Internal Preprocessor error: 327 (file:2)"},
     {"DoubleDollarEndsTheBody", "#define F($a) x$$\nF(1)\n", "Internal Preprocessor error: 327 (file:2)"},
     {"MacroThatUsesItself", "#define A x A\nA\n", "Macro expansion nested too deeply (file:2)"},
-    {"MutuallyRecursiveMacros", "#define A B\n#define B A\nA\n", "Macro expansion nested too deeply (file:3)"},
+    {"MutuallyRecursiveMacros", "#define A B\n#define B A\nA\n",
+     "Macro expansion nested too deeply (file:3)"},
     {"DeeplyNestedCall", "#define F($a) $a\n" + repeatedText("F(", 100000) + "\n",
      "Macro expansion nested too deeply (file:2)"},
-    {"LaterLinesAreNotReadAfterAnError", "#define F($a) $a\nF\nok\n", "Internal Preprocessor error: 341 (file:2)"},
+    {"LaterLinesAreNotReadAfterAnError", "#define F($a) $a\nF\nok\n",
+     "Internal Preprocessor error: 341 (file:2)"},
 };
 
 TEST_F(Preprocessor, ReportsEachErrorWithFileAndLine)
@@ -180,14 +183,16 @@ std::string callWithArguments(int count)
 }
 
 const LimitCase kLimitCases[] = {
-    {"NameLength", repeated('n', 999) + "\n", repeated('n', 1000) + "\n", "Internal Preprocessor error: 154 (file:1)"},
+    {"NameLength", repeated('n', 999) + "\n", repeated('n', 1000) + "\n",
+     "Internal Preprocessor error: 154 (file:1)"},
     {"DirectiveNameLength", "#" + repeated('n', 999) + "\n", "#" + repeated('n', 1000) + "\n",
      "Internal Preprocessor error: 154 (file:1)"},
-    {"ConditionDigits", "#if " + repeated('1', 999) + "\n#endif\n", "#if " + repeated('1', 1000) + "\n#endif\n",
-     "Internal Preprocessor error: 167 (file:1)"},
+    {"ConditionDigits", "#if " + repeated('1', 999) + "\n#endif\n",
+     "#if " + repeated('1', 1000) + "\n#endif\n", "Internal Preprocessor error: 167 (file:1)"},
     {"BodyLength", "#define B " + repeated('b', 9999) + "\n", "#define B " + repeated('b', 10000) + "\n",
      "Internal Preprocessor error: 181 (file:1)"},
-    {"ArgumentCount", callWithArguments(25), callWithArguments(26), "Internal Preprocessor error: 337 (file:2)"},
+    {"ArgumentCount", callWithArguments(25), callWithArguments(26),
+     "Internal Preprocessor error: 337 (file:2)"},
     {"ArgumentLength", "#define F($a) $a\nF(" + repeated('1', 9999) + ")\n",
      "#define F($a) $a\nF(" + repeated('1', 10000) + ")\n", "Macro argument too long (file:2)"},
     {"ExpansionLength", "#define A " + repeated('1', 4999) + "\n#define B A A\nB\n",

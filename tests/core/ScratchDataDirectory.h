@@ -8,7 +8,7 @@
 #include "core/ScratchFolder.h"
 
 class ScratchDataDirectory {
-public:
+  public:
     ScratchDataDirectory()
     {
         if (m_folder.made())
@@ -26,6 +26,6 @@ public:
     bool made() const { return m_folder.made(); }
     const ScratchFolder& folder() const { return m_folder; }
 
-private:
+  private:
     ScratchFolder m_folder;
 };

@@ -14,7 +14,7 @@
 #include <vector>
 
 class ScratchFolder {
-public:
+  public:
     ScratchFolder()
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "velmora-test-XXXXXX").string();
@@ -46,11 +46,12 @@ public:
     {
         const std::filesystem::path target = m_path / name;
         std::filesystem::create_directories(target.parent_path());
-        std::ofstream(target, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(target, std::ios::binary)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         return target.string();
     }
 
-private:
+  private:
     std::filesystem::path m_path;
 };
 

@@ -132,14 +132,10 @@ TEST(GGString, NumericConversionsParseLikeScanf)
         uint32_t unsignedValue;
     };
     const Case cases[] = {
-        {"42", 42, 42.0f, 42u},
-        {"-7", -7, -7.0f, 4294967289u},
-        {"3.75", 3, 3.75f, 3u},
-        {"  12", 12, 12.0f, 12u},
-        {"1e3", 1, 1000.0f, 1u},
-        {"17abc", 17, 17.0f, 17u},
-        {"abc", 0, 0.0f, 0u},
-        {"", 0, 0.0f, 0u},
+        {"42", 42, 42.0f, 42u},  {"-7", -7, -7.0f, 4294967289u},
+        {"3.75", 3, 3.75f, 3u},  {"  12", 12, 12.0f, 12u},
+        {"1e3", 1, 1000.0f, 1u}, {"17abc", 17, 17.0f, 17u},
+        {"abc", 0, 0.0f, 0u},    {"", 0, 0.0f, 0u},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -152,21 +148,15 @@ TEST(GGString, NumericConversionsParseLikeScanf)
 
 TEST(GGString, PointValueReadsParenthesesOrBraces)
 {
-    const GGPoint fallback {-1, -2};
+    const GGPoint fallback{-1, -2};
     struct Case {
         const char* text;
         GGPoint expected;
     };
     const Case cases[] = {
-        {"(1.5,2)", {1.5f, 2}},
-        {"{3,4}", {3, 4}},
-        {"(-0.5,1e2)", {-0.5f, 100}},
-        {"{3, 4}", {3, 4}},
-        {"(1,x)", fallback},
-        {"{5}", fallback},
-        {"(5)", fallback},
-        {"7,8", fallback},
-        {"{1,2", {1, 2}},
+        {"(1.5,2)", {1.5f, 2}}, {"{3,4}", {3, 4}},   {"(-0.5,1e2)", {-0.5f, 100}},
+        {"{3, 4}", {3, 4}},     {"(1,x)", fallback}, {"{5}", fallback},
+        {"(5)", fallback},      {"7,8", fallback},   {"{1,2", {1, 2}},
         {"", fallback},
     };
     for (const Case& c : cases) {
@@ -266,19 +256,9 @@ TEST(GGString, SubstringClampsItsBounds)
         const char* expected;
     };
     const Case cases[] = {
-        {2, 1, ""},
-        {-3, 2, "abc"},
-        {1, -1, "bcde"},
-        {0, 5, "abcdef"},
-        {3, 100, "def"},
-        {0, 0, "a"},
-        {5, 5, "f"},
-        {2, -1, "cde"},
-        {-1, -1, "abcde"},
-        {6, 8, ""},
-        {3, -2, "d"},
-        {4, -2, ""},
-        {0, INT32_MIN, ""},
+        {2, 1, ""},   {-3, 2, "abc"}, {1, -1, "bcde"},    {0, 5, "abcdef"},  {3, 100, "def"},
+        {0, 0, "a"},  {5, 5, "f"},    {2, -1, "cde"},     {-1, -1, "abcde"}, {6, 8, ""},
+        {3, -2, "d"}, {4, -2, ""},    {0, INT32_MIN, ""},
     };
     GGString* string = stringWithText("abcdef");
     for (const Case& c : cases) {
@@ -333,12 +313,8 @@ TEST(GGString, SplitAtKeepsEmptyFields)
         Fields expected;
     };
     const Case cases[] = {
-        {"a,b,", {"a", "b", ""}},
-        {"", {""}},
-        {",a", {"", "a"}},
-        {"a", {"a"}},
-        {"a,,b", {"a", "", "b"}},
-        {",", {"", ""}},
+        {"a,b,", {"a", "b", ""}}, {"", {""}},      {",a", {"", "a"}}, {"a", {"a"}},
+        {"a,,b", {"a", "", "b"}}, {",", {"", ""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -354,11 +330,8 @@ TEST(GGString, SplitAtAnyCountsARunOnce)
         Fields expected;
     };
     const Case cases[] = {
-        {"  a  b ", " ", {"", "a", "b"}},
-        {"a b", " ", {"a", "b"}},
-        {"a", " ", {"a"}},
-        {"a,;b;", ",;", {"a", "b"}},
-        {";a;;,b", ",;", {"", "a", "b"}},
+        {"  a  b ", " ", {"", "a", "b"}}, {"a b", " ", {"a", "b"}},         {"a", " ", {"a"}},
+        {"a,;b;", ",;", {"a", "b"}},      {";a;;,b", ",;", {"", "a", "b"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << '"' << c.text << "\" at any of \"" << c.separators << '"');
@@ -368,9 +341,9 @@ TEST(GGString, SplitAtAnyCountsARunOnce)
 
 TEST(GGString, SplitWordsSeparatesAtWhitespace)
 {
-    EXPECT_EQ(
-        texts(stringWithText(" one\ttwo\r\nthree ")->splitWords()), (Fields {"", "one", "two", "three"}));
-    EXPECT_EQ(texts(stringWithText("single")->splitWords()), (Fields {"single"}));
+    EXPECT_EQ(texts(stringWithText(" one\ttwo\r\nthree ")->splitWords()),
+              (Fields{"", "one", "two", "three"}));
+    EXPECT_EQ(texts(stringWithText("single")->splitWords()), (Fields{"single"}));
 }
 
 TEST(GGString, SplitResultsAreAutoreleasedWithSharedEmptyFields)
@@ -428,22 +401,16 @@ TEST(GGString, NumberValueRecognisesIntegersAndFloats)
         {"abc", Expect::Null, 0},
         {"\xc3\xa9"
          "5",
-            Expect::Null, 0},
+         Expect::Null, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << '"' << c.text << '"');
         GGNumber* number = stringWithText(c.text)->numberValue();
         const auto value = static_cast<int32_t>(c.value);
         switch (c.expect) {
-        case Expect::Null:
-            EXPECT_EQ(number, nullptr);
-            break;
-        case Expect::SharedInt:
-            EXPECT_EQ(number, sharedIntNumber(value));
-            break;
-        case Expect::SharedFloat:
-            EXPECT_EQ(number, sharedFloatNumber(value));
-            break;
+        case Expect::Null: EXPECT_EQ(number, nullptr); break;
+        case Expect::SharedInt: EXPECT_EQ(number, sharedIntNumber(value)); break;
+        case Expect::SharedFloat: EXPECT_EQ(number, sharedFloatNumber(value)); break;
         case Expect::NewInt:
         case Expect::NewFloat:
             ASSERT_NE(number, nullptr);
@@ -463,10 +430,8 @@ TEST(RandomString, DrawsFromTheAlphabetOfItsKind)
         const char* alphabet;
     };
     const Case cases[] = {
-        {1, "ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
-        {2, "0123456789"},
-        {3, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"},
-        {4, "ABCDEFGHKMNPQRSTUVWXYZ"},
+        {1, "ABCDEFGHIJKLMNOPQRSTUVWXYZ"},           {2, "0123456789"},
+        {3, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"}, {4, "ABCDEFGHKMNPQRSTUVWXYZ"},
         {5, "ABCDEFGHKMNPQRSTUVWXYZ23456789"},
     };
     for (const Case& c : cases) {
@@ -641,14 +606,10 @@ TEST(GGMutableString, StripEnclosingNeedsTheCharacterAtBothEnds)
         const char* expected;
     };
     const Case cases[] = {
-        {"\"x\"", '"', true, "x"},
-        {"\"x", '"', false, "\"x"},
-        {"x\"", '"', false, "x\""},
-        {"''", '\'', true, ""},
-        {"", '"', false, ""},
-        {"axa", 'a', true, "x"},
-        {"(x)", '(', false, "(x)"},
-        {"\"\"\"\"", '"', true, "\"\""},
+        {"\"x\"", '"', true, "x"},  {"\"x", '"', false, "\"x"},
+        {"x\"", '"', false, "x\""}, {"''", '\'', true, ""},
+        {"", '"', false, ""},       {"axa", 'a', true, "x"},
+        {"(x)", '(', false, "(x)"}, {"\"\"\"\"", '"', true, "\"\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

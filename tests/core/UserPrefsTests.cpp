@@ -35,7 +35,7 @@ std::span<const uint8_t> bytesOf(std::string_view text)
 // Each test gets its own data directory and fresh process-wide stores; the
 // write-failure hook is always switched off again.
 class UserPrefs : public testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "prefs-test-XXXXXX").string();
@@ -200,7 +200,11 @@ TEST_F(UserPrefs, ChangesMarkTheStoreDirtyByTheirOwnRules)
         {"setFloat to the value of an integer", [](auto* p) { p->setFloat("frameDelay", 5.0f); }, false},
         {"setFloat to another float", [](auto* p) { p->setFloat("volume", 0.75f); }, true},
         {"setFloat on a missing key", [](auto* p) { p->setFloat("missing", 0.0f); }, true},
-        {"setPoint to the point held", [](auto* p) { p->setPoint("spot", {0, 0}); }, true},
+        {"setPoint to the point held",
+         [](auto* p) {
+             p->setPoint("spot", {0, 0});
+         },
+         true},
         {"setString to the text held", [](auto* p) { p->setString("name", "Ann"); }, true},
         {"setString null on a missing key", [](auto* p) { p->setString("missing", nullptr); }, true},
         {"setObject with the text held", [](auto* p) { p->setObject("name", stringWithText("Ann")); }, false},

@@ -201,7 +201,11 @@ TEST(GGDictionaryGetInt, ReadsNumbersStringsAndDefines)
         {"define with a string", []() -> GGObject* { return stringWithText("HALF"); }, true, 320},
         {"unknown name with defines", []() -> GGObject* { return stringWithText("NOPE"); }, true, 0},
         {"define name without defines", []() -> GGObject* { return stringWithText("WIDTH"); }, false, 0},
-        {"point gives the fallback", []() -> GGObject* { return pointObject({1, 2}); }, false, -1},
+        {"point gives the fallback",
+         []() -> GGObject* {
+             return pointObject({1, 2});
+         },
+         false, -1},
         {"null gives the fallback", []() -> GGObject* { return nullObject(); }, false, -1},
         {"missing gives the fallback", noValue, false, -1},
     };
@@ -266,7 +270,11 @@ TEST(GGDictionaryGetBool, ReadsTheBooleanWordsAndIgnoresDefines)
         {"integer 5", []() -> GGObject* { return numberWithInt(5); }, false, true},
         {"integer 0", []() -> GGObject* { return numberWithInt(0); }, true, false},
         {"float 0.5 truncates to 0", []() -> GGObject* { return numberWithFloat(0.5f); }, true, false},
-        {"point gives the fallback", []() -> GGObject* { return pointObject({1, 1}); }, true, true},
+        {"point gives the fallback",
+         []() -> GGObject* {
+             return pointObject({1, 1});
+         },
+         true, true},
         {"missing gives the fallback", noValue, true, true},
     };
     for (const Case& c : cases) {
@@ -291,7 +299,11 @@ TEST(GGDictionaryGetString, FormatsNumbersAndReturnsStringsThemselves)
         {"float to six digits", []() -> GGObject* { return numberWithFloat(3.14159265f); }, "3.14159"},
         {"integral float", []() -> GGObject* { return numberWithFloat(2.0f); }, "2"},
         {"string", []() -> GGObject* { return stringWithText("abc"); }, "abc"},
-        {"point gives the fallback", []() -> GGObject* { return pointObject({1, 2}); }, "fallback"},
+        {"point gives the fallback",
+         []() -> GGObject* {
+             return pointObject({1, 2});
+         },
+         "fallback"},
         {"null gives the fallback", []() -> GGObject* { return nullObject(); }, "fallback"},
         {"missing gives the fallback", noValue, "fallback"},
     };
@@ -318,14 +330,22 @@ TEST(GGDictionaryGetPoint, ReadsPointObjectsAndPointText)
     };
     const GGPoint fallback{-1, -1};
     const Case cases[] = {
-        {"point object", []() -> GGObject* { return pointObject({3, 4}); }, {3, 4}},
+        {"point object",
+         []() -> GGObject* {
+             return pointObject({3, 4});
+         },
+         {3, 4}},
         {"parenthesised text", []() -> GGObject* { return stringWithText("(1.5,2)"); }, {1.5f, 2}},
         {"braced text", []() -> GGObject* { return stringWithText("{5,6}"); }, {5, 6}},
         {"junk gives the fallback", []() -> GGObject* { return stringWithText("junk"); }, fallback},
         {"one number gives the fallback", []() -> GGObject* { return stringWithText("(1)"); }, fallback},
         {"number gives the fallback", []() -> GGObject* { return numberWithInt(3); }, fallback},
         {"dictionary gives the fallback", []() -> GGObject* { return dictionary(); }, fallback},
-        {"rect gives the fallback", []() -> GGObject* { return rectObject({1, 2, 3, 4}); }, fallback},
+        {"rect gives the fallback",
+         []() -> GGObject* {
+             return rectObject({1, 2, 3, 4});
+         },
+         fallback},
         {"missing gives the fallback", noValue, fallback},
     };
     for (const Case& c : cases) {
@@ -343,15 +363,24 @@ TEST(GGDictionaryGetRect, UnreadableTextGivesZerosNotTheFallback)
     };
     const GGRect fallback{-1, -1, -1, -1};
     const Case cases[] = {
-        {"rect object", []() -> GGObject* { return rectObject({1, 2, 3, 4}); }, {1, 2, 3, 4}},
-        {"parenthesised text", []() -> GGObject* { return stringWithText("((0,0),(10,20))"); },
+        {"rect object",
+         []() -> GGObject* {
+             return rectObject({1, 2, 3, 4});
+         },
+         {1, 2, 3, 4}},
+        {"parenthesised text",
+         []() -> GGObject* { return stringWithText("((0,0),(10,20))"); },
          {0, 0, 10, 20}},
         {"braced text", []() -> GGObject* { return stringWithText("{{1,2},{3,4}}"); }, {1, 2, 3, 4}},
         {"junk gives zeros", []() -> GGObject* { return stringWithText("junk"); }, {0, 0, 0, 0}},
         {"three numbers give zeros", []() -> GGObject* { return stringWithText("((1,2),(3"); }, {0, 0, 0, 0}},
         {"empty text gives zeros", []() -> GGObject* { return stringWithText(""); }, {0, 0, 0, 0}},
         {"number gives the fallback", []() -> GGObject* { return numberWithInt(3); }, fallback},
-        {"point gives the fallback", []() -> GGObject* { return pointObject({1, 2}); }, fallback},
+        {"point gives the fallback",
+         []() -> GGObject* {
+             return pointObject({1, 2});
+         },
+         fallback},
         {"missing gives the fallback", noValue, fallback},
     };
     for (const Case& c : cases) {
@@ -371,14 +400,20 @@ TEST(GGDictionaryGetColor, ReadsHexComponentsAndIntegers)
     const Case cases[] = {
         {"hex text", []() -> GGObject* { return stringWithText("#ff0000"); }, {1, 0, 0, 1}},
         {"mixed hex", []() -> GGObject* { return stringWithText("#FF8000"); }, {1, k128, 0, 1}},
-        {"component text", []() -> GGObject* { return stringWithText("{0.25,0.5,0.75,0.125}"); },
+        {"component text",
+         []() -> GGObject* { return stringWithText("{0.25,0.5,0.75,0.125}"); },
          {0.25f, 0.5f, 0.75f, 0.125f}},
-        {"integer with alpha", []() -> GGObject* { return numberWithInt(static_cast<int32_t>(0x80FF0000u)); },
+        {"integer with alpha",
+         []() -> GGObject* { return numberWithInt(static_cast<int32_t>(0x80FF0000u)); },
          {1, 0, 0, k128}},
         {"integer without alpha", []() -> GGObject* { return numberWithInt(0x00FF00); }, {0, 1, 0, 0}},
         {"colour name gives opaque black", []() -> GGObject* { return stringWithText("red"); }, {0, 0, 0, 1}},
         {"empty text gives opaque black", []() -> GGObject* { return stringWithText(""); }, {0, 0, 0, 1}},
-        {"point gives the fallback", []() -> GGObject* { return pointObject({1, 2}); }, fallback},
+        {"point gives the fallback",
+         []() -> GGObject* {
+             return pointObject({1, 2});
+         },
+         fallback},
         {"missing gives the fallback", noValue, fallback},
     };
     for (const Case& c : cases) {

@@ -58,8 +58,10 @@ TEST_F(GraphicsDrawable, CreationFlagsChooseThePrimitiveInOrder)
         {"no flag", 0, GGPrimitive::TriangleList, false},
         {"indexed only", kDrawableIndexed, GGPrimitive::TriangleList, true},
         {"strip", kDrawableTriangleStrip, GGPrimitive::TriangleStrip, false},
-        {"line strip beats strip", kDrawableLineStrip | kDrawableTriangleStrip, GGPrimitive::LineStrip, false},
-        {"line list beats all", kDrawableLineList | kDrawableLineStrip | kDrawableTriangleStrip | kDrawableIndexed,
+        {"line strip beats strip", kDrawableLineStrip | kDrawableTriangleStrip, GGPrimitive::LineStrip,
+         false},
+        {"line list beats all",
+         kDrawableLineList | kDrawableLineStrip | kDrawableTriangleStrip | kDrawableIndexed,
          GGPrimitive::LineList, true},
     };
     for (const auto& c : cases) {
@@ -129,7 +131,8 @@ TEST_F(GraphicsDrawable, DrawSubmitsTheQuadWithItsParameters)
     EXPECT_EQ(texcoordsOf(backend().vertices(draw)), texcoords);
     EXPECT_EQ(asVector(draw.parameter(GGParameterSlot::ModelViewProj), 16),
               asVector(std::span<const float>(matrix.data(), 16), 16));
-    EXPECT_EQ(asVector(draw.parameter(GGParameterSlot::Color), 4), (std::vector<float>{0.5f, 0.25f, 1, 0.75f}));
+    EXPECT_EQ(asVector(draw.parameter(GGParameterSlot::Color), 4),
+              (std::vector<float>{0.5f, 0.25f, 1, 0.75f}));
     // Nothing bound: the declared identity.
     EXPECT_EQ(asVector(draw.parameter(GGParameterSlot::TextureMatrix), 16),
               asVector(std::span<const float>(GGMatrix4::identity().data(), 16), 16));
@@ -144,7 +147,8 @@ TEST_F(GraphicsDrawable, UnboundColourIsTheDeclaredWhite)
     drawable->draw();
     renderer().endPass();
     ASSERT_EQ(backend().draws().size(), 1u);
-    EXPECT_EQ(asVector(backend().draws()[0].parameter(GGParameterSlot::Color), 4), (std::vector<float>{1, 1, 1, 1}));
+    EXPECT_EQ(asVector(backend().draws()[0].parameter(GGParameterSlot::Color), 4),
+              (std::vector<float>{1, 1, 1, 1}));
     EXPECT_EQ(backend().draws()[0].colorMap, nullptr);
 }
 
@@ -223,7 +227,8 @@ TEST_F(GraphicsDrawable, QuadRangesSubmitSixIndicesPerQuad)
     EXPECT_EQ(range.range.primitive, GGPrimitive::TriangleList);
     EXPECT_EQ(range.range.first, 6);
     const std::span<const uint16_t> submitted = backend().indices(range);
-    EXPECT_EQ(std::vector<uint16_t>(submitted.begin(), submitted.end()), (std::vector<uint16_t>{4, 5, 6, 6, 5, 7}));
+    EXPECT_EQ(std::vector<uint16_t>(submitted.begin(), submitted.end()),
+              (std::vector<uint16_t>{4, 5, 6, 6, 5, 7}));
     const std::span<const GGRecordedVertex> vertices = backend().vertices(range);
     ASSERT_EQ(vertices.size(), 12u);
     EXPECT_EQ(vertices[4].vertexColor[0], 1);

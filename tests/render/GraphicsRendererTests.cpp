@@ -227,7 +227,12 @@ TEST_F(GraphicsRenderer, DeviceTurnsSettingsIntoBackendFlags)
         {"verbose", 0, 2, false, 5, -1, {"GGGraphics: Debug Rendering = VERBOSE"}},
         {"software", 0, 0, true, 8, -1, {"GGGraphics: Software Rendering = ON"}},
         {"first adapter", 1, 0, false, 0, 0, {"GGGraphics: Selecting video device 1: Null device"}},
-        {"missing adapter", 3, 0, false, 0, -1,
+        {"missing adapter",
+         3,
+         0,
+         false,
+         0,
+         -1,
          {"GGGraphics: Video device 3 not found. Available devices are:", "1. Null device"}},
     };
     for (const auto& c : cases) {
@@ -246,6 +251,7 @@ TEST_F(GraphicsRenderer, DeviceTurnsSettingsIntoBackendFlags)
         EXPECT_EQ(nullBackend.deviceFlags(), c.flags);
         EXPECT_EQ(nullBackend.deviceAdapter(), c.adapter);
         for (const std::string& line : c.lines)
-            EXPECT_NE(output.find(" " + line + "\r\n"), std::string::npos) << line << " missing from\n" << output;
+            EXPECT_NE(output.find(" " + line + "\r\n"), std::string::npos) << line << " missing from\n"
+                                                                           << output;
     }
 }

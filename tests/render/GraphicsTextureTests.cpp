@@ -106,7 +106,8 @@ TEST_F(GraphicsTexture, RefusesCorruptAndTruncatedFiles)
         EXPECT_FALSE(texture->loadEncodedImage(dataWithBytes(c.bytes.data(), c.bytes.size()), c.name, 1));
         EXPECT_EQ(texture->storageWidth(), 0);
         EXPECT_EQ(texture->readPixels(0), nullptr);
-        EXPECT_EQ(log.warnings(), std::vector<std::string>{std::string("Image '") + c.name + "' could not be decoded."});
+        EXPECT_EQ(log.warnings(),
+                  std::vector<std::string>{std::string("Image '") + c.name + "' could not be decoded."});
     }
 }
 
@@ -130,7 +131,8 @@ TEST_F(GraphicsTexture, PicksTheDecoderByTheLastFourCharactersOnly)
         GGRef<GGTexture2D> texture = freshTexture();
         EXPECT_FALSE(texture->loadEncodedImage(dataWithBytes(png.data(), png.size()), c.name, 1));
         EXPECT_EQ(texture->storageWidth(), 0);
-        EXPECT_EQ(log.errors(), std::vector<std::string>{std::string("Unsupported image format: '") + c.quoted + "'."});
+        EXPECT_EQ(log.errors(),
+                  std::vector<std::string>{std::string("Unsupported image format: '") + c.quoted + "'."});
     }
     // A bare ".png" is four characters and decodes.
     GGRef<GGTexture2D> texture = freshTexture();
@@ -179,7 +181,8 @@ TEST_F(GraphicsTexture, QueriesDescribeEachKindOfTexture)
 TEST_F(GraphicsTexture, RenderTargetsResizeInPlaceAndPlainTexturesStartZeroed)
 {
     GGRef<GGTexture2D> target = freshTexture();
-    ASSERT_TRUE(target->createRenderTarget({40.7f, 20}, GGRenderTargetUse::RenderTarget, GGReadback::Readable));
+    ASSERT_TRUE(
+        target->createRenderTarget({40.7f, 20}, GGRenderTargetUse::RenderTarget, GGReadback::Readable));
     EXPECT_EQ(target->storageWidth(), 40);
     GGBackendTexture* backendTexture = target->backendTexture();
     ASSERT_TRUE(target->resizeRenderTarget({80, 60}));

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 class NullGraphicsTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         GGGraphicsContext& context = createGraphicsContext(GGBackendKind::Null);
@@ -29,6 +29,6 @@ protected:
         ASSERT_EQ(renderer().attachWindow(nullptr, true), GGGraphicsRenderer::AttachResult::Attached);
     }
 
-private:
+  private:
     GGNullBackend* m_backend = nullptr;
 };

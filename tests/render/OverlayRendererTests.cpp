@@ -15,7 +15,7 @@
 namespace {
 
 class OverlayRenderer : public NullGraphicsTest {
-protected:
+  protected:
     // A frame of the lists on a display of the size and pixel scale.
     static ImDrawData frame(std::vector<ImDrawList*>& lists, ImVec2 displaySize, ImVec2 scale)
     {
@@ -77,7 +77,8 @@ TEST_F(OverlayRenderer, DrawsEachCommandWithItsMeshScissorAndIndexRange)
     addCommand(first, {10, 20, 110, 70}, atlas, 6);
     addCommand(first, {0, 0, 50, 40}, nullptr, 3);
     ImDrawList second(nullptr);
-    addTriangles(second, {{{7, 8}, {0.5f, 0.25f}, IM_COL32(1, 2, 3, 4)}, {{9, 8}, {1, 1}, 0}, {{7, 9}, {0, 0}, 0}},
+    addTriangles(second,
+                 {{{7, 8}, {0.5f, 0.25f}, IM_COL32(1, 2, 3, 4)}, {{9, 8}, {1, 1}, 0}, {{7, 9}, {0, 0}, 0}},
                  {2, 1, 0});
     addCommand(second, {1.5f, 2.5f, 3.5f, 4.5f}, atlas, 3);
     std::vector<ImDrawList*> lists{&first, &second};
@@ -97,10 +98,19 @@ TEST_F(OverlayRenderer, DrawsEachCommandWithItsMeshScissorAndIndexRange)
         std::vector<uint16_t> indices;
     } expected[] = {
         // Scissor rows count up from a framebuffer 200 pixels high.
-        {"textured command", kPipelineOverlayTextured, atlas->backendTexture(), {10, 130, 100, 50}, 0,
+        {"textured command",
+         kPipelineOverlayTextured,
+         atlas->backendTexture(),
+         {10, 130, 100, 50},
+         0,
          {0, 1, 2, 2, 1, 3}},
         {"untextured command after it", kPipelineOverlayColored, nullptr, {0, 160, 50, 40}, 6, {3, 2, 0}},
-        {"second list, truncated clip", kPipelineOverlayTextured, atlas->backendTexture(), {1, 195, 2, 2}, 0, {2, 1, 0}},
+        {"second list, truncated clip",
+         kPipelineOverlayTextured,
+         atlas->backendTexture(),
+         {1, 195, 2, 2},
+         0,
+         {2, 1, 0}},
     };
     for (size_t i = 0; i < std::size(expected); ++i) {
         SCOPED_TRACE(expected[i].name);
@@ -203,5 +213,6 @@ TEST_F(OverlayRenderer, FontAtlasIsAOneByteTextureOfTheGivenPixels)
     EXPECT_EQ(atlas->imageWidth(), 3);
     EXPECT_EQ(atlas->imageHeight(), 2);
     const std::span<uint8_t> stored = nullTexturePixels(*atlas->backendTexture());
-    EXPECT_EQ(std::vector<uint8_t>(stored.begin(), stored.end()), std::vector<uint8_t>(pixels.begin(), pixels.end()));
+    EXPECT_EQ(std::vector<uint8_t>(stored.begin(), stored.end()),
+              std::vector<uint8_t>(pixels.begin(), pixels.end()));
 }

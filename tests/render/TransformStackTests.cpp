@@ -15,7 +15,7 @@ GGPoint apply(const GGMatrix4& matrix, GGPoint point)
 }
 
 class TransformStackTest : public testing::Test {
-protected:
+  protected:
     TransformStack stack;
 };
 

@@ -50,10 +50,7 @@ uint32_t read32(const std::vector<uint8_t>& bytes, size_t at)
     return value;
 }
 
-void write32(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
-{
-    std::memcpy(&bytes[at], &value, 4);
-}
+void write32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) { std::memcpy(&bytes[at], &value, 4); }
 
 // Offset of the first occurrence of a chunk tag in the bundle.
 size_t findTag(const std::vector<uint8_t>& bytes, uint32_t tag)
@@ -98,7 +95,8 @@ TEST(MossyBundle, WriteThenLoadReproducesEveryField)
             constant.kind = value->kind == ConstKind::Float    ? ValueKind::Float
                             : value->kind == ConstKind::String ? ValueKind::String
                                                                : ValueKind::Int;
-            constant.intValue = value->kind == ConstKind::Float || value->kind == ConstKind::String ? 0 : value->intValue;
+            constant.intValue =
+                value->kind == ConstKind::Float || value->kind == ConstKind::String ? 0 : value->intValue;
             constant.floatValue = value->floatValue;
             constant.text = value->stringValue;
         }
@@ -156,8 +154,8 @@ TEST(MossyBundle, EveryTruncationIsMalformed)
 TEST(MossyBundle, RecordShorterThanItsFixedPrefixIsMalformed)
 {
     // Tag, a length of 7, the completion mark and seven bytes: the header tag would lie past the record.
-    const std::vector<uint8_t> bundle{0x9C, 0x78, 0x41, 0x34, 7, 0, 0, 0, 0x25, 0xA1, 0x46, 0x7F,
-                                      0,    0,    0,    0x41, 0x34, 0x18, 0x01, 0, 0, 0, 0, 1};
+    const std::vector<uint8_t> bundle{0x9C, 0x78, 0x41, 0x34, 7,    0,    0,    0, 0x25, 0xA1, 0x46, 0x7F,
+                                      0,    0,    0,    0x41, 0x34, 0x18, 0x01, 0, 0,    0,    0,    1};
     EXPECT_EQ(loadFunctionRecord(bundle, 0).status, kMalformedRecord);
 }
 

@@ -97,11 +97,13 @@ TEST(MossyCodegen, ExpressionShapes)
          "[1]   OP_PUSH_CONST 0 // (int)1\n[1]   OP_STORE_LOCAL 1 // c\n[2]   OP_PUSH_LOCAL 1 // c\n"
          "[2]   OP_TERNARY 129\n[2]   OP_STORE_LOCAL 2 // r\n[3]   OP_RETURN 0\n"},
         {"large ternary branch uses jumps", "local r = c ? 200 : 0", 0,
-         "[1]   OP_PUSH_VAR 0 // c\n[1]   OP_JUMP_FALSE 0 // $false000001:\n[1]   OP_PUSH_CONST 1 // (int)200\n"
+         "[1]   OP_PUSH_VAR 0 // c\n[1]   OP_JUMP_FALSE 0 // $false000001:\n[1]   OP_PUSH_CONST 1 // "
+         "(int)200\n"
          "[1]   OP_JUMP 0 // $exit000002:\n[1] $false000001::\n[1]   OP_PUSH_CONST 2 // (int)0\n"
          "[1] $exit000002::\n[1]   OP_STORE_LOCAL 1 // r\n[2]   OP_RETURN 0\n"},
         {"elvis keeps the condition", "local r = a ?: b", 0,
-         "[1]   OP_PUSH_VAR 0 // a\n[1]   OP_DUP_TOP 0\n[1]   OP_JUMP_TRUE 0 // $exit000002:\n[1]   OP_POP 1\n"
+         "[1]   OP_PUSH_VAR 0 // a\n[1]   OP_DUP_TOP 0\n[1]   OP_JUMP_TRUE 0 // $exit000002:\n[1]   OP_POP "
+         "1\n"
          "[1]   OP_PUSH_VAR 1 // b\n[1] $exit000002::\n[1]   OP_STORE_LOCAL 1 // r\n[2]   OP_RETURN 0\n"},
         {"and leaves the left value when it is falsy", "local r = a && b", 0,
          "[1]   OP_PUSH_VAR 0 // a\n[1]   OP_JUMP_TOPFALSE 0 // $land000001:\n[1]   OP_POP 1\n"
@@ -111,14 +113,17 @@ TEST(MossyCodegen, ExpressionShapes)
          "[2]   OP_INC_REF 1\n[2]   OP_STORE_LOCAL 2 // j\n[3]   OP_RETURN 0\n"},
         {"postfix decrement keeps the old value", "local i = 0\nlocal j = i--", 0,
          "[1]   OP_PUSH_CONST 0 // (int)0\n[1]   OP_STORE_LOCAL 1 // i\n[2]   OP_PUSH_LOCAL 1 // i\n"
-         "[2]   OP_PUSH_LOCALREF 1 // i\n[2]   OP_DEC_REF 1\n[2]   OP_STORE_LOCAL 2 // j\n[3]   OP_RETURN 0\n"},
+         "[2]   OP_PUSH_LOCALREF 1 // i\n[2]   OP_DEC_REF 1\n[2]   OP_STORE_LOCAL 2 // j\n[3]   OP_RETURN "
+         "0\n"},
         {"root names and safe index", "local v = ::t?.k", 0,
          "[1]   OP_PUSH_GLOBAL 0 // t\n[1]   OP_PUSH_CONST 1 // \"k\"\n[1]   OP_INDEX 0\n"
          "[1]   OP_STORE_LOCAL 1 // v\n[2]   OP_RETURN 0\n"},
         {"table and array literals", "local t = {a = 1}\nlocal a = [1, 2]", 0,
-         "[1]   OP_NEW_TABLE 0\n[1]   OP_DUP_TOP 0\n[1]   OP_PUSH_CONST 0 // (int)1\n[1]   OP_NEW_SLOT 1 // a\n"
+         "[1]   OP_NEW_TABLE 0\n[1]   OP_DUP_TOP 0\n[1]   OP_PUSH_CONST 0 // (int)1\n[1]   OP_NEW_SLOT 1 // "
+         "a\n"
          "[1]   OP_NEW_TABLE 1\n[1]   OP_STORE_LOCAL 1 // t\n[2]   OP_PUSH_CONST 0 // (int)1\n"
-         "[2]   OP_PUSH_CONST 2 // (int)2\n[2]   OP_NEW_ARRAY 2\n[2]   OP_STORE_LOCAL 2 // a\n[3]   OP_RETURN 0\n"},
+         "[2]   OP_PUSH_CONST 2 // (int)2\n[2]   OP_NEW_ARRAY 2\n[2]   OP_STORE_LOCAL 2 // a\n[3]   "
+         "OP_RETURN 0\n"},
         {"method call on an index", "t.f(1)", 0,
          "[1]   OP_PUSH_CONST 0 // (int)1\n[1]   OP_PUSH_VAR 1 // t\n[1]   OP_PUSH_CONST 2 // \"f\"\n"
          "[1]   OP_INDEX 0\n[1]   OP_CALL 1\n[2]   OP_RETURN 0\n"},
@@ -148,7 +153,8 @@ TEST(MossyCodegen, StatementShapes)
          "[1]   OP_STORE_VAR 2 // b\n[1]   OP_JUMP 0 // $end000002:\n[1] $else000001::\n"
          "[1]   OP_PUSH_CONST 3 // (int)2\n[1]   OP_STORE_VAR 2 // b\n[1] $end000002::\n[2]   OP_RETURN 0\n"},
         {"empty then-statement", "if (c);", 0,
-         "[1]   OP_PUSH_VAR 0 // c\n[1]   OP_JUMP_FALSE 0 // $end000002:\n[1] $end000002::\n[2]   OP_RETURN 0\n"},
+         "[1]   OP_PUSH_VAR 0 // c\n[1]   OP_JUMP_FALSE 0 // $end000002:\n[1] $end000002::\n[2]   OP_RETURN "
+         "0\n"},
         {"while with break and continue", "while (a) {\nbreak\ncontinue\n}", 0,
          "[4] $while_top000001::\n[1]   OP_PUSH_VAR 0 // a\n[4]   OP_JUMP_FALSE 0 // $while_exit000002:\n"
          "[2]   OP_JUMP 0 // $while_exit000002:\n[3]   OP_JUMP 0 // $while_top000001:\n"
@@ -203,7 +209,8 @@ TEST(MossyCodegen, NamedFunctionsAreStoredByNameInRootAndInALocalElsewhere)
     const std::string root = code(compiled);
     EXPECT_TRUE(root.starts_with("[1]   OP_PUSH_FUNCTION 0 // ")) << root;
     EXPECT_TRUE(root.ends_with("\n[1]   OP_STORE_ROOT 1 // f\n[2]   OP_RETURN 0\n")) << root;
-    EXPECT_TRUE(code(compiled, 1).ends_with("\n[2]   OP_STORE_LOCAL 1 // g\n[3]   OP_RETURN 0\n")) << code(compiled, 1);
+    EXPECT_TRUE(code(compiled, 1).ends_with("\n[2]   OP_STORE_LOCAL 1 // g\n[3]   OP_RETURN 0\n"))
+        << code(compiled, 1);
 }
 
 TEST(MossyCodegen, NamesDeclaredLaterAreFoundAtGeneration)
@@ -212,7 +219,8 @@ TEST(MossyCodegen, NamesDeclaredLaterAreFoundAtGeneration)
     ASSERT_TRUE(compiled.ok) << compiled.error;
     // g reads x through its enclosing function; h stores by name.
     EXPECT_EQ(code(compiled, 1), "[1]   OP_PUSH_UPVAR 1 // x\n[1]   OP_RETURN 1\n[2]   OP_RETURN 0\n");
-    EXPECT_EQ(code(compiled, 2), "[2]   OP_PUSH_CONST 0 // (int)2\n[2]   OP_STORE_VAR 1 // x\n[3]   OP_RETURN 0\n");
+    EXPECT_EQ(code(compiled, 2),
+              "[2]   OP_PUSH_CONST 0 // (int)2\n[2]   OP_STORE_VAR 1 // x\n[3]   OP_RETURN 0\n");
 }
 
 TEST(MossyCodegen, ConstantTableHoldsAtMost511)
@@ -223,8 +231,8 @@ TEST(MossyCodegen, ConstantTableHoldsAtMost511)
             text += (i ? "," : "") + std::to_string(i + 1000);
         return text + "]";
     };
-    // The array's element count is a constant too, and equals one of the elements' values only by chance: pick
-    // element values that never collide with the count.
+    // The array's element count is a constant too, and equals one of the elements' values only by chance:
+    // pick element values that never collide with the count.
     const Compiled fits = compileSource(source(510));
     EXPECT_TRUE(fits.ok) << fits.error;
     const Compiled overflows = compileSource(source(511));
@@ -236,11 +244,12 @@ TEST(MossyCodegen, ErrorsNameTheFileOfTheFunction)
 {
     std::string file;
     int line = 0;
-    Compiler compiler([&](const std::string& errorFile, int errorLine, const std::string&) {
-        file = errorFile;
-        line = errorLine;
-    },
-                      [](const std::string&) { return std::optional<std::string>("x = 1\ny = 2\n"); }, nullptr);
+    Compiler compiler(
+        [&](const std::string& errorFile, int errorLine, const std::string&) {
+            file = errorFile;
+            line = errorLine;
+        },
+        [](const std::string&) { return std::optional<std::string>("x = 1\ny = 2\n"); }, nullptr);
     EXPECT_FALSE(compiler.compile("import(\"lib.mossy\")\nbreak", "main.mossy", 1));
     EXPECT_EQ(file, "main.mossy");
     EXPECT_EQ(line, 2);

@@ -25,20 +25,14 @@ std::string describe(int32_t code, const TokenValue& value)
 {
     char text[64];
     switch (code) {
-    case TK_EOL:
-        return "EOL";
-    case TK_IDENTIFIER:
-        return "id(" + std::string(value.string->view()) + ")";
-    case TK_STRING_LITERAL:
-        return "str(" + std::string(value.string->view()) + ")";
-    case TK_INTEGER:
-        std::snprintf(text, sizeof text, "int(%d)", value.integer);
-        return text;
+    case TK_EOL: return "EOL";
+    case TK_IDENTIFIER: return "id(" + std::string(value.string->view()) + ")";
+    case TK_STRING_LITERAL: return "str(" + std::string(value.string->view()) + ")";
+    case TK_INTEGER: std::snprintf(text, sizeof text, "int(%d)", value.integer); return text;
     case TK_FLOAT:
         std::snprintf(text, sizeof text, "float(%.9g)", static_cast<double>(value.number));
         return text;
-    default:
-        break;
+    default: break;
     }
     if (code > ' ' && code < 127)
         return std::string(1, static_cast<char>(code));
@@ -103,16 +97,68 @@ TEST(MossyTokens, CodesAndNamesFollowTheFixedNumbering)
 {
     // Every named code, in order from TK_IDENTIFIER; the numbers are part of
     // the grammar and of compiled code, so none may move.
-    constexpr const char* kNames[] = {
-        "TK_IDENTIFIER", "TK_INTEGER", "TK_FLOAT", "TK_STRING_LITERAL", "TK_DIVEQ", "TK_EQEQ", "TK_3WAYSCMP",
-        "TK_LEQ", "TK_NEWSLOT", "TK_SHIFTL", "TK_USHIFTL", "TK_GEQ", "TK_USHIFTR", "TK_SHIFTR", "TK_NEQ",
-        "TK_VARPARAMS", "TK_LAND", "TK_LOR", "TK_DOUBLE_COLON", "TK_ANDEQ", "TK_OREQ", "TK_MULEQ", "TK_MODEQ",
-        "TK_MINUSEQ", "TK_MINUSMINUS", "TK_PLUSEQ", "TK_PLUSPLUS", "TK_CASE", "TK_DEFAULT", "TK_TRUE",
-        "TK_FALSE", "TK_NULL", "TK_IF", "TK_ELSE", "TK_FUNCTION", "TK_LOCAL", "TK_RETURN", "TK_IN",
-        "TK_FOREACH", "TK_FOR", "TK_INDEX", "TK_DO", "TK_WHILE", "TK_UNTIL", "TK_CONST", "TK_DOTDOTDOT",
-        "TK_DELETE", "TK_BREAK", "TK_CONTINUE", "TK_INCLUDE", "TK_IMPORT", "TK_ADDFOLDER", "TK_PRAGMA",
-        "TK_SAFEDOT", "TK_SAFEINDEX", "TK_GLOBAL", "TK_RETURN_FUNCTION", "TK_QUICK_FUNCTION", "UNARY",
-        "TK_NOT", "TK_BNOT", "TK_UMINUS"};
+    constexpr const char* kNames[] = {"TK_IDENTIFIER",
+                                      "TK_INTEGER",
+                                      "TK_FLOAT",
+                                      "TK_STRING_LITERAL",
+                                      "TK_DIVEQ",
+                                      "TK_EQEQ",
+                                      "TK_3WAYSCMP",
+                                      "TK_LEQ",
+                                      "TK_NEWSLOT",
+                                      "TK_SHIFTL",
+                                      "TK_USHIFTL",
+                                      "TK_GEQ",
+                                      "TK_USHIFTR",
+                                      "TK_SHIFTR",
+                                      "TK_NEQ",
+                                      "TK_VARPARAMS",
+                                      "TK_LAND",
+                                      "TK_LOR",
+                                      "TK_DOUBLE_COLON",
+                                      "TK_ANDEQ",
+                                      "TK_OREQ",
+                                      "TK_MULEQ",
+                                      "TK_MODEQ",
+                                      "TK_MINUSEQ",
+                                      "TK_MINUSMINUS",
+                                      "TK_PLUSEQ",
+                                      "TK_PLUSPLUS",
+                                      "TK_CASE",
+                                      "TK_DEFAULT",
+                                      "TK_TRUE",
+                                      "TK_FALSE",
+                                      "TK_NULL",
+                                      "TK_IF",
+                                      "TK_ELSE",
+                                      "TK_FUNCTION",
+                                      "TK_LOCAL",
+                                      "TK_RETURN",
+                                      "TK_IN",
+                                      "TK_FOREACH",
+                                      "TK_FOR",
+                                      "TK_INDEX",
+                                      "TK_DO",
+                                      "TK_WHILE",
+                                      "TK_UNTIL",
+                                      "TK_CONST",
+                                      "TK_DOTDOTDOT",
+                                      "TK_DELETE",
+                                      "TK_BREAK",
+                                      "TK_CONTINUE",
+                                      "TK_INCLUDE",
+                                      "TK_IMPORT",
+                                      "TK_ADDFOLDER",
+                                      "TK_PRAGMA",
+                                      "TK_SAFEDOT",
+                                      "TK_SAFEINDEX",
+                                      "TK_GLOBAL",
+                                      "TK_RETURN_FUNCTION",
+                                      "TK_QUICK_FUNCTION",
+                                      "UNARY",
+                                      "TK_NOT",
+                                      "TK_BNOT",
+                                      "TK_UMINUS"};
     for (int32_t i = 0; i < static_cast<int32_t>(std::size(kNames)); ++i)
         EXPECT_EQ(nameOfToken(258 + i), kNames[i]) << "code " << 258 + i;
     EXPECT_EQ(TK_EOL, 10);
@@ -133,14 +179,17 @@ TEST(MossyLexer, OperatorsAreMatchedGreedily)
 {
     const TokenCase rows[] = {
         {"every operator", "/= == <=> <= <- << >= >>> >> != && || :: &= |= *= %= -= -- += ++ .. ?. ?[ @{",
-         "TK_DIVEQ TK_EQEQ TK_3WAYSCMP TK_LEQ TK_NEWSLOT TK_SHIFTL TK_GEQ TK_USHIFTR TK_SHIFTR TK_NEQ TK_LAND "
+         "TK_DIVEQ TK_EQEQ TK_3WAYSCMP TK_LEQ TK_NEWSLOT TK_SHIFTL TK_GEQ TK_USHIFTR TK_SHIFTR TK_NEQ "
+         "TK_LAND "
          "TK_LOR TK_DOUBLE_COLON TK_ANDEQ TK_OREQ TK_MULEQ TK_MODEQ TK_MINUSEQ TK_MINUSMINUS TK_PLUSEQ "
          "TK_PLUSPLUS TK_DOTDOTDOT TK_SAFEDOT TK_SAFEINDEX TK_QUICK_FUNCTION EOL"},
         {"single characters", "( ) , ; [ ] ^ { } ~ ! % & * + - . / : < = > ? |",
          "( ) , ; [ ] ^ { } ~ ! % & * + - . / : < = > ? | EOL"},
-        {"longest match first", "<<= ... >>>= <== !== +++ ---", "TK_SHIFTL = TK_DOTDOTDOT . TK_USHIFTR = TK_LEQ = "
-                                                                "TK_NEQ = TK_PLUSPLUS + TK_MINUSMINUS - EOL"},
-        {"no blanks needed", "a<-b?.c?[d]", "id(a) TK_NEWSLOT id(b) TK_SAFEDOT id(c) TK_SAFEINDEX id(d) ] EOL"},
+        {"longest match first", "<<= ... >>>= <== !== +++ ---",
+         "TK_SHIFTL = TK_DOTDOTDOT . TK_USHIFTR = TK_LEQ = "
+         "TK_NEQ = TK_PLUSPLUS + TK_MINUSMINUS - EOL"},
+        {"no blanks needed", "a<-b?.c?[d]",
+         "id(a) TK_NEWSLOT id(b) TK_SAFEDOT id(c) TK_SAFEINDEX id(d) ] EOL"},
         {"bytes that start no token", "# $ \\ `", "# $ \\ ` EOL"},
         {"at with parenthesis leaves it for the parser", "@(x) x", "TK_FUNCTION ( id(x) ) id(x) EOL"},
         {"at alone returns a value", "@x @ {", "TK_RETURN_FUNCTION id(x) TK_RETURN_FUNCTION { EOL"},
@@ -163,7 +212,8 @@ TEST(MossyLexer, KeywordsAndIdentifiers)
         {"word operators", "and or not", "TK_LAND TK_LOR ! EOL"},
         {"case matters", "If pragma NULL", "id(If) id(pragma) id(NULL) EOL"},
         {"letters digits underscores", "_a1 b_2 __x iffy", "id(_a1) id(b_2) id(__x) id(iffy) EOL"},
-        {"double underscore names outside the list", "__line__ __LINE __FOO__", "id(__line__) id(__LINE) id(__FOO__) EOL"},
+        {"double underscore names outside the list", "__line__ __LINE __FOO__",
+         "id(__line__) id(__LINE) id(__FOO__) EOL"},
     };
     for (const TokenCase& row : rows)
         checkTokens(row);
@@ -183,7 +233,8 @@ TEST(MossyLexer, Numbers)
          "int(2147483647) int(-2147483648) int(0) int(1) EOL"},
         {"floats", "1.5 0.25 1. 1.2", "float(1.5) float(0.25) float(1) float(1.20000005) EOL"},
         {"second dot ends the conversion", "1.2.3", "float(1.20000005) EOL"},
-        {"two dots make a range", "1..5 1.5..2", "int(1) TK_DOTDOTDOT int(5) float(1.5) TK_DOTDOTDOT int(2) EOL"},
+        {"two dots make a range", "1..5 1.5..2",
+         "int(1) TK_DOTDOTDOT int(5) float(1.5) TK_DOTDOTDOT int(2) EOL"},
         {"no leading dot", ".5", ". int(5) EOL"},
         {"no exponent", "1e5 2.5e3", "int(1) id(e5) float(2.5) id(e3) EOL"},
     };
@@ -202,13 +253,14 @@ TEST(MossyLexer, StringsAndCharacterConstants)
         {"engine strings end at a NUL escape", R"("a\0b")", "str(a) EOL"},
         {"hex escape keeps the low byte of up to four digits", R"("\x41\x4142\x41g\x123456")",
          "str(ABAg456) EOL"},
-        {"unicode escape is UTF-8", R"("\u41\u00e9\u20AC\u12345")", "str(A\xc3\xa9\xe2\x82\xac\xe1\x88\xb4" "5) EOL"},
+        {"unicode escape is UTF-8", R"("\u41\u00e9\u20AC\u12345")",
+         "str(A\xc3\xa9\xe2\x82\xac\xe1\x88\xb4"
+         "5) EOL"},
         {"empty string", R"("")", "str() EOL"},
         {"bytes above 127 inside strings", "\"\xc3\xa9\"", "str(\xc3\xa9) EOL"},
         {"character constants", R"('a' '\n' '\'' '"' '\0')", "int(97) int(10) int(39) int(34) int(0) EOL"},
         {"character constants sign-extend", R"('\xff' '\x80' '\x7f')", "int(-1) int(-128) int(127) EOL"},
-        {"verbatim strings keep backslashes and double quotes",
-         "@\"a\\b\"\"c\" x", "str(a\\b\"c) id(x) EOL"},
+        {"verbatim strings keep backslashes and double quotes", "@\"a\\b\"\"c\" x", "str(a\\b\"c) id(x) EOL"},
         {"verbatim strings span lines", "@\"a\nb\"", "str(a\nb) EOL"},
     };
     for (const TokenCase& row : rows)
@@ -239,11 +291,11 @@ TEST(MossyLexer, SpecialNamesBecomeStringLiterals)
 TEST(MossyLexer, LineUsesTheTokenLineAndFuncAsksTheHost)
 {
     class NamedFunction final : public LexerHost {
-    public:
+      public:
         void lexerError(int, const char*) override { ADD_FAILURE() << "unexpected lexer error"; }
         GGString* currentFunctionName() override { return m_name.get(); }
 
-    private:
+      private:
         GGRef<GGString> m_name = GGRef<GGString>::adopt(GGString::make("walkHome"));
     };
     NamedFunction host;
@@ -295,8 +347,8 @@ TEST(MossyLexer, LineEndsAndTokenLines)
         {"leading line feeds", "\n\nx", "EOL id(x) EOL", "1 2 3"},
         {"block comment lines count but the token keeps its start", "a /* x\n y */ b\nc",
          "id(a) id(b) EOL id(c) EOL", "1 1 2 3 3"},
-        {"line comment stops before the line feed", "a // note\n// more\nb",
-         "id(a) EOL EOL id(b) EOL", "1 1 2 3 3"},
+        {"line comment stops before the line feed", "a // note\n// more\nb", "id(a) EOL EOL id(b) EOL",
+         "1 1 2 3 3"},
         {"comments at the end of the text", "a //", "id(a) EOL", "1 1"},
         {"verbatim line feeds count", "@\"x\ny\" z", "str(x\ny) id(z) EOL", "1 2 2"},
         {"lines start at the given number", "a\nb", "id(a) EOL id(b) EOL", "40 40 41 41", 40},
@@ -315,7 +367,8 @@ TEST(MossyLexer, BytesAbove127AreNegativeCodes)
 {
     // The parser takes a negative code as the end of input; the lexer itself
     // goes on reading after it.
-    const Lexed lexed = lex("a\xc3" "b");
+    const Lexed lexed = lex("a\xc3"
+                            "b");
     EXPECT_FALSE(lexed.failed);
     EXPECT_EQ(lexed.tokens, "id(a) #-61 id(b) EOL");
 }
@@ -393,8 +446,9 @@ TEST(MossyLexer, AnyBytesEndInTokensOrOneFailure)
         SCOPED_TRACE(byte);
         const char c = static_cast<char>(byte);
         for (const std::string& text :
-             {std::string(1, c), "a" + std::string(1, c) + "b", "\"" + std::string(1, c), "'\\" + std::string(1, c),
-              "@\"" + std::string(1, c), "0x" + std::string(1, c), "/*" + std::string(1, c)})
+             {std::string(1, c), "a" + std::string(1, c) + "b", "\"" + std::string(1, c),
+              "'\\" + std::string(1, c), "@\"" + std::string(1, c), "0x" + std::string(1, c),
+              "/*" + std::string(1, c)})
             lex(text);
     }
     uint32_t state = 12345;

@@ -38,8 +38,8 @@ std::string instructionLines(const Function& function)
 Compiled compileRoot(std::string_view source, int flags)
 {
     Compiled result;
-    Compiler compiler([&](const std::string&, int, const std::string& message) { result.error = message; }, nullptr,
-                      nullptr);
+    Compiler compiler([&](const std::string&, int, const std::string& message) { result.error = message; },
+                      nullptr, nullptr);
     compiler.setOptimizationFlags(flags);
     result.ok = compiler.compile(source, "test.mossy", 1);
     if (!result.ok)
@@ -79,8 +79,10 @@ TEST(MossyOptimizer, EachFlagRewritesItsPattern)
         const char* code;
     } rows[] = {
         {"c folds the key constant into OP_INDEX", "local v = t.x", kConstantKeys,
-         "[1]   OP_PUSH_VAR 0 // t\n[1]   OP_INDEX 1 // \"x\"\n[1]   OP_STORE_LOCAL 1 // v\n[2]   OP_RETURN 0\n"},
-        {"s makes one OP_SET_LOCAL", "local n = 5", kSetLocal, "[1]   OP_SET_LOCAL 0 // n\n[2]   OP_RETURN 0\n"},
+         "[1]   OP_PUSH_VAR 0 // t\n[1]   OP_INDEX 1 // \"x\"\n[1]   OP_STORE_LOCAL 1 // v\n[2]   OP_RETURN "
+         "0\n"},
+        {"s makes one OP_SET_LOCAL", "local n = 5", kSetLocal,
+         "[1]   OP_SET_LOCAL 0 // n\n[2]   OP_RETURN 0\n"},
         {"i makes OP_ADD_LOCAL of a range step", "for (local i = 1 .. 3) {}", kAddLocal,
          "[1]   OP_PUSH_CONST 0 // (int)1\n[1]   OP_STORE_LOCAL 1 // i\n[1] $for_top000001::\n"
          "[1]   OP_PUSH_LOCAL 1 // i\n[1]   OP_PUSH_CONST 2 // (int)3\n[1]   OP_GT 0\n"
@@ -116,24 +118,27 @@ TEST(MossyOptimizer, ConstantKeyIndexCarriesTheFlagAndConstant)
 
 TEST(MossyOptimizer, ALabelBetweenInstructionsBlocksTheRewrite)
 {
-    OpcodeList code{node(OP_PUSH_CONST, "", 0), node(OP_LABEL, "L:"), node(OP_STORE_LOCAL, "", 1),
-                    node(OP_UNOT), node(OP_LABEL, "M:"), node(OP_JUMP_FALSE, "L:")};
+    OpcodeList code{node(OP_PUSH_CONST, "", 0),  node(OP_LABEL, "L:"),
+                    node(OP_STORE_LOCAL, "", 1), node(OP_UNOT),
+                    node(OP_LABEL, "M:"),        node(OP_JUMP_FALSE, "L:")};
     optimize(code, kAllOptimizations);
     std::vector<uint32_t> codes;
     for (const Opcode& item : code)
         codes.push_back(item.code());
-    EXPECT_EQ(codes, (std::vector<uint32_t>{OP_PUSH_CONST, OP_LABEL, OP_STORE_LOCAL, OP_UNOT, OP_LABEL, OP_JUMP_FALSE}));
+    EXPECT_EQ(codes, (std::vector<uint32_t>{OP_PUSH_CONST, OP_LABEL, OP_STORE_LOCAL, OP_UNOT, OP_LABEL,
+                                            OP_JUMP_FALSE}));
 }
 
 TEST(MossyOptimizer, JumpThreadingFollowsChainsAndStopsOnLoops)
 {
-    OpcodeList chain{node(OP_JUMP_TRUE, "A:"), node(OP_PUSH_NULL), node(OP_LABEL, "A:"), node(OP_JUMP, "B:"),
-                     node(OP_PUSH_NULL), node(OP_LABEL, "B:"), node(OP_RETURN)};
+    OpcodeList chain{node(OP_JUMP_TRUE, "A:"), node(OP_PUSH_NULL), node(OP_LABEL, "A:"),
+                     node(OP_JUMP, "B:"),      node(OP_PUSH_NULL), node(OP_LABEL, "B:"),
+                     node(OP_RETURN)};
     optimize(chain, kJumpThreading);
     EXPECT_EQ(jumpTargets(chain), (std::vector<std::string>{"B:", "B:"}));
 
-    OpcodeList loop{node(OP_JUMP, "A:"), node(OP_PUSH_NULL), node(OP_LABEL, "A:"), node(OP_JUMP, "B:"),
-                    node(OP_LABEL, "B:"), node(OP_JUMP, "A:")};
+    OpcodeList loop{node(OP_JUMP, "A:"), node(OP_PUSH_NULL),   node(OP_LABEL, "A:"),
+                    node(OP_JUMP, "B:"), node(OP_LABEL, "B:"), node(OP_JUMP, "A:")};
     optimize(loop, kJumpThreading);
     EXPECT_EQ(jumpTargets(loop), (std::vector<std::string>{"B:", "A:", "A:"}));
 
@@ -148,7 +153,7 @@ TEST(MossyOptimizer, FlagLettersApplyInOrder)
         std::string_view letters;
         int flags;
     } rows[] = {
-        {"", 0}, {"c", kConstantKeys}, {"js", kJumpThreading | kSetLocal}, {"1", kAllOptimizations},
+        {"", 0},           {"c", kConstantKeys}, {"js", kJumpThreading | kSetLocal}, {"1", kAllOptimizations},
         {"*0n", kNotJump}, {"ix", kAddLocal},
     };
     for (const auto& row : rows) {
@@ -173,7 +178,8 @@ TEST(MossyEncode, OperandsArePackedByForm)
     ASSERT_TRUE(compiled.ok) << compiled.error;
     EXPECT_EQ(compiled.words[0], OP_PUSH_CONST | (0u << kOperandAShift));
     EXPECT_EQ(compiled.words[1], OP_STORE_LOCAL | (1u << kOperandAShift));
-    const uint32_t ternary = OP_TERNARY | ((static_cast<uint32_t>(-2 + 128) | (3u + 128) << 8) << kOperandBShift);
+    const uint32_t ternary =
+        OP_TERNARY | ((static_cast<uint32_t>(-2 + 128) | (3u + 128) << 8) << kOperandBShift);
     EXPECT_NE(std::find(compiled.words.begin(), compiled.words.end(), ternary), compiled.words.end());
 }
 
@@ -182,8 +188,8 @@ TEST(MossyEncode, PopOfZeroIsWrittenAsOne)
     Compiler compiler(nullptr, nullptr, nullptr);
     const OpcodeList code{node(OP_POP, "", 0), node(OP_PUSH_UPVAR, "", 3, 2), node(OP_DUP_TOP, "", 7)};
     EXPECT_EQ(encode(compiler, code).words,
-              (std::vector<uint32_t>{OP_POP | 1u << kOperandAShift, OP_PUSH_UPVAR | (2u | 3u << 8) << kOperandBShift,
-                                     OP_DUP_TOP}));
+              (std::vector<uint32_t>{OP_POP | 1u << kOperandAShift,
+                                     OP_PUSH_UPVAR | (2u | 3u << 8) << kOperandBShift, OP_DUP_TOP}));
 }
 
 TEST(MossyEncode, LineTableLeavesOutTheLastRun)
@@ -206,9 +212,12 @@ TEST(MossyEncode, ListsThatCannotBeWrittenEndTheCompile)
         {"a jump to a label the list lacks",
          {node(OP_LABEL, "A:"), node(OP_JUMP, "A:"), node(OP_JUMP_TRUE, "B:", 0, 0, 4)},
          "Line 4: Can't find label B:"},
-        {"an iteration to a label the list lacks", {node(OP_ITERATE, "C:", 0, 0, 2)},
+        {"an iteration to a label the list lacks",
+         {node(OP_ITERATE, "C:", 0, 0, 2)},
          "Line 2: Can't find label C:"},
-        {"a native call", {node(OP_PUSH_NULL), node(OP_CALL_NATIVE, {}, 0, 0, 3)}, "Line 3: Writing unkown OPCODE: 41"},
+        {"a native call",
+         {node(OP_PUSH_NULL), node(OP_CALL_NATIVE, {}, 0, 0, 3)},
+         "Line 3: Writing unkown OPCODE: 41"},
         {"the end marker", {node(OP_LAST, {}, 0, 0, 5)}, "Line 5: Writing unkown OPCODE: 68"},
     };
     for (const auto& row : rows) {
@@ -226,5 +235,6 @@ TEST(MossyEncode, ListsThatCannotBeWrittenEndTheCompile)
     OpcodeList code{node(OP_LABEL, "A:"), node(OP_PUSH_NULL), node(OP_JUMP, "A:")};
     EncodedCode encoded;
     ASSERT_TRUE(compiler.encodeList(code, encoded));
-    EXPECT_EQ(encoded.words, (std::vector<uint32_t>{OP_PUSH_NULL, OP_JUMP | ((0 - 2 + 32767u) << kJumpShift)}));
+    EXPECT_EQ(encoded.words,
+              (std::vector<uint32_t>{OP_PUSH_NULL, OP_JUMP | ((0 - 2 + 32767u) << kJumpShift)}));
 }

@@ -106,13 +106,19 @@ TEST(MossyParser, LineBreaksWhereTheGrammarHasNoneAreSyntaxErrors)
         {"inside a condition's parentheses", "if (a\n) x = 1", "syntax error, unexpected TK_EOL", 1},
         {"after const's =", "const LINE_BREAK_CONST =\n1", "syntax error, unexpected TK_EOL", 1},
         {"before else", "if (c) x = 1\nelse x = 2", "syntax error, unexpected TK_ELSE, expecting $end", 2},
-        {"before a do loop's until", "do { x = 1 }\nuntil (c)", "syntax error, unexpected TK_UNTIL, expecting $end", 2},
+        {"before a do loop's until", "do { x = 1 }\nuntil (c)",
+         "syntax error, unexpected TK_UNTIL, expecting $end", 2},
         {"an argument list of a line end", "f(\n)", "syntax error, unexpected ')'", 2},
-        {"while without braces", "while (c) x = 1", "syntax error, unexpected TK_IDENTIFIER, expecting '{'", 1},
-        {"foreach without braces", "foreach (v in t) x = 1", "syntax error, unexpected TK_IDENTIFIER, expecting '{'", 1},
-        {"foreach body brace on the next line", "foreach (v in t)\n{ }", "syntax error, unexpected TK_EOL, expecting '{'", 1},
-        {"for body brace on the next line", "for (i = 0 .. 3)\n{ }", "syntax error, unexpected TK_EOL, expecting '{'", 1},
-        {"import closed by a semicolon", "import(\"a.mossy\");", "syntax error, unexpected ';', expecting TK_EOL", 1},
+        {"while without braces", "while (c) x = 1", "syntax error, unexpected TK_IDENTIFIER, expecting '{'",
+         1},
+        {"foreach without braces", "foreach (v in t) x = 1",
+         "syntax error, unexpected TK_IDENTIFIER, expecting '{'", 1},
+        {"foreach body brace on the next line", "foreach (v in t)\n{ }",
+         "syntax error, unexpected TK_EOL, expecting '{'", 1},
+        {"for body brace on the next line", "for (i = 0 .. 3)\n{ }",
+         "syntax error, unexpected TK_EOL, expecting '{'", 1},
+        {"import closed by a semicolon", "import(\"a.mossy\");",
+         "syntax error, unexpected ';', expecting TK_EOL", 1},
     });
 }
 
@@ -121,7 +127,8 @@ TEST(MossyParser, ElseAndLoopClosersOnTheSameLineParse)
     checkTrees({
         {"else after a simple statement", "if (c) x = 1 else x = 2", "(if c (= x 1) else (= x 2))"},
         {"else after a brace", "if (c) { x = 1 } else { x = 2 }", "(if c (= x 1) else (= x 2))"},
-        {"dangling else binds inward", "if (a) if (b) x = 1 else x = 2", "(if a (if b (= x 1) else (= x 2)))"},
+        {"dangling else binds inward", "if (a) if (b) x = 1 else x = 2",
+         "(if a (if b (= x 1) else (= x 2)))"},
         {"do until negates", "do { x = 1 } until (c)", "(do { (= x 1) } (! c))"},
         {"do for ever", "do { x = 1 }\n", "(do { (= x 1) } -)"},
         {"a while on the next line is a loop of its own", "do { x = 1 }\nwhile (c) { }",
@@ -163,7 +170,8 @@ TEST(MossyParser, AssignmentIsAStatementButCompoundAssignmentIsAlsoAnExpression)
     checkErrors({
         {"chained assignment", "x = y = 1", "syntax error, unexpected '=', expecting $end", 1},
         {"%= as a value", "x = y %= 1", "syntax error, unexpected TK_MODEQ, expecting $end", 1},
-        {"postfix on a member starts a statement", "x = a.b++", "syntax error, unexpected TK_EOL, expecting TK_IDENTIFIER or TK_DOUBLE_COLON", 1},
+        {"postfix on a member starts a statement", "x = a.b++",
+         "syntax error, unexpected TK_EOL, expecting TK_IDENTIFIER or TK_DOUBLE_COLON", 1},
         {"safe call as a statement", "a?.b()", "syntax error, unexpected TK_SAFEDOT", 1},
     });
 }
@@ -218,7 +226,8 @@ TEST(MossyParser, ConstantOperandsFold)
         {"int arithmetic wraps", "x = 2147483647 + 1", "(= x -2147483648)"},
         {"float makes float", "x = 1 + 2.5", "(= x 3.5f)"},
         {"& and | on floats truncate", "x = [3.7 & 1.2, 2.9 | 4.1]", "(= x (array 1 6))"},
-        {"comparisons give bools", "x = [1 == 1.0, 2 != 2, 0 && 1, 0 || 2]", "(= x (array true false false true))"},
+        {"comparisons give bools", "x = [1 == 1.0, 2 != 2, 0 && 1, 0 || 2]",
+         "(= x (array true false false true))"},
         {"% is left to run time", "x = 1 % 0", "(= x (% 1 0))"},
         {"< is left to run time", "x = 1 < 2", "(= x (< 1 2))"},
         {"strings concatenate", "x = \"a\" + \"b\"", "(= x \"ab\")"},
@@ -317,7 +326,8 @@ TEST(MossyFunctions, DefaultParametersAreConstantsAfterThePlainOnes)
     EXPECT_EQ(function->localCount, 4);
 
     checkErrors({
-        {"plain after default", "function f(a = 1, b) { }", "Can't added normal params after default params.", 1},
+        {"plain after default", "function f(a = 1, b) { }", "Can't added normal params after default params.",
+         1},
         {"variable default", "function f(a = b) { }", "Default params must evaluate to a const.", 1},
     });
 }
@@ -375,7 +385,8 @@ TEST(MossyCompiler, LabelsNumberUpFromOneInBuildOrder)
     const auto* loop = dynamic_cast<const WhileStatement*>(body->statements.at(0));
     ASSERT_NE(loop, nullptr);
     // The inner if is built first, when its statement ends.
-    const auto* branch = dynamic_cast<const IfStatement*>(dynamic_cast<const StatementList*>(loop->body)->statements.at(0));
+    const auto* branch =
+        dynamic_cast<const IfStatement*>(dynamic_cast<const StatementList*>(loop->body)->statements.at(0));
     ASSERT_NE(branch, nullptr);
     EXPECT_EQ(branch->elseLabel, "$else000001:");
     EXPECT_EQ(branch->endLabel, "$end000002:");
@@ -391,14 +402,16 @@ TEST(MossyCompiler, ErrorsCarryTheTokenLineAndComeFromTheLexerToo)
         {"byte above 127", "x = \xc3", "syntax error, unexpected $undefined", 1},
         {"unclosed block at the end", "function f() {\nx = 1\n", "syntax error, unexpected $end", 3},
         {"reserved keyword", "case", "syntax error, unexpected TK_CASE, expecting $end", 1},
-        {"byte above 127 does not end the file", "x = 1 \xc3 y = 2", "syntax error, unexpected $undefined, expecting $end", 1},
+        {"byte above 127 does not end the file", "x = 1 \xc3 y = 2",
+         "syntax error, unexpected $undefined, expecting $end", 1},
     });
 }
 
 TEST(MossyCompiler, DeepNestingRunsOutOfParserStackNotProcessStack)
 {
     const auto nested = [](int depth) {
-        return "x = " + std::string(static_cast<size_t>(depth), '(') + "1" + std::string(static_cast<size_t>(depth), ')');
+        return "x = " + std::string(static_cast<size_t>(depth), '(') + "1" +
+               std::string(static_cast<size_t>(depth), ')');
     };
     const Parsed shallow = parse(nested(3000));
     EXPECT_TRUE(shallow.ok) << shallow.error;
@@ -457,9 +470,9 @@ TEST(MossyCompiler, ImportsCompileAfterTheFileEachWithItsOwnRoot)
     std::vector<std::string> seen;
     for (const Function* function : compiler.functions())
         seen.push_back(function->fileName + ":" + function->name + ":" + treeText(function->body));
-    EXPECT_EQ(seen, (std::vector<std::string>{"main.mossy:$root$:(= x 1)",
-                                              "lib.mossy:$root$:(= y 2); (def - g() {  })", "lib.mossy:g:",
-                                              "lib.mossy:$root$:(= y 2); (def - g() {  })", "lib.mossy:g:"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "main.mossy:$root$:(= x 1)", "lib.mossy:$root$:(= y 2); (def - g() {  })",
+                        "lib.mossy:g:", "lib.mossy:$root$:(= y 2); (def - g() {  })", "lib.mossy:g:"}));
 
     Parsed missing;
     Compiler failing(
@@ -481,8 +494,9 @@ TEST(MossyCompiler, AddfolderAndPragmaActAtCompileTime)
     LogCapture log;
     std::vector<std::string> folders;
     Compiler compiler(nullptr, nullptr, [&](const std::string& folder) { folders.push_back(folder); });
-    ASSERT_TRUE(compiler.compile("addfolder(\"Rooms\")\nfunction f() {\nPRAGMA(\"dumpFunction\")\n}\nPRAGMA(\"fast\")\n",
-                                 "test.mossy", 1));
+    ASSERT_TRUE(compiler.compile(
+        "addfolder(\"Rooms\")\nfunction f() {\nPRAGMA(\"dumpFunction\")\n}\nPRAGMA(\"fast\")\n", "test.mossy",
+        1));
     EXPECT_EQ(folders, std::vector<std::string>{"Rooms"});
     EXPECT_FALSE(compiler.functions().at(0)->dump);
     EXPECT_TRUE(compiler.functions().at(1)->dump);

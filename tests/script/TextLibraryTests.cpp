@@ -46,9 +46,9 @@ Outcome runProgram(const std::string& source)
     vm.handlers().print = [](const char* text) { g_printed += text; };
     vm.handlers().runtimeError = [](Thread*, const char* message, const char*, int) { g_error = message; };
     registerStandardLibrary(vm);
-    Compiler compiler([](const std::string&, int line, const std::string& message) {
-        ADD_FAILURE() << "line " << line << ": " << message;
-    }, [](const std::string&) { return std::optional<std::string>(); }, nullptr);
+    Compiler compiler([](const std::string&, int line,
+                         const std::string& message) { ADD_FAILURE() << "line " << line << ": " << message; },
+                      [](const std::string&) { return std::optional<std::string>(); }, nullptr);
     if (compiler.compile(source, "text.mossy", 1)) {
         if (Prototype* root = vm.loadBundle(compiler.bundle()))
             vm.run(root, false, false);
@@ -94,7 +94,11 @@ struct DrawCase {
 const DrawCase kDrawCases[] = {
     {"IntegerBoundsTakeOneIntegerDraw", "print(random(1, 6))",
      [] { return printedFloat(static_cast<float>(1 + engineRandomInt() % 6)); }},
-    {"EqualBoundsStillDraw", "print(random(3, 3))", [] { engineRandomInt(); return std::string("3"); }},
+    {"EqualBoundsStillDraw", "print(random(3, 3))",
+     [] {
+         engineRandomInt();
+         return std::string("3");
+     }},
     {"NegativeIntegerBounds", "print(random(-10, -5))",
      [] { return printedFloat(static_cast<float>(-10 + static_cast<int>(engineRandomInt() % 6))); }},
     {"ReversedIntegerBoundsAreTakenInOrder", "print(random(6, 1))",
@@ -119,7 +123,10 @@ const DrawCase kDrawCases[] = {
          return first + " " + std::to_string(static_cast<int32_t>(engineRandomState()));
      }},
     {"SeedSetToNegativeIsTheSameState", "randomseed(-2)\nprint(randomseed())",
-     [] { setEngineRandomState(0xFFFFFFFEu); return std::string("-2"); }},
+     [] {
+         setEngineRandomState(0xFFFFFFFEu);
+         return std::string("-2");
+     }},
     {"FromArgumentsCountsBackFromTheLast", "print(randomfrom(\"a\", \"b\", \"c\"), randomfrom(1, 2))",
      [] {
          const std::string three[] = {"a", "b", "c"};
@@ -131,12 +138,18 @@ const DrawCase kDrawCases[] = {
     {"FromEmptyContainersAndNullDrawNothing", "print(randomfrom([]), randomfrom({}), randomfrom(null))",
      [] { return std::string("(null)(null)(null)"); }},
     {"FromAnyOtherValueGivesItAfterOneDraw", "print(randomfrom(7), randomfrom(\"s\"))",
-     [] { engineRandomInt(); engineRandomInt(); return std::string("7s"); }},
-    {"GuidUpperLetters", "print(strguid(1, 5))", [] { return drawnBackwards("ABCDEFGHIJKLMNOPQRSTUVWXYZ", 5); }},
+     [] {
+         engineRandomInt();
+         engineRandomInt();
+         return std::string("7s");
+     }},
+    {"GuidUpperLetters", "print(strguid(1, 5))",
+     [] { return drawnBackwards("ABCDEFGHIJKLMNOPQRSTUVWXYZ", 5); }},
     {"GuidDigits", "print(strguid(2, 6))", [] { return drawnBackwards("0123456789", 6); }},
     {"GuidLettersAndDigits", "print(strguid(3))",
      [] { return drawnBackwards("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", 32); }},
-    {"GuidUnambiguousLetters", "print(strguid(4, 9))", [] { return drawnBackwards("ABCDEFGHKMNPQRSTUVWXYZ", 9); }},
+    {"GuidUnambiguousLetters", "print(strguid(4, 9))",
+     [] { return drawnBackwards("ABCDEFGHKMNPQRSTUVWXYZ", 9); }},
     {"GuidUnambiguousLettersAndDigits", "print(strguid(5, 9))",
      [] { return drawnBackwards("ABCDEFGHKMNPQRSTUVWXYZ23456789", 9); }},
     {"GuidUpperHex", "print(strguid(6, 7))", [] { return drawnBackwards("ABCDEF0123456789", 7); }},
@@ -205,7 +218,8 @@ TEST(RandomDraws, NullSeedReseedsFromTheSharedCounterAndTheClock)
         ASSERT_EQ(outcome.error, "");
         if (before != after)
             continue;
-        EXPECT_EQ(outcome.printed, std::to_string(static_cast<int32_t>(static_cast<uint32_t>(before))) + "\n");
+        EXPECT_EQ(outcome.printed,
+                  std::to_string(static_cast<int32_t>(static_cast<uint32_t>(before))) + "\n");
         return;
     }
     FAIL() << "the clock moved on during every attempt";
@@ -220,12 +234,14 @@ struct FailureCase {
 
 const FailureCase kFailureCases[] = {
     {"DistanceOfTexts", "distance(\"a\", \"b\")", "Using distance() on non-points.", kErrorArithmetic},
-    {"DistanceOfPointAndNumber", "distance(point(1, 2), 3)", "Using distance() on non-points.", kErrorArithmetic},
+    {"DistanceOfPointAndNumber", "distance(point(1, 2), 3)", "Using distance() on non-points.",
+     kErrorArithmetic},
     {"DistanceOfNulls", "distance(null, null)", "Using distance() on non-points.", kErrorArithmetic},
     {"JoinNonArray", "strjoin(\"a\", \",\")", "Joining non-array.", kErrorDelegate},
     {"JoinWithNonString", "strjoin([\"a\"], 1)", "Joining with non-string.", kErrorDelegate},
     {"JoinNonStringElement", "strjoin([\"a\", 2], \",\")", "Joining non-string.", kErrorDelegate},
-    {"FormatWithoutValue", "format(\"n=%d\")", "not enough paramters for the given format string", kErrorGeneric},
+    {"FormatWithoutValue", "format(\"n=%d\")", "not enough paramters for the given format string",
+     kErrorGeneric},
     {"FormatSecondValueMissing", "format(\"%d %d\", 1)", "not enough paramters for the given format string",
      kErrorGeneric},
     {"FormatWidthOfThreeDigits", "format(\"%123d\", 1)", "width format too long", kErrorGeneric},
@@ -236,15 +252,17 @@ const FailureCase kFailureCases[] = {
     {"FormatUpperF", "format(\"%F\", 1.0)", "invalid format", kErrorGeneric},
     {"FormatLengthModifier", "format(\"%ld\", 1)", "invalid format", kErrorGeneric},
     {"FormatEndsInsideConversion", "format(\"%-5\", 1)", "invalid format", kErrorGeneric},
-    {"FormatIntegerFromText", "format(\"%x\", \"1\")", "integer expected for the specified format", kErrorGeneric},
+    {"FormatIntegerFromText", "format(\"%x\", \"1\")", "integer expected for the specified format",
+     kErrorGeneric},
     {"FormatFloatFromArray", "format(\"%g\", [1])", "float expected for the specified format", kErrorGeneric},
     {"FormatTextFromInt", "format(\"%s\", 5)", "string expected for the specified format", kErrorGeneric},
     {"FormatTextFromFloat", "format(\"%s\", 2.5)", "string expected for the specified format", kErrorGeneric},
     {"FormatTextFromPoint", "format(\"%s\", point(1, 2))", "string expected for the specified format",
      kErrorGeneric},
-    {"FormatTableTextNotAString", "format(\"%s\", { _tostring = @ 42 })", "string expected for the specified format",
-     kErrorGeneric},
-    {"FormatTableTextNotAFunction", "format(\"%s\", { _tostring = 3 })", "Call with a non-closure.", kErrorBadCall},
+    {"FormatTableTextNotAString", "format(\"%s\", { _tostring = @ 42 })",
+     "string expected for the specified format", kErrorGeneric},
+    {"FormatTableTextNotAFunction", "format(\"%s\", { _tostring = 3 })", "Call with a non-closure.",
+     kErrorBadCall},
     {"FormatSecondsFromInt", "format(\"%t\", 125)", "float expected for the %t format", kErrorGeneric},
     {"FormatSecondsFromNull", "format(\"%t\", null)", "float expected for the %t format", kErrorGeneric},
 };
@@ -253,7 +271,8 @@ class TextFailures : public testing::TestWithParam<FailureCase> {};
 
 TEST_P(TextFailures, ReportTheirMessageAndCode)
 {
-    const Outcome outcome = runProgram(std::string("print(\"before\")\n") + GetParam().source + "\nprint(\"after\")\n");
+    const Outcome outcome =
+        runProgram(std::string("print(\"before\")\n") + GetParam().source + "\nprint(\"after\")\n");
     EXPECT_EQ(outcome.printed, "before\n");
     EXPECT_EQ(outcome.error, GetParam().message);
     EXPECT_EQ(outcome.code, GetParam().code);
@@ -293,27 +312,26 @@ TEST(RegexCompile, ABadPatternFailsWithTheLibraryMessageAndEntersNothing)
 
 TEST(RegexCompile, HandlesAreFreedOnceAndThenFindNothing)
 {
-    const Outcome outcome = runProgram("local r = regexcompile(\"(a+)\")\n"
-                                       "print(regexcapture(r, \"baa\")[0])\n"
-                                       "regexfree(r)\n"
-                                       "regexfree(r)\n"
-                                       "print(regexmatch(r, \"a\"), regexcapture(r, \"a\"), regexcaptureall(r, \"a\"))\n");
+    const Outcome outcome =
+        runProgram("local r = regexcompile(\"(a+)\")\n"
+                   "print(regexcapture(r, \"baa\")[0])\n"
+                   "regexfree(r)\n"
+                   "regexfree(r)\n"
+                   "print(regexmatch(r, \"a\"), regexcapture(r, \"a\"), regexcaptureall(r, \"a\"))\n");
     EXPECT_EQ(outcome.error, "");
     EXPECT_EQ(outcome.printed, "aa\n(null)(null)(null)\n");
 }
 
 int g_freed = 0;
-void countFree(void*)
-{
-    ++g_freed;
-}
+void countFree(void*) { ++g_freed; }
 
 TEST(HandleTable, LookupComparesTheKindAndRemovalFreesOnlyOwnedObjects)
 {
     int owned = 0;
     int borrowed = 0;
     g_freed = 0;
-    const int32_t ownedHandle = addHandle(HandleKind::CompiledRegex, &owned, HandleOwnership::Owned, countFree);
+    const int32_t ownedHandle =
+        addHandle(HandleKind::CompiledRegex, &owned, HandleOwnership::Owned, countFree);
     const int32_t borrowedHandle =
         addHandle(HandleKind::CompiledRegex, &borrowed, HandleOwnership::Borrowed, countFree);
     EXPECT_NE(ownedHandle, borrowedHandle);
@@ -333,10 +351,13 @@ TEST(HandleTable, CounterWrapsToOneAndPassesOverLiveHandles)
 {
     int objects[3] = {};
     setNextHandle(INT32_MAX);
-    const int32_t last = addHandle(HandleKind::CompiledRegex, &objects[0], HandleOwnership::Borrowed, nullptr);
-    const int32_t wrapped = addHandle(HandleKind::CompiledRegex, &objects[1], HandleOwnership::Borrowed, nullptr);
+    const int32_t last =
+        addHandle(HandleKind::CompiledRegex, &objects[0], HandleOwnership::Borrowed, nullptr);
+    const int32_t wrapped =
+        addHandle(HandleKind::CompiledRegex, &objects[1], HandleOwnership::Borrowed, nullptr);
     setNextHandle(INT32_MAX);
-    const int32_t passedOver = addHandle(HandleKind::CompiledRegex, &objects[2], HandleOwnership::Borrowed, nullptr);
+    const int32_t passedOver =
+        addHandle(HandleKind::CompiledRegex, &objects[2], HandleOwnership::Borrowed, nullptr);
     EXPECT_EQ(last, INT32_MAX);
     EXPECT_EQ(wrapped, 1);
     EXPECT_EQ(passedOver, 2);
@@ -349,7 +370,7 @@ TEST(HandleTable, CounterWrapsToOneAndPassesOverLiveHandles)
 
 // Local time in a fixed zone for the length of a test.
 class UtcClock : public testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         const char* zone = std::getenv("TZ");
@@ -366,7 +387,7 @@ protected:
         tzset();
     }
 
-private:
+  private:
     std::optional<std::string> m_savedZone;
 };
 
@@ -391,7 +412,8 @@ TEST_F(UtcClock, StrtimeWithoutATimeOrWithMinusOneIsNow)
 {
     for (int attempt = 0; attempt < 3; ++attempt) {
         const std::time_t before = std::time(nullptr);
-        const Outcome outcome = runProgram("print(strtime(\"%s\"))\nprint(strtime(\"%s\", -1))\nprint(strtime())");
+        const Outcome outcome =
+            runProgram("print(strtime(\"%s\"))\nprint(strtime(\"%s\", -1))\nprint(strtime())");
         if (std::time(nullptr) != before)
             continue;
         char today[32];
@@ -406,12 +428,51 @@ TEST_F(UtcClock, StrtimeWithoutATimeOrWithMinusOneIsNow)
 }
 
 const char* const kTextNatives[] = {
-    "random", "randomodds", "randomseed", "randomfrom", "distance", "min", "max", "lerp", "clamp",
-    "sin", "cos", "abs", "pow", "ord", "chr", "as_int", "as_float", "as_string", "as_point",
-    "regexcompile", "regexmatch", "regexcapture", "regexcaptureall", "regexfree", "strreplace", "strfind",
-    "strfindi", "strlines", "strsplit", "strseperate", "strjoin", "strfirst", "strlast", "strcount",
-    "strlen", "strhash", "strslice", "format", "strlower", "strupper", "strfromunicode", "strguid",
-    "strtime", "strstartswith", "strendswith",
+    "random",
+    "randomodds",
+    "randomseed",
+    "randomfrom",
+    "distance",
+    "min",
+    "max",
+    "lerp",
+    "clamp",
+    "sin",
+    "cos",
+    "abs",
+    "pow",
+    "ord",
+    "chr",
+    "as_int",
+    "as_float",
+    "as_string",
+    "as_point",
+    "regexcompile",
+    "regexmatch",
+    "regexcapture",
+    "regexcaptureall",
+    "regexfree",
+    "strreplace",
+    "strfind",
+    "strfindi",
+    "strlines",
+    "strsplit",
+    "strseperate",
+    "strjoin",
+    "strfirst",
+    "strlast",
+    "strcount",
+    "strlen",
+    "strhash",
+    "strslice",
+    "format",
+    "strlower",
+    "strupper",
+    "strfromunicode",
+    "strguid",
+    "strtime",
+    "strstartswith",
+    "strendswith",
 };
 
 TEST(TextLibrary, RegistersItsNativesInOrderAfterTheCoreWithTheirUsage)
@@ -431,8 +492,8 @@ TEST(TextLibrary, RegistersItsNativesInOrderAfterTheCoreWithTheirUsage)
 // documented fail, and for a kind they do not accept.
 TEST(TextLibrary, NativesAcceptEveryKindOfArgument)
 {
-    const char* const values[] = {"null", "7", "-2.5", "\"ab,c\"", "[\"x\", 1]", "{ k = 1 }", "point(1, 2)",
-                                  "@(a) { return a }"};
+    const char* const values[] = {"null",       "7",         "-2.5",        "\"ab,c\"",
+                                  "[\"x\", 1]", "{ k = 1 }", "point(1, 2)", "@(a) { return a }"};
     MossyVM probe(0);
     registerTextLibrary(probe);
     for (const char* name : kTextNatives) {

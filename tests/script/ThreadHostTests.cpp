@@ -26,7 +26,7 @@ std::vector<std::string> gCompileErrors;
 std::vector<int> gEnded;
 
 class ScriptHost : public ::testing::Test {
-protected:
+  protected:
     ScriptHost() : m_vm(0)
     {
         gPrinted.clear();
@@ -92,7 +92,8 @@ TEST_F(ScriptHost, StartedScriptsKeepARecordOnlyWhileTheyWait)
 
 TEST_F(ScriptHost, StartClosureAnswersTheIdOnlyWhenItWaits)
 {
-    GGMossyRef* waiting = execText("return function() { breakhere(); print(\"resumed\") }", false, false, "t", 1);
+    GGMossyRef* waiting =
+        execText("return function() { breakhere(); print(\"resumed\") }", false, false, "t", 1);
     GGMossyRef* plain = execText("return function() { print(\"plain\") }", false, false, "t", 1);
     ASSERT_NE(waiting, nullptr);
     ASSERT_NE(plain, nullptr);
@@ -167,7 +168,7 @@ TEST_F(ScriptHost, ConsoleCommandsRunScriptText)
 }
 
 class ScriptBoot : public ScriptHost {
-protected:
+  protected:
     ScriptBoot()
     {
         resetSearchPaths();

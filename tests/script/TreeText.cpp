@@ -16,10 +16,10 @@ std::string operatorText(int32_t op)
         const char* text;
     };
     static constexpr Spelling kSpellings[] = {
-        {TK_EQEQ, "=="},     {TK_NEQ, "!="},      {TK_LEQ, "<="},       {TK_GEQ, ">="},    {TK_LAND, "&&"},
-        {TK_LOR, "||"},      {TK_SHIFTL, "<<"},   {TK_SHIFTR, ">>"},    {TK_IN, "in"},     {TK_PLUSPLUS, "++"},
-        {TK_MINUSMINUS, "--"}, {TK_PLUSEQ, "+="}, {TK_MINUSEQ, "-="},   {TK_MULEQ, "*="},  {TK_DIVEQ, "/="},
-        {TK_MODEQ, "%="},    {TK_OREQ, "|="},     {TK_ANDEQ, "&="},     {TK_INDEX, "[]"},  {TK_SAFEINDEX, "?[]"},
+        {TK_EQEQ, "=="},       {TK_NEQ, "!="},    {TK_LEQ, "<="},     {TK_GEQ, ">="},   {TK_LAND, "&&"},
+        {TK_LOR, "||"},        {TK_SHIFTL, "<<"}, {TK_SHIFTR, ">>"},  {TK_IN, "in"},    {TK_PLUSPLUS, "++"},
+        {TK_MINUSMINUS, "--"}, {TK_PLUSEQ, "+="}, {TK_MINUSEQ, "-="}, {TK_MULEQ, "*="}, {TK_DIVEQ, "/="},
+        {TK_MODEQ, "%="},      {TK_OREQ, "|="},   {TK_ANDEQ, "&="},   {TK_INDEX, "[]"}, {TK_SAFEINDEX, "?[]"},
         {TK_SAFEDOT, "?."},
     };
     for (const Spelling& spelling : kSpellings) {
@@ -33,17 +33,13 @@ std::string constantText(const ConstExpression& constant)
 {
     char text[64];
     switch (constant.kind) {
-    case ConstKind::Null:
-        return "null";
-    case ConstKind::Int:
-        return std::to_string(constant.intValue);
+    case ConstKind::Null: return "null";
+    case ConstKind::Int: return std::to_string(constant.intValue);
     case ConstKind::Float:
         std::snprintf(text, sizeof text, "%.9gf", static_cast<double>(constant.floatValue));
         return text;
-    case ConstKind::String:
-        return "\"" + constant.stringValue + "\"";
-    case ConstKind::Bool:
-        return constant.intValue ? "true" : "false";
+    case ConstKind::String: return "\"" + constant.stringValue + "\"";
+    case ConstKind::Bool: return constant.intValue ? "true" : "false";
     }
     return "?";
 }
@@ -70,10 +66,7 @@ std::string listText(const ExpressionList* list)
     return text;
 }
 
-std::string bodyText(const Statement* body)
-{
-    return "{ " + treeText(body) + " }";
-}
+std::string bodyText(const Statement* body) { return "{ " + treeText(body) + " }"; }
 
 std::string localText(const LocalVariable* local)
 {
@@ -134,8 +127,8 @@ std::string treeText(const Statement* statement)
     if (const auto* assign = dynamic_cast<const AssignStatement*>(statement))
         return "(= " + treeText(assign->target) + " " + treeText(assign->value) + ")";
     if (const auto* newSlot = dynamic_cast<const NewSlotStatement*>(statement))
-        return "(<- " + treeText(newSlot->target) + " " + (newSlot->value ? treeText(newSlot->value) : "delete") +
-               ")";
+        return "(<- " + treeText(newSlot->target) + " " +
+               (newSlot->value ? treeText(newSlot->value) : "delete") + ")";
     if (const auto* global = dynamic_cast<const GlobalStatement*>(statement))
         return "(global " + global->name + " " + treeText(global->value) + ")";
     if (const auto* range = dynamic_cast<const SimpleForStatement*>(statement))
@@ -143,8 +136,8 @@ std::string treeText(const Statement* statement)
                treeText(range->start) + " " + treeText(range->end) + " " + treeText(range->step) + " " +
                bodyText(range->body) + ")";
     if (const auto* loop = dynamic_cast<const ForStatement*>(statement))
-        return "(for " + treeText(loop->variable) + " " + treeText(loop->initial) + " " + treeText(loop->condition) +
-               " " + treeText(loop->increment) + " " + bodyText(loop->body) + ")";
+        return "(for " + treeText(loop->variable) + " " + treeText(loop->initial) + " " +
+               treeText(loop->condition) + " " + treeText(loop->increment) + " " + bodyText(loop->body) + ")";
     if (const auto* loop = dynamic_cast<const ForeachStatement*>(statement))
         return "(foreach " + treeText(loop->keyTarget) + " " + treeText(loop->valueTarget) + " " +
                treeText(loop->container) + " " + bodyText(loop->body) + ")";

@@ -25,7 +25,7 @@ using namespace Mossy;
 // A machine that runs one script source and keeps what it printed and the
 // last runtime error.
 class ScriptRun {
-public:
+  public:
     explicit ScriptRun(int countingBits) : m_vm(countingBits)
     {
         s_output.clear();
@@ -43,8 +43,9 @@ public:
     // Compiles and runs the source's root function; false when it did not compile.
     bool run(const std::string& source)
     {
-        Compiler compiler([](const std::string&, int, const std::string& message) { ADD_FAILURE() << message; },
-                          [](const std::string&) { return std::optional<std::string>(); }, nullptr);
+        Compiler compiler(
+            [](const std::string&, int, const std::string& message) { ADD_FAILURE() << message; },
+            [](const std::string&) { return std::optional<std::string>(); }, nullptr);
         if (!compiler.compile(source, "test.mossy", 1))
             return false;
         Prototype* root = m_vm.loadBundle(compiler.bundle());
@@ -54,7 +55,7 @@ public:
         return true;
     }
 
-private:
+  private:
     MossyVM m_vm;
     static inline std::string s_output;
     static inline std::vector<std::string> s_errors;
@@ -160,15 +161,18 @@ TEST(MossyVM, RefusesCodeThatWouldBreakTheStack)
     deep.push_back(word(OP_POP, 300 - 256));
     deep.push_back(word(OP_RETURN));
     const Case cases[] = {
-        {"pop of an empty stack", {word(OP_POP, 1), word(OP_RETURN)},
+        {"pop of an empty stack",
+         {word(OP_POP, 1), word(OP_RETURN)},
          "instruction 0 takes more values than the stack holds"},
-        {"reference kept", {word(OP_PUSH_LOCALREF, 1), word(OP_POP, 1), word(OP_RETURN)},
+        {"reference kept",
+         {word(OP_PUSH_LOCALREF, 1), word(OP_POP, 1), word(OP_RETURN)},
          "a reference is not used at once"},
         {"value left at return", {word(OP_PUSH_NULL), word(OP_RETURN)}, "return leaves values on the stack"},
         {"paths disagree",
          {word(OP_PUSH_NULL), jumpWord(OP_JUMP_TRUE, 1), word(OP_PUSH_NULL), word(OP_RETURN)},
          "stack depth differs between paths at instruction 3"},
-        {"array larger than the stack", {word(OP_NEW_ARRAY, 0), word(OP_RETURN)},
+        {"array larger than the stack",
+         {word(OP_NEW_ARRAY, 0), word(OP_RETURN)},
          "instruction 0 takes more values than the stack holds"},
         {"more than a thread's stack", deep, "needs more stack than a thread has"},
     };
@@ -187,17 +191,15 @@ TEST(MossyVM, UpvalueBeyondTheFramesIsARuntimeError)
     std::string message;
     static std::string* seen = &message;
     vm.handlers().runtimeError = [](Thread*, const char* text, const char*, int) { *seen = text; };
-    Prototype* proto = vm.addPrototype(handMade({word(OP_PUSH_UPVAR, 0, 3), word(OP_POP, 1), word(OP_RETURN)}));
+    Prototype* proto =
+        vm.addPrototype(handMade({word(OP_PUSH_UPVAR, 0, 3), word(OP_POP, 1), word(OP_RETURN)}));
     ASSERT_NE(proto, nullptr);
     vm.run(proto, false, false);
     EXPECT_EQ(message, "Bad upvalue reference.");
     EXPECT_EQ(vm.errorCode(), kErrorBadCall);
 }
 
-int answer(Thread* thread, int n)
-{
-    return n < 0 ? 0 : (thread->pushInt(42) ? 1 : -1);
-}
+int answer(Thread* thread, int n) { return n < 0 ? 0 : (thread->pushInt(42) ? 1 : -1); }
 
 int registrations = 0;
 int counted(Thread*, int n)
@@ -225,7 +227,8 @@ TEST(MossyVM, RegisteringAnExistingNameReplacesItInPlace)
 TEST(MossyVM, EngineObjectsConvertBothWays)
 {
     MossyVM vm(kCountingOn);
-    const std::string json = "{\"n\": 3, \"f\": 2.5, \"s\": \"text\", \"e\": \"\", \"a\": [1, \"two\", {\"k\": 4}]}";
+    const std::string json =
+        "{\"n\": 3, \"f\": 2.5, \"s\": \"text\", \"e\": \"\", \"a\": [1, \"two\", {\"k\": 4}]}";
     GGObject* tree = parseData(dataWithBytes(json.data(), json.size()), nullptr);
     ASSERT_NE(tree, nullptr);
     const Value value = objectToValue(tree);

@@ -89,7 +89,8 @@ void dumpValue(MossyVM& vm, const Value& v, int depth, int limit)
     }
     case kString: printPiece(vm, "\"" + std::string(v.string->view()) + "\"\n"); return;
     case kClosure:
-        printPiece(vm, "FUNCTION " + std::string(v.closure->proto->name ? v.closure->proto->name->text() : "(null)") +
+        printPiece(vm, "FUNCTION " +
+                           std::string(v.closure->proto->name ? v.closure->proto->name->text() : "(null)") +
                            "\n");
         return;
     case kArray:
@@ -147,8 +148,8 @@ int nativeDumpstack(Thread* thread, int n)
         if (line < 0)
             continue;
         char text[600];
-        std::snprintf(text, sizeof text, "%s -> %s(%d)\n", frame->proto->fileName->text(), frame->proto->name->text(),
-                      line);
+        std::snprintf(text, sizeof text, "%s -> %s(%d)\n", frame->proto->fileName->text(),
+                      frame->proto->name->text(), line);
         thread->vm()->print(text);
     }
     return 0;
@@ -157,7 +158,7 @@ int nativeDumpstack(Thread* thread, int n)
 // True when table occurs in the delegate chain that starts at start.
 bool inDelegateChain(Table* start, Table* table)
 {
-    for (Table* d = start, *previous = nullptr; d && d != previous; previous = d, d = d->delegate()) {
+    for (Table *d = start, *previous = nullptr; d && d != previous; previous = d, d = d->delegate()) {
         if (d == table)
             return true;
     }
@@ -340,10 +341,7 @@ int nativeDumptable(Thread* thread, int n)
     return 0;
 }
 
-int nativeNothing(Thread*, int)
-{
-    return 0;
-}
+int nativeNothing(Thread*, int) { return 0; }
 
 } // namespace
 

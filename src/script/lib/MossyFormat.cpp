@@ -21,10 +21,7 @@ constexpr int kMaxDigits = 2;
 constexpr std::string_view kFlags = "-+ #0";
 constexpr std::string_view kUnsignedConversions = "ouxX";
 
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Appends what printf makes of one conversion, however long it is.
 template <class T> void appendPrinted(std::string& out, const std::string& conversion, T value)

@@ -26,7 +26,7 @@ void freeObject(const HandleRecord& record)
 // Owned objects still entered when the process ends are freed with the
 // table, as their owner would have done.
 class HandleTable {
-public:
+  public:
     HandleTable() = default;
     HandleTable(const HandleTable&) = delete;
     HandleTable& operator=(const HandleTable&) = delete;
@@ -46,10 +46,7 @@ HandleTable& handleTable()
     return table;
 }
 
-int32_t following(int32_t handle)
-{
-    return handle == INT32_MAX ? 1 : handle + 1;
-}
+int32_t following(int32_t handle) { return handle == INT32_MAX ? 1 : handle + 1; }
 
 } // namespace
 
@@ -83,9 +80,6 @@ bool removeHandle(int32_t handle, HandleKind kind)
     return true;
 }
 
-void setNextHandle(int32_t handle)
-{
-    handleTable().next = handle < 1 ? 1 : handle;
-}
+void setNextHandle(int32_t handle) { handleTable().next = handle < 1 ? 1 : handle; }
 
 } // namespace Mossy

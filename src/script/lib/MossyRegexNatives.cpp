@@ -58,10 +58,7 @@ int search(onig_posix_regex_t* pattern, const char* text, Spans& spans)
     return onig_posix_regexec(pattern, text, spans.size(), spans.data(), 0);
 }
 
-bool tookPart(const onig_posix_regmatch_t& span)
-{
-    return span.rm_so >= 0 && span.rm_eo >= span.rm_so;
-}
+bool tookPart(const onig_posix_regmatch_t& span) { return span.rm_so >= 0 && span.rm_eo >= span.rm_so; }
 
 std::string_view spanText(const char* text, const onig_posix_regmatch_t& span)
 {

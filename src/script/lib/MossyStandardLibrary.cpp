@@ -14,24 +14,12 @@ void registerStandardLibrary(MossyVM& vm)
     registerDataLibrary(vm);
 }
 
-void setGameTimeHook(GameTimeHook hook)
-{
-    gGameTime = hook;
-}
+void setGameTimeHook(GameTimeHook hook) { gGameTime = hook; }
 
-double gameTimeNow()
-{
-    return gGameTime ? gGameTime() : 0.0;
-}
+double gameTimeNow() { return gGameTime ? gGameTime() : 0.0; }
 
-void setSheetFrameHook(SheetFrameHook hook)
-{
-    gSheetFrame = hook;
-}
+void setSheetFrameHook(SheetFrameHook hook) { gSheetFrame = hook; }
 
-bool sheetFrameExists(const char* name)
-{
-    return gSheetFrame && gSheetFrame(name);
-}
+bool sheetFrameExists(const char* name) { return gSheetFrame && gSheetFrame(name); }
 
 } // namespace Mossy

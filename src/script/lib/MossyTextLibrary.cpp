@@ -49,10 +49,7 @@ int strstartswith(Thread& thread, int n);
 int strendswith(Thread& thread, int n);
 
 // The helpers the natives of this half share.
-int pushed(bool ok)
-{
-    return ok ? 1 : -1;
-}
+int pushed(bool ok) { return ok ? 1 : -1; }
 
 // Numeric parameters: ints and floats, null as 0; any other kind reads as 0.
 int32_t intArgument(const Thread& thread, int index)
@@ -119,7 +116,8 @@ int randomfrom(Thread& thread, int n)
         Array* array = v.array;
         if (array->count() == 0)
             return 0;
-        return pushed(thread.pushValue(array->data()[engineRandomInt() % static_cast<uint32_t>(array->count())]));
+        return pushed(
+            thread.pushValue(array->data()[engineRandomInt() % static_cast<uint32_t>(array->count())]));
     }
     if (v.kind == kTable) {
         Table* table = v.table;

@@ -25,10 +25,7 @@ int32_t intArgument(const Thread& thread, int index);
 
 namespace {
 
-GGRef<GGString> engineString(std::string_view text)
-{
-    return GGRef<GGString>::adopt(GGString::make(text));
-}
+GGRef<GGString> engineString(std::string_view text) { return GGRef<GGString>::adopt(GGString::make(text)); }
 
 // strfind and strfindi: both texts must be strings.
 int find(Thread& thread, bool ignoreCase)
@@ -95,21 +92,15 @@ uint32_t crc32Mpeg2(std::string_view bytes)
 }
 
 constexpr std::string_view kGuidAlphabets[] = {
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZ",
-    "0123456789",
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789",
-    "ABCDEFGHKMNPQRSTUVWXYZ",
-    "ABCDEFGHKMNPQRSTUVWXYZ23456789",
-    "ABCDEF0123456789",
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZ",           "0123456789",
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", "ABCDEFGHKMNPQRSTUVWXYZ",
+    "ABCDEFGHKMNPQRSTUVWXYZ23456789",       "ABCDEF0123456789",
 };
 constexpr std::string_view kLowerHex = "abcdef0123456789";
 constexpr std::string_view kGroupedLayout = "........-....-....-....-............";
 constexpr size_t kShortIdLength = 24;
 
-char randomCharacter(std::string_view alphabet)
-{
-    return alphabet[engineRandomInt() % alphabet.size()];
-}
+char randomCharacter(std::string_view alphabet) { return alphabet[engineRandomInt() % alphabet.size()]; }
 
 std::string randomText(int32_t kind, int32_t length)
 {
@@ -161,15 +152,9 @@ int strreplace(Thread& thread, int)
     return pushed(thread.pushString(result->view()));
 }
 
-int strfind(Thread& thread, int)
-{
-    return find(thread, false);
-}
+int strfind(Thread& thread, int) { return find(thread, false); }
 
-int strfindi(Thread& thread, int)
-{
-    return find(thread, true);
-}
+int strfindi(Thread& thread, int) { return find(thread, true); }
 
 int strlines(Thread& thread, int)
 {
@@ -216,15 +201,9 @@ int strjoin(Thread& thread, int)
     return pushed(thread.pushString(joined));
 }
 
-int strfirst(Thread& thread, int)
-{
-    return oneByte(thread, false);
-}
+int strfirst(Thread& thread, int) { return oneByte(thread, false); }
 
-int strlast(Thread& thread, int)
-{
-    return oneByte(thread, true);
-}
+int strlast(Thread& thread, int) { return oneByte(thread, true); }
 
 // Occurrences do not overlap: each search starts after the previous one.
 // An empty pattern occurs nowhere.

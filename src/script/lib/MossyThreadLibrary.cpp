@@ -5,8 +5,8 @@
 
 #include "core/GGDebugConsole.h"
 #include "core/GGLog.h"
-#include "core/GGRandom.h"
 #include "core/GGPreprocessor.h"
+#include "core/GGRandom.h"
 #include "core/GGString.h"
 #include "script/MossyThreads.h"
 #include "script/MossyUsage.h"
@@ -25,17 +25,15 @@ std::array<Value, kWatchSlotCount> gWatchValues;
 
 constexpr const char* kInputStateUsage = "inputState(state) | state=inputState()  ??? wat";
 
-int pushed(bool ok)
-{
-    return ok ? 1 : -1;
-}
+int pushed(bool ok) { return ok ? 1 : -1; }
 
 // The record of the calling thread, or the wait's failure.
 ThreadRecord* waitingRecord(Thread* thread, const char* native)
 {
     ThreadRecord* record = findThreadRecord(thread);
     if (!record)
-        thread->reportError(kErrorGeneric, "Calling %s() in function not started with startthread().", native);
+        thread->reportError(kErrorGeneric, "Calling %s() in function not started with startthread().",
+                            native);
     return record;
 }
 
@@ -72,15 +70,9 @@ int nativeTrace(Thread* thread, int n)
     return 0;
 }
 
-int nativeStartthread(Thread* thread, int n)
-{
-    return n < 0 ? 0 : startThreadNative(thread, n, false);
-}
+int nativeStartthread(Thread* thread, int n) { return n < 0 ? 0 : startThreadNative(thread, n, false); }
 
-int nativeStartglobalthread(Thread* thread, int n)
-{
-    return n < 0 ? 0 : startThreadNative(thread, n, true);
-}
+int nativeStartglobalthread(Thread* thread, int n) { return n < 0 ? 0 : startThreadNative(thread, n, true); }
 
 int nativeStopthread(Thread* thread, int n)
 {
@@ -353,8 +345,8 @@ int nativeCompilestring(Thread* thread, int n)
     Prototype* root = bundle.empty() ? nullptr : vm->loadBundle(bundle);
     if (!root)
         return pushed(thread->pushNull());
-    return pushed(
-        thread->pushValue(Value::makeObject(kClosure, FunctionClosure::makeClosure(root, nullptr, vm->rootTable()))));
+    return pushed(thread->pushValue(
+        Value::makeObject(kClosure, FunctionClosure::makeClosure(root, nullptr, vm->rootTable()))));
 }
 
 // Threads and watched values belong to the machine that is going away.
@@ -364,15 +356,9 @@ void forgetMachineState()
     gWatchValues.fill(Value());
 }
 
-bool consoleExec(const char* text)
-{
-    return execText(text, true, false, "exec", 1) != nullptr;
-}
+bool consoleExec(const char* text) { return execText(text, true, false, "exec", 1) != nullptr; }
 
-void toggleTraceCounter()
-{
-    gTraceCounter = gTraceCounter ? 0 : 1;
-}
+void toggleTraceCounter() { gTraceCounter = gTraceCounter ? 0 : 1; }
 
 bool toggleTracing()
 {
@@ -382,10 +368,7 @@ bool toggleTracing()
 
 } // namespace
 
-bool tracingOn()
-{
-    return gTracing;
-}
+bool tracingOn() { return gTracing; }
 
 void traceLine(const char* file, int line)
 {

@@ -24,9 +24,10 @@ constexpr int32_t kHeight = 16;
 
 // Read-back pixels addressed in game coordinates (y up).
 class Pixels {
-public:
+  public:
     Pixels(GGGraphicsTexture& texture)
-        : m_width(texture.storageWidth()), m_height(texture.storageHeight()), m_bottomUp(texture.rowsBottomUp())
+        : m_width(texture.storageWidth()), m_height(texture.storageHeight()),
+          m_bottomUp(texture.rowsBottomUp())
     {
         if (GGData* data = texture.readPixels(0))
             m_bytes.assign(data->bytes(), data->bytes() + data->length());
@@ -35,11 +36,12 @@ public:
     Rgba at(int32_t x, int32_t y) const
     {
         const int32_t row = m_bottomUp ? y : m_height - 1 - y;
-        const size_t offset = (static_cast<size_t>(row) * static_cast<size_t>(m_width) + static_cast<size_t>(x)) * 4;
+        const size_t offset =
+            (static_cast<size_t>(row) * static_cast<size_t>(m_width) + static_cast<size_t>(x)) * 4;
         return {m_bytes[offset], m_bytes[offset + 1], m_bytes[offset + 2], m_bytes[offset + 3]};
     }
 
-private:
+  private:
     int32_t m_width;
     int32_t m_height;
     bool m_bottomUp;
@@ -59,7 +61,7 @@ GGRef<GGTexture2D> textureOf(int32_t width, int32_t height, const std::vector<Rg
 }
 
 class GLRender : public testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() { s_skipReason = openGLTestWindow({kWidth, kHeight}, {}, s_window); }
     static void TearDownTestSuite() { closeGLTestWindow(s_window); }
 
@@ -92,7 +94,8 @@ protected:
         GGRef<GGGraphicsDrawable> drawable =
             GGRef<GGGraphicsDrawable>::adopt(GGGraphicsDrawable::make(kind, kDrawableTriangleStrip));
         ASSERT_TRUE(drawable);
-        const std::array<float, 8> positions{rect.x0, rect.y0, rect.x1, rect.y0, rect.x0, rect.y1, rect.x1, rect.y1};
+        const std::array<float, 8> positions{rect.x0, rect.y0, rect.x1, rect.y0,
+                                             rect.x0, rect.y1, rect.x1, rect.y1};
         const std::array<float, 8> texcoords{0, 1, 1, 1, 0, 0, 1, 0};
         drawable->setQuads(positions, texcoords, 1);
         drawable->bindTexture("colorMap", texture);
@@ -162,9 +165,10 @@ TEST_F(GLRender, FullScreenBlitKeepsTheTargetUpright)
     renderer().endPass();
 
     GGRef<GGTexture2D> copy = GGRef<GGTexture2D>::adopt(GGTexture2D::make());
-    ASSERT_TRUE(copy->createRenderTarget({kWidth, kHeight}, GGRenderTargetUse::RenderTarget, GGReadback::Readable));
-    GGRef<GGGraphicsDrawable> blit =
-        GGRef<GGGraphicsDrawable>::adopt(GGGraphicsDrawable::make(kPipelineOpaqueBlit, kDrawableTriangleStrip));
+    ASSERT_TRUE(
+        copy->createRenderTarget({kWidth, kHeight}, GGRenderTargetUse::RenderTarget, GGReadback::Readable));
+    GGRef<GGGraphicsDrawable> blit = GGRef<GGGraphicsDrawable>::adopt(
+        GGGraphicsDrawable::make(kPipelineOpaqueBlit, kDrawableTriangleStrip));
     blit->setFullScreenQuad(m_target->rowsBottomUp() ? GGFlipV::Yes : GGFlipV::No);
     blit->bindTexture("colorMap", m_target.get());
     blit->setMatrix("textureMatrix", GGMatrix4::identity());
@@ -266,8 +270,8 @@ TEST_F(GLRender, OneByteTextureMasksTheVertexColour)
     GGRef<GGGraphicsTexture> mask = GGRef<GGGraphicsTexture>::adopt(GGGraphicsTexture::make());
     const uint8_t coverage = 128;
     ASSERT_TRUE(mask->createAlpha8(&coverage, 1, 1));
-    GGRef<GGGraphicsDrawable> drawable =
-        GGRef<GGGraphicsDrawable>::adopt(GGGraphicsDrawable::make(kPipelineOverlayTextured, kDrawableIndexed));
+    GGRef<GGGraphicsDrawable> drawable = GGRef<GGGraphicsDrawable>::adopt(
+        GGGraphicsDrawable::make(kPipelineOverlayTextured, kDrawableIndexed));
     const std::array<float, 8> positions{0, 0, kWidth, 0, 0, kHeight, kWidth, kHeight};
     const std::array<float, 8> texcoords{0, 1, 1, 1, 0, 0, 1, 0};
     std::array<float, 16> colors{};

@@ -20,11 +20,21 @@ struct StartupCase {
 };
 
 const StartupCase kStartupCases[] = {
-    {"NoVideoSystem", Video::Stopped, 0, {},
+    {"NoVideoSystem",
+     Video::Stopped,
+     0,
+     {},
      {"GGGraphics: Selecting OpenGL 3.3 Renderer Failed",
       "Your graphics card does not support the OpenGL 3.3 features the game requires."}},
-    {"WindowWithoutOpenGL", Video::Started, SDL_WINDOW_HIDDEN, {}, {"Failed to create a OpenGL 3.3 renderer."}},
-    {"RenderSizePastTheDriverLimit", Video::Started, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL, {100000, 100000},
+    {"WindowWithoutOpenGL",
+     Video::Started,
+     SDL_WINDOW_HIDDEN,
+     {},
+     {"Failed to create a OpenGL 3.3 renderer."}},
+    {"RenderSizePastTheDriverLimit",
+     Video::Started,
+     SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL,
+     {100000, 100000},
      {"Failed to create a OpenGL 3.3 render target for the main window."}},
 };
 
@@ -44,7 +54,7 @@ void startGraphicsFor(const StartupCase& c)
 }
 
 class GraphicsStartupDeathTest : public testing::TestWithParam<StartupCase> {
-protected:
+  protected:
     void SetUp() override
     {
         // The child runs the test again from the start rather than sharing

@@ -27,9 +27,10 @@ inline testing::AssertionResult near(const Rgba& actual, const Rgba& expected, i
 {
     for (size_t i = 0; i < 4; ++i) {
         if (std::abs(actual[i] - expected[i]) > tolerance) {
-            return testing::AssertionFailure() << "got (" << actual[0] << ", " << actual[1] << ", " << actual[2] << ", "
-                                               << actual[3] << "), expected (" << expected[0] << ", " << expected[1]
-                                               << ", " << expected[2] << ", " << expected[3] << ")";
+            return testing::AssertionFailure()
+                   << "got (" << actual[0] << ", " << actual[1] << ", " << actual[2] << ", " << actual[3]
+                   << "), expected (" << expected[0] << ", " << expected[1] << ", " << expected[2] << ", "
+                   << expected[3] << ")";
         }
     }
     return testing::AssertionSuccess();
@@ -37,7 +38,7 @@ inline testing::AssertionResult near(const Rgba& actual, const Rgba& expected, i
 
 // The window's picture as presenting shows it, rows top-down.
 class WindowPixels {
-public:
+  public:
     explicit WindowPixels(GGIntSize size) : m_size(size)
     {
         if (GGData* data = graphicsContext().renderer().readWindowPixels())
@@ -49,11 +50,12 @@ public:
     }
     Rgba at(int32_t x, int32_t row) const
     {
-        const size_t offset = (static_cast<size_t>(row) * static_cast<size_t>(m_size.width) + static_cast<size_t>(x)) * 4;
+        const size_t offset =
+            (static_cast<size_t>(row) * static_cast<size_t>(m_size.width) + static_cast<size_t>(x)) * 4;
         return {m_bytes[offset], m_bytes[offset + 1], m_bytes[offset + 2], m_bytes[offset + 3]};
     }
 
-private:
+  private:
     GGIntSize m_size;
     std::vector<uint8_t> m_bytes;
 };

@@ -16,7 +16,7 @@
 namespace {
 
 class GLWindowTarget : public testing::Test {
-protected:
+  protected:
     void TearDown() override { closeGLTestWindow(m_window); }
 
     // A new context and window for each size; false (with the reason in
@@ -130,9 +130,17 @@ struct MarginCase {
 };
 
 const MarginCase kMarginCases[] = {
-    {"window-sized target", {40, 41}, {}, {0, 11, 40, 31}, {0, 10, 40, 20},
+    {"window-sized target",
+     {40, 41},
+     {},
+     {0, 11, 40, 31},
+     {0, 10, 40, 20},
      {{10, kBlack}, {11, kWhite}, {30, kWhite}, {31, kBlack}}},
-    {"fixed render size at half the window", {80, 82}, {40, 41}, {0, 22, 80, 62}, {0, 10, 40, 20},
+    {"fixed render size at half the window",
+     {80, 82},
+     {40, 41},
+     {0, 22, 80, 62},
+     {0, 10, 40, 20},
      {{20, kBlack}, {23, kWhite}, {60, kWhite}, {63, kBlack}}},
 };
 
@@ -164,7 +172,8 @@ TEST_F(GLWindowTarget, RefusedFixedSizeIsReportedAndOpensNoWindowPass)
     LogCapture log;
     renderer().setFixedRenderSize({100000, 100000});
     renderer().resizeWindowTarget();
-    EXPECT_EQ(log.warnings(), (std::vector<std::string>{"GGGraphics: The window target cannot be 100000x100000 pixels."}));
+    EXPECT_EQ(log.warnings(),
+              (std::vector<std::string>{"GGGraphics: The window target cannot be 100000x100000 pixels."}));
     EXPECT_FALSE(renderer().beginPass(GGColor{0, 0, 0, 1}));
     renderer().setFixedRenderSize({32, 16});
     renderer().resizeWindowTarget();

@@ -17,8 +17,8 @@ constexpr uint32_t kVerboseFlag = 4;
 constexpr uint32_t kSoftwareRasteriserFlag = 8;
 constexpr int kRequiredVersion = 33;
 
-void GLAPIENTRY reportDebugMessage(GLenum, GLenum type, GLuint, GLenum severity, GLsizei, const GLchar* message,
-                                   const void* verbose)
+void GLAPIENTRY reportDebugMessage(GLenum, GLenum type, GLuint, GLenum severity, GLsizei,
+                                   const GLchar* message, const void* verbose)
 {
     if (type == GL_DEBUG_TYPE_ERROR)
         logWarning("GGGraphics: %s", message);
@@ -62,7 +62,8 @@ bool GGGLBackend::createDevice(uint32_t debugFlags, int32_t)
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, (debugFlags & kDebugLayerFlag) != 0 ? SDL_GL_CONTEXT_DEBUG_FLAG : 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS,
+                        (debugFlags & kDebugLayerFlag) != 0 ? SDL_GL_CONTEXT_DEBUG_FLAG : 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
@@ -130,7 +131,8 @@ GGIntSize GGGLBackend::windowPixelSize(SDL_Window* window) const
 bool GGGLBackend::readWindowPixels(GGIntSize size, std::span<uint8_t> out)
 {
     const size_t rowBytes = static_cast<size_t>(size.width) * 4;
-    if (!m_context || size.width <= 0 || size.height <= 0 || out.size() != rowBytes * static_cast<size_t>(size.height))
+    if (!m_context || size.width <= 0 || size.height <= 0 ||
+        out.size() != rowBytes * static_cast<size_t>(size.height))
         return false;
     if (m_fixedTarget)
         m_fixedTarget->present(size);

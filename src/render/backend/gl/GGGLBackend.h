@@ -10,7 +10,7 @@
 #include <memory>
 
 class GGGLBackend final : public GGGraphicsBackend {
-public:
+  public:
     GGGLBackend();
     ~GGGLBackend() override;
 
@@ -40,7 +40,7 @@ public:
     // OpenGL calls issued by passes and draws since the context was made.
     uint64_t callCount() const { return m_state->calls; }
 
-private:
+  private:
     void applyFixedStates();
     bool sizeWindowTarget(GGIntSize size, GGWindowTargetSizing sizing);
 

@@ -168,7 +168,8 @@ bool GGGLTexture::readPixels(int32_t level, std::span<uint8_t> out)
     if (m_readbackPending) {
         m_readbackPending = false;
         glBindBuffer(GL_PIXEL_PACK_BUFFER, m_readbackBuffer);
-        const void* mapped = glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, static_cast<GLsizeiptr>(bytes), GL_MAP_READ_BIT);
+        const void* mapped =
+            glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, static_cast<GLsizeiptr>(bytes), GL_MAP_READ_BIT);
         if (mapped)
             std::memcpy(out.data(), mapped, bytes);
         glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
@@ -235,7 +236,8 @@ void GGGLMesh::uploadStreams(const GGMeshData& data)
             continue;
         }
         glBindBuffer(GL_ARRAY_BUFFER, m_buffers[i]);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(stream.size_bytes()), stream.data(), GL_DYNAMIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(stream.size_bytes()), stream.data(),
+                     GL_DYNAMIC_DRAW);
         glVertexAttribPointer(location, kStreamWidth[i], GL_FLOAT, GL_FALSE, 0, nullptr);
         glEnableVertexAttribArray(location);
     }
@@ -255,7 +257,8 @@ void GGGLMesh::uploadInterleaved(std::span<const uint8_t> vertices)
     static constexpr std::array kAttributes{
         InterleavedAttribute{GGVertexStream::Position, 2, GL_FLOAT, GL_FALSE, 0},
         InterleavedAttribute{GGVertexStream::Texcoord, 2, GL_FLOAT, GL_FALSE, kInterleavedTexcoordOffset},
-        InterleavedAttribute{GGVertexStream::VertexColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, kInterleavedColorOffset},
+        InterleavedAttribute{GGVertexStream::VertexColor, 4, GL_UNSIGNED_BYTE, GL_TRUE,
+                             kInterleavedColorOffset},
     };
     glDisableVertexAttribArray(static_cast<GLuint>(GGVertexStream::Color));
     glBindBuffer(GL_ARRAY_BUFFER, m_buffers[0]);
@@ -294,21 +297,12 @@ void GGGLMesh::draw(const GGDrawParameters& parameters, const GGDrawRange& range
             continue;
         const float* value = parameters.values[slot];
         switch (kParameterInfo[slot].type) {
-        case GGParameterType::Float4x4:
-            gl.call(glUniformMatrix4fv, location, 1, GL_FALSE, value);
-            break;
-        case GGParameterType::Float4:
-            gl.call(glUniform4fv, location, 1, value);
-            break;
-        case GGParameterType::Float2:
-            gl.call(glUniform2fv, location, 1, value);
-            break;
-        case GGParameterType::Float:
-            gl.call(glUniform1fv, location, 1, value);
-            break;
+        case GGParameterType::Float4x4: gl.call(glUniformMatrix4fv, location, 1, GL_FALSE, value); break;
+        case GGParameterType::Float4: gl.call(glUniform4fv, location, 1, value); break;
+        case GGParameterType::Float2: gl.call(glUniform2fv, location, 1, value); break;
+        case GGParameterType::Float: gl.call(glUniform1fv, location, 1, value); break;
         case GGParameterType::Texture:
-        case GGParameterType::Symbolic:
-            break;
+        case GGParameterType::Symbolic: break;
         }
     }
     const auto* texture = static_cast<const GGGLTexture*>(parameters.colorMap);

@@ -8,7 +8,7 @@
 #include <memory>
 
 class GGGLTexture final : public GGBackendTexture {
-public:
+  public:
     explicit GGGLTexture(std::shared_ptr<GGGLState> state) : m_state(std::move(state)) {}
     ~GGGLTexture() override;
 
@@ -24,7 +24,7 @@ public:
     GLuint texture() const { return m_texture; }
     GLuint framebuffer() const { return m_framebuffer; }
 
-private:
+  private:
     void destroy();
     bool allocate(GGPixelFormat format, int32_t width, int32_t height, const uint8_t* pixels);
     void bind();
@@ -38,14 +38,14 @@ private:
 };
 
 class GGGLMesh final : public GGBackendMesh {
-public:
+  public:
     GGGLMesh(std::shared_ptr<GGGLState> state, const GGPipelineInfo& pipeline, GGPrimitive primitive);
     ~GGGLMesh() override;
 
     void upload(const GGMeshData& data) override;
     void draw(const GGDrawParameters& parameters, const GGDrawRange& range) override;
 
-private:
+  private:
     void uploadStreams(const GGMeshData& data);
     void uploadInterleaved(std::span<const uint8_t> vertices);
 

@@ -10,7 +10,7 @@
 #include <memory>
 
 class GGGLFixedWindowTarget {
-public:
+  public:
     explicit GGGLFixedWindowTarget(std::shared_ptr<GGGLState> state) : m_state(std::move(state)) {}
     ~GGGLFixedWindowTarget();
     GGGLFixedWindowTarget(const GGGLFixedWindowTarget&) = delete;
@@ -24,7 +24,7 @@ public:
     // Stretches the picture over the window's default framebuffer.
     void present(GGIntSize windowSize);
 
-private:
+  private:
     std::shared_ptr<GGGLState> m_state;
     GLuint m_framebuffer = 0;
     GLuint m_color = 0;

@@ -11,7 +11,7 @@
 namespace {
 
 class NullTexture final : public GGBackendTexture {
-public:
+  public:
     bool create(GGPixelFormat format, int32_t width, int32_t height, const uint8_t* pixels) override
     {
         allocate(format, width, height);
@@ -50,7 +50,7 @@ public:
 
     std::span<uint8_t> pixels() { return m_pixels; }
 
-private:
+  private:
     void allocate(GGPixelFormat format, int32_t width, int32_t height)
     {
         m_format = format;
@@ -64,8 +64,11 @@ private:
 };
 
 class NullMesh final : public GGBackendMesh {
-public:
-    NullMesh(GGNullBackend& backend, const GGPipelineInfo& pipeline) : m_backend(backend), m_pipeline(pipeline) {}
+  public:
+    NullMesh(GGNullBackend& backend, const GGPipelineInfo& pipeline)
+        : m_backend(backend), m_pipeline(pipeline)
+    {
+    }
 
     void upload(const GGMeshData& data) override
     {
@@ -87,7 +90,7 @@ public:
         m_backend.record(m_pipeline, m_vertices, indices, parameters, range);
     }
 
-private:
+  private:
     // Colour bytes come back as the 0..1 values the shader would see.
     void copyInterleaved(std::span<const uint8_t> vertices)
     {
@@ -96,9 +99,11 @@ private:
         for (size_t i = 0; i < m_vertices.size(); ++i) {
             const uint8_t* vertex = vertices.data() + i * kInterleavedVertexBytes;
             std::memcpy(m_vertices[i].position.data(), vertex, sizeof(float) * 2);
-            std::memcpy(m_vertices[i].texcoord.data(), vertex + kInterleavedTexcoordOffset, sizeof(float) * 2);
+            std::memcpy(m_vertices[i].texcoord.data(), vertex + kInterleavedTexcoordOffset,
+                        sizeof(float) * 2);
             for (size_t channel = 0; channel < 4; ++channel)
-                m_vertices[i].vertexColor[channel] = static_cast<float>(vertex[kInterleavedColorOffset + channel]) / 255;
+                m_vertices[i].vertexColor[channel] =
+                    static_cast<float>(vertex[kInterleavedColorOffset + channel]) / 255;
         }
     }
 
@@ -108,7 +113,8 @@ private:
         if (stream.size() < m_vertices.size() * N)
             return;
         for (size_t i = 0; i < m_vertices.size(); ++i)
-            std::copy_n(stream.begin() + static_cast<std::ptrdiff_t>(i * N), N, (m_vertices[i].*member).begin());
+            std::copy_n(stream.begin() + static_cast<std::ptrdiff_t>(i * N), N,
+                        (m_vertices[i].*member).begin());
     }
 
     GGNullBackend& m_backend;
@@ -117,7 +123,10 @@ private:
     std::vector<uint16_t> m_indices;
 };
 
-uint8_t colorByte(float channel) { return static_cast<uint8_t>(std::lround(std::clamp(channel, 0.0f, 1.0f) * 255)); }
+uint8_t colorByte(float channel)
+{
+    return static_cast<uint8_t>(std::lround(std::clamp(channel, 0.0f, 1.0f) * 255));
+}
 
 } // namespace
 

@@ -48,7 +48,7 @@ struct GGRecordedPass {
 };
 
 class GGNullBackend final : public GGGraphicsBackend {
-public:
+  public:
     const char* rendererName() const override { return "Null"; }
     uint32_t windowFlags() const override { return 0; }
     std::vector<std::string> adapterDescriptions() const override { return {"Null device"}; }
@@ -101,9 +101,10 @@ public:
 
     // Called by the null meshes.
     void record(const GGPipelineInfo& pipeline, std::span<const GGRecordedVertex> vertices,
-                std::span<const uint16_t> indices, const GGDrawParameters& parameters, const GGDrawRange& range);
+                std::span<const uint16_t> indices, const GGDrawParameters& parameters,
+                const GGDrawRange& range);
 
-private:
+  private:
     std::vector<GGRecordedDraw> m_draws;
     std::vector<GGRecordedPass> m_passes;
     std::vector<GGRecordedVertex> m_vertexPool;
