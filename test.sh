@@ -3,6 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/deps.sh
+bash scripts/check_format.sh
 cmake --preset dev >/dev/null
 cmake --build --preset dev
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0

@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   # build
-  cmake ninja-build pkg-config ccache g++ bison
+  cmake ninja-build pkg-config ccache g++ bison clang-format-14
   # platform, graphics, text, overlay
   libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0 xvfb xauth
   libfreetype-dev libimgui-dev
