@@ -5,6 +5,7 @@
 
 #include "script/MossyBundle.h"
 #include "script/MossyFuse.h"
+#include "script/MossyUsage.h"
 #include "script/MossyVerify.h"
 
 #include "core/GGLog.h"
@@ -258,7 +259,7 @@ int Thread::callNative(int32_t index, int argCount, bool resultWanted)
                            argCount, native->minArgs, native->maxArgs);
     }
     const int before = m_sp;
-    const int result = native->handler(this, argCount);
+    const int result = native->handler(*this, argCount);
     if (result < 0) {
         if (!m_vm->errorCode() && !m_quiet)
             reportError(kErrorBadCall, "%s failed.", native->name.c_str());
@@ -349,22 +350,24 @@ void MossyVM::setError(int code, String* message)
     m_lastError = message;
 }
 
-void MossyVM::registerNative(const char* name, int minArgs, int maxArgs, NativeHandler handler)
+void MossyVM::registerNatives(std::span<const NativeEntry> entries)
 {
-    auto found = m_nativeIndex.find(name);
-    NativeFunction* native;
-    if (found != m_nativeIndex.end()) {
-        native = &m_natives[static_cast<size_t>(found->second)];
-    } else {
-        m_nativeIndex.emplace(name, static_cast<int32_t>(m_natives.size()));
-        native = &m_natives.emplace_back();
-        native->name = name;
+    for (const NativeEntry& entry : entries) {
+        auto found = m_nativeIndex.find(entry.name);
+        NativeFunction* native;
+        if (found != m_nativeIndex.end()) {
+            native = &m_natives[static_cast<size_t>(found->second)];
+        } else {
+            m_nativeIndex.emplace(entry.name, static_cast<int32_t>(m_natives.size()));
+            native = &m_natives.emplace_back();
+            native->name = entry.name;
+        }
+        native->handler = entry.handler;
+        native->minArgs = entry.minArgs;
+        native->maxArgs = entry.maxArgs;
+        if (entry.usage)
+            enterUsage(entry.usageKey ? entry.usageKey : entry.name, entry.usage);
     }
-    native->handler = handler;
-    native->minArgs = minArgs;
-    native->maxArgs = maxArgs;
-    if (handler)
-        handler(nullptr, -1);
 }
 
 int32_t MossyVM::nativeIndex(std::string_view name) const
@@ -469,26 +472,24 @@ void MossyVM::print(const char* text)
         m_handlers.print(text);
 }
 
-int MossyVM::callToString(Thread* thread, Table* table, std::string& out)
+int MossyVM::callToString(Thread& thread, Table* table, std::string& out)
 {
     Value* member = table->lookup(keys().toString);
     if (!member)
         return kNoToString;
-    if (!thread)
-        return kToStringFailed;
-    const int depth = thread->frameCount();
+    const int depth = thread.frameCount();
     const int code =
-        thread->callFunction(table, member->kind == kClosure ? member->closure : nullptr, 0, true);
+        thread.callFunction(table, member->kind == kClosure ? member->closure : nullptr, 0, true);
     if (code == kThreadSuspended) {
         // The text is needed now: a member that waits cannot give it. Its
         // frames go, so the native that asked returns into its own caller.
-        thread->unwindTo(depth);
-        thread->reportError(kErrorBadCall, "_tostring suspended its thread.");
+        thread.unwindTo(depth);
+        thread.reportError(kErrorBadCall, "_tostring suspended its thread.");
         return kToStringFailed;
     }
     if (code != kCallReturned)
         return kToStringFailed;
-    const Value result = thread->pop();
+    const Value result = thread.pop();
     const bool isText = result.kind == kString;
     if (isText)
         out.append(result.string->view());

@@ -71,9 +71,23 @@ enum ErrorCode : int {
 };
 
 // Returns 1 after pushing one result, 0 for none, a negative code after
-// reporting a failure. Called once with no thread and a count of -1 right
-// after registration.
-using NativeHandler = int (*)(Thread* thread, int argCount);
+// reporting a failure.
+using NativeHandler = int (*)(Thread& thread, int argCount);
+
+// One row of a native library's table. Libraries keep their natives in a
+// constant array of these, in the order the engine registers them, so the
+// order is a list anyone can read; registering a row again replaces the
+// handler under the same index.
+struct NativeEntry {
+    const char* name;
+    int minArgs;
+    int maxArgs;
+    NativeHandler handler;
+    // The usage dictionary's key and the text the console shows for it; a
+    // null text enters nothing.
+    const char* usageKey = nullptr;
+    const char* usage = nullptr;
+};
 
 struct NativeFunction {
     std::string name;
@@ -222,11 +236,8 @@ class MossyVM {
     String* lastError() const { return m_lastError; }
     void setError(int code, String* message);
 
-    void registerNative(const char* name, int minArgs, int maxArgs, NativeHandler handler);
-    void registerNative(const char* name, int count, NativeHandler handler)
-    {
-        registerNative(name, count, count, handler);
-    }
+    // Registers the rows in order and enters their usage texts.
+    void registerNatives(std::span<const NativeEntry> entries);
     int32_t nativeIndex(std::string_view name) const;
     const NativeFunction* native(int32_t index) const
     {
@@ -260,7 +271,7 @@ class MossyVM {
     // Calls the table's "_tostring" member (searched by name) as a method
     // and appends a string result to out.
     enum ToStringResult { kNoToString = 0, kToStringDone = 1, kToStringFailed = -1 };
-    int callToString(Thread* thread, Table* table, std::string& out);
+    int callToString(Thread& thread, Table* table, std::string& out);
 
   private:
     Table* m_root;
@@ -288,7 +299,7 @@ std::string runtimeErrorReport(const Thread& thread, const char* message, const 
 
 // The print form of a value (what `print` shows). False when a table's
 // "_tostring" member failed.
-bool printText(Thread* thread, const Value& value, std::string& out);
+bool printText(Thread& thread, const Value& value, std::string& out);
 
 // Registers the core library (done by the machine when it is created).
 void registerCoreLibrary(MossyVM& vm);

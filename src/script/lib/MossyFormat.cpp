@@ -87,7 +87,7 @@ bool textOf(Thread& thread, const Value& value, std::string& text)
     case kArray: text = "(array)"; return true;
     case kString: text = value.string->view(); return true;
     case kTable: {
-        const int result = thread.vm()->callToString(&thread, value.table, text);
+        const int result = thread.vm()->callToString(thread, value.table, text);
         if (result == MossyVM::kNoToString)
             text = "(table)";
         return result != MossyVM::kToStringFailed;
