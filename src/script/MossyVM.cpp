@@ -15,13 +15,6 @@
 
 namespace Mossy {
 
-namespace {
-
-MossyVM* gCurrentVM = nullptr;
-constexpr size_t kMessageLimit = 10000;
-
-} // namespace
-
 int32_t Prototype::lineAt(int32_t position) const
 {
     for (const LineEntry& entry : lines) {
@@ -83,12 +76,11 @@ bool Thread::pushString(std::string_view text)
 
 bool Thread::pushObject(GGObject* object) { return pushValue(objectToValue(object)); }
 
-Value Thread::pop()
+Held Thread::pop()
 {
     if (m_sp == 0)
-        return Value();
-    // The caller takes over the stack's hold.
-    return m_stack[--m_sp];
+        return Held();
+    return Held::adopt(m_stack[--m_sp]);
 }
 
 void Thread::popValues(int count)
@@ -155,8 +147,8 @@ int Thread::argPoint(int index, PointPayload* out) const
 
 int Thread::suspend()
 {
-    m_state = kThreadSuspended;
-    return kThreadSuspended;
+    m_state = ThreadState::Suspended;
+    return stateCode(ThreadState::Suspended);
 }
 
 int Thread::reportError(int code, const char* format, ...)
@@ -177,8 +169,8 @@ int Thread::reportErrorV(int code, const char* format, va_list args)
 {
     if (m_quiet)
         return code;
-    static char message[kMessageLimit];
-    std::vsnprintf(message, sizeof message, format, args);
+    char* message = m_vm->m_message;
+    std::vsnprintf(message, MossyVM::kMessageLimit, format, args);
     m_vm->setError(code, String::immortal(message));
     const char* file = nullptr;
     int line = -1;
@@ -236,7 +228,7 @@ void Thread::unwindTo(int depth)
 {
     while (m_frameCount > depth)
         leaveFrame();
-    m_state = kThreadRunning;
+    m_state = ThreadState::Running;
 }
 
 void Thread::leaveFrame()
@@ -279,15 +271,17 @@ int Thread::callNative(int32_t index, int argCount, bool resultWanted)
     return 0;
 }
 
-int Thread::callFunction(Table* thisTable, FunctionClosure* closure, int argCount, bool resultWanted)
+ThreadState Thread::callFunction(Table* thisTable, FunctionClosure* closure, int argCount, bool resultWanted)
 {
     const int depth = m_frameCount;
-    if (int code = enterClosure(thisTable, closure, argCount, resultWanted))
-        return code < 0 ? -1 : code;
+    if (enterClosure(thisTable, closure, argCount, resultWanted))
+        return ThreadState::Failed;
     const int result = countingOn() ? execute<true>(depth) : execute<false>(depth);
-    if (result == kCallReturned || result == kThreadSuspended)
-        return result;
-    return -1;
+    if (result == stateCode(ThreadState::Returned))
+        return ThreadState::Returned;
+    if (result == stateCode(ThreadState::Suspended))
+        return ThreadState::Suspended;
+    return ThreadState::Failed;
 }
 
 int Thread::start(Prototype* proto, bool resultWanted)
@@ -305,26 +299,26 @@ int Thread::start(Prototype* proto, bool resultWanted)
     return 0;
 }
 
-int Thread::run()
+ThreadState Thread::run()
 {
     if (m_frameCount == 0) {
-        m_state = kThreadFinished;
-        return kThreadFinished;
+        m_state = ThreadState::Finished;
+        return ThreadState::Finished;
     }
     const int result = countingOn() ? execute<true>(0) : execute<false>(0);
-    if (result == kCallReturned) {
-        m_state = kThreadFinished;
-        return kThreadFinished;
+    if (result == stateCode(ThreadState::Returned)) {
+        m_state = ThreadState::Finished;
+        return ThreadState::Finished;
     }
-    return result;
+    return result == stateCode(ThreadState::Suspended) ? ThreadState::Suspended : ThreadState::Failed;
 }
 
 // ---- the machine
 
-MossyVM::MossyVM(int refCountBits)
+MossyVM::MossyVM(int refCountBits, ScriptHost* host) : m_host(host)
 {
-    gRefCountBits = refCountBits;
-    gCurrentVM = this;
+    g_refCountBits = refCountBits;
+    ++g_heap.machines;
     m_root = Table::make(nullptr);
     m_root->makeImmortal();
     m_root->reserve(5000);
@@ -334,15 +328,13 @@ MossyVM::MossyVM(int refCountBits)
 
 MossyVM::~MossyVM()
 {
-    for (auto forget : m_teardown)
-        forget();
+    // Another machine may still use the objects: the heap is emptied when
+    // the last one goes.
+    if (--g_heap.machines > 0)
+        return;
     forgetFramePool();
     destroyHeapObjects();
-    if (gCurrentVM == this)
-        gCurrentVM = nullptr;
 }
-
-MossyVM* MossyVM::current() { return gCurrentVM; }
 
 void MossyVM::setError(int code, String* message)
 {
@@ -452,16 +444,16 @@ Prototype* MossyVM::loadBundle(std::span<const uint8_t> data)
     return loaded.empty() ? nullptr : loaded.front();
 }
 
-std::unique_ptr<Thread> MossyVM::run(Prototype* proto, bool resultWanted, bool quiet, Value* result)
+std::unique_ptr<Thread> MossyVM::run(Prototype* proto, bool resultWanted, bool quiet, Held* result)
 {
     auto thread = std::make_unique<Thread>(this);
     thread->setQuiet(quiet);
     if (thread->start(proto, resultWanted) < 0)
         return nullptr;
-    const int state = thread->run();
-    if (state == kThreadSuspended)
+    const ThreadState state = thread->run();
+    if (state == ThreadState::Suspended)
         return thread;
-    if (state == kThreadFinished && resultWanted && result && thread->sp() > 0)
+    if (state == ThreadState::Finished && resultWanted && result && thread->sp() > 0)
         *result = thread->pop();
     return nullptr;
 }
@@ -472,34 +464,33 @@ void MossyVM::print(const char* text)
         m_handlers.print(text);
 }
 
-int MossyVM::callToString(Thread& thread, Table* table, std::string& out)
+MossyVM::ToStringResult MossyVM::callToString(Thread& thread, Table* table, std::string& out)
 {
     Value* member = table->lookup(keys().toString);
     if (!member)
-        return kNoToString;
+        return ToStringResult::None;
     const int depth = thread.frameCount();
-    const int code =
+    const ThreadState code =
         thread.callFunction(table, member->kind == kClosure ? member->closure : nullptr, 0, true);
-    if (code == kThreadSuspended) {
+    if (code == ThreadState::Suspended) {
         // The text is needed now: a member that waits cannot give it. Its
         // frames go, so the native that asked returns into its own caller.
         thread.unwindTo(depth);
         thread.reportError(kErrorBadCall, "_tostring suspended its thread.");
-        return kToStringFailed;
+        return ToStringResult::Failed;
     }
-    if (code != kCallReturned)
-        return kToStringFailed;
-    const Value result = thread.pop();
-    const bool isText = result.kind == kString;
+    if (code != ThreadState::Returned)
+        return ToStringResult::Failed;
+    const Held result = thread.pop();
+    const bool isText = result->kind == kString;
     if (isText)
-        out.append(result.string->view());
-    release(result);
-    return isText ? kToStringDone : kToStringFailed;
+        out.append(result->string->view());
+    return isText ? ToStringResult::Done : ToStringResult::Failed;
 }
 
 std::string runtimeErrorReport(const Thread& thread, const char* message, const char* file, int line)
 {
-    char text[kMessageLimit + 600];
+    char text[MossyVM::kMessageLimit + 600];
     std::snprintf(text, sizeof text, "%s(%d) %s\nStack dump...\n", file ? file : "", line < 0 ? 0 : line,
                   message);
     std::string report = text;

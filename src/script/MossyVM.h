@@ -5,6 +5,7 @@
 
 #include "script/MossyFunctionProto.h"
 #include "script/MossyHeap.h"
+#include "script/MossyHeld.h"
 
 #include <cstdarg>
 #include <cstdint>
@@ -19,6 +20,7 @@ class GGObject;
 namespace Mossy {
 
 class MossyVM;
+class ScriptHost;
 class Thread;
 
 // A loaded function as the machine runs it: constants as values, names
@@ -48,13 +50,20 @@ class Prototype {
     int32_t lineAt(int32_t position) const;
 };
 
-// Thread states and call results.
-enum ThreadState : int {
-    kThreadFinished = 201,
-    kThreadSuspended = 202,
-    kThreadRunning = 203,
-    kCallReturned = 204,
+// Thread states and call results. The numbers are the engine's: they reach
+// scripts and logs. Inside the instruction loop results travel as int, a
+// state or a negative error code (see stateCode).
+enum class ThreadState : int {
+    // A call or run that an error stopped.
+    Failed = -1,
+    Finished = 201,
+    Suspended = 202,
+    Running = 203,
+    // A call returned to its caller.
+    Returned = 204,
 };
+
+constexpr int stateCode(ThreadState state) { return static_cast<int>(state); }
 
 // Error codes the machine reports with.
 enum ErrorCode : int {
@@ -107,7 +116,7 @@ class Thread {
     Thread& operator=(const Thread&) = delete;
 
     MossyVM* vm() const { return m_vm; }
-    int state() const { return m_state; }
+    ThreadState state() const { return m_state; }
     bool quiet() const { return m_quiet; }
     void setQuiet(bool quiet) { m_quiet = quiet; }
     int sp() const { return m_sp; }
@@ -116,14 +125,14 @@ class Thread {
     FunctionClosure* currentFrame() const { return m_frameCount ? m_callStack[m_frameCount - 1] : nullptr; }
 
     // Calls the closure with the n arguments already pushed and runs until
-    // that call returns (204, the result on top when wanted), the thread
-    // suspends (202) or fails (-1).
-    int callFunction(Table* thisTable, FunctionClosure* closure, int argCount, bool resultWanted);
+    // that call returns (Returned, the result on top when wanted), the
+    // thread suspends (Suspended) or fails (Failed).
+    ThreadState callFunction(Table* thisTable, FunctionClosure* closure, int argCount, bool resultWanted);
     // Starts the prototype as the body of this thread (this = root table).
     int start(Prototype* proto, bool resultWanted);
-    // Runs frames until the call stack is empty (201), the thread suspends
-    // (202) or an error stops it (negative).
-    int run();
+    // Runs frames until the call stack is empty (Finished), the thread
+    // suspends (Suspended) or an error stops it (Failed).
+    ThreadState run();
 
     // Native API: arguments by negative index from the top (-n is the first).
     int32_t argKind(int index) const { return at(index).kind; }
@@ -145,7 +154,9 @@ class Thread {
     // Retains heap values.
     bool pushValue(const Value& value);
     bool pushObject(GGObject* object);
-    Value pop();
+    // Takes the top value off the stack; the handle takes over the stack's
+    // hold.
+    Held pop();
     void popValues(int count);
     const Value& top() const { return m_stack[m_sp - 1]; }
 
@@ -204,7 +215,7 @@ class Thread {
     MossyVM* m_vm;
     int m_sp = 0;
     int m_frameCount = 0;
-    int m_state = kThreadRunning;
+    ThreadState m_state = ThreadState::Running;
     bool m_quiet = false;
     // The container of the element a reference points into, held until the
     // next instruction has used the reference.
@@ -221,14 +232,17 @@ struct VMHandlers {
 
 class MossyVM {
   public:
-    // Makes the root table, registers the core library and becomes the
-    // process-wide machine. refCountBits is the "debugMossyRefCounting" value.
-    explicit MossyVM(int refCountBits);
+    // Makes the root table and registers the core library. refCountBits is
+    // the "debugMossyRefCounting" value (the counting switch is
+    // process-wide). host is the host that owns the machine, if any: natives
+    // that need the scheduler or the host's hooks reach it through host().
+    explicit MossyVM(int refCountBits, ScriptHost* host = nullptr);
     ~MossyVM();
     MossyVM(const MossyVM&) = delete;
     MossyVM& operator=(const MossyVM&) = delete;
 
-    static MossyVM* current();
+    // Null for a machine made on its own (unit tests, fuzzing).
+    ScriptHost* host() const { return m_host; }
 
     Table* rootTable() const { return m_root; }
     int errorCode() const { return m_errorCode; }
@@ -253,14 +267,11 @@ class MossyVM {
     size_t prototypeCount() const { return m_prototypes.size(); }
 
     // Runs the prototype on a new thread. A finished thread's result (when
-    // wanted) is copied to result and the thread released; a suspended one
-    // is handed to the caller; on error nothing is returned.
-    std::unique_ptr<Thread> run(Prototype* proto, bool resultWanted, bool quiet, Value* result = nullptr);
+    // wanted) is handed over in result and the thread released; a suspended
+    // one is handed to the caller; on error nothing is returned.
+    std::unique_ptr<Thread> run(Prototype* proto, bool resultWanted, bool quiet, Held* result = nullptr);
 
     VMHandlers& handlers() { return m_handlers; }
-    // Called first when the machine goes away, for state of the libraries
-    // that holds its values.
-    void atTeardown(void (*forget)()) { m_teardown.push_back(forget); }
     // How long code may run without returning or suspending before it is
     // stopped as a probable endless loop (5 seconds in the game; tests and
     // fuzzing shorten it).
@@ -270,10 +281,15 @@ class MossyVM {
 
     // Calls the table's "_tostring" member (searched by name) as a method
     // and appends a string result to out.
-    enum ToStringResult { kNoToString = 0, kToStringDone = 1, kToStringFailed = -1 };
-    int callToString(Thread& thread, Table* table, std::string& out);
+    enum class ToStringResult : int { None = 0, Done = 1, Failed = -1 };
+    ToStringResult callToString(Thread& thread, Table* table, std::string& out);
+
+    // How long an error message may be.
+    static constexpr size_t kMessageLimit = 10000;
 
   private:
+    friend class Thread;
+    ScriptHost* m_host;
     Table* m_root;
     int m_errorCode = 0;
     String* m_lastError = nullptr;
@@ -285,7 +301,8 @@ class MossyVM {
     std::unordered_map<std::string, int32_t> m_nativeIndex;
     VMHandlers m_handlers;
     double m_watchdogSeconds = 5.0;
-    std::vector<void (*)()> m_teardown;
+    // The text of the error being reported (reportError formats into it).
+    char m_message[kMessageLimit] = {};
 };
 
 // Engine objects and script values.

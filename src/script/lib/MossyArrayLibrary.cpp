@@ -36,14 +36,14 @@ int32_t findElement(const Array* array, const Value& v)
 // Calls f with the arguments already pushed; the result, which the caller
 // must release, goes to out. A function that suspends the thread cannot be
 // resumed inside the native that called it, so that is a failure too.
-int callScript(Thread& thread, FunctionClosure* f, int argCount, const char* native, Value& out)
+int callScript(Thread& thread, FunctionClosure* f, int argCount, const char* native, Held& out)
 {
-    const int code = thread.callFunction(nullptr, f, argCount, true);
-    if (code == kCallReturned) {
+    const ThreadState code = thread.callFunction(nullptr, f, argCount, true);
+    if (code == ThreadState::Returned) {
         out = thread.pop();
         return 0;
     }
-    if (code == kThreadSuspended)
+    if (code == ThreadState::Suspended)
         return thread.reportError(kErrorGeneric, "A function called by %s suspended its thread.", native);
     return -1;
 }
@@ -250,15 +250,14 @@ int nativeArrayfilter(Thread& thread, int n)
         const Value element = *array->at(i);
         if (!thread.pushInt(i) || !thread.pushValue(element))
             return -1;
-        Value verdict;
+        Held verdict;
         if (callScript(thread, f, 2, "arrayfilter", verdict) < 0)
             return -1;
-        if (verdict.isNumber() && verdict.asInt() != 0) {
+        if (verdict->isNumber() && verdict->asInt() != 0) {
             // The element is read again: the call may have replaced it.
             if (Value* now = array->at(i))
                 kept->append(*now);
         }
-        release(verdict);
     }
     return 1;
 }
@@ -274,11 +273,10 @@ int nativeArrayapply(Thread& thread, int n)
     for (int32_t i = 0; i < array->count(); ++i) {
         if (!thread.pushValue(*array->at(i)))
             return -1;
-        Value result;
+        Held result;
         if (callScript(thread, f, 1, "arrayapply", result) < 0)
             return -1;
-        array->set(i, result);
-        release(result);
+        array->set(i, *result);
     }
     return pushArray(thread, array);
 }
@@ -341,12 +339,12 @@ int compareKeys(const Value& left, const Value& right)
 }
 
 // The key of element index: the element itself, or what the key function
-// makes of it (held; the caller releases it).
-int sortKey(Thread& thread, Array* array, int32_t index, FunctionClosure* f, Value& out)
+// makes of it.
+int sortKey(Thread& thread, Array* array, int32_t index, FunctionClosure* f, Held& out)
 {
     const Value* element = array->at(index);
     if (!f) {
-        out = element ? *element : Value();
+        out = Held(element ? *element : Value());
         return 0;
     }
     if (!thread.pushValue(element ? *element : Value()))
@@ -364,20 +362,11 @@ int sortArray(Thread& thread, Array* array, FunctionClosure* f, SortOrder order)
     while (n > 1) {
         int32_t last = 0;
         for (int32_t i = 1; i < n && i < array->count(); ++i) {
-            Value left;
-            Value right;
-            if (sortKey(thread, array, i - 1, f, left) < 0)
+            Held left;
+            Held right;
+            if (sortKey(thread, array, i - 1, f, left) < 0 || sortKey(thread, array, i, f, right) < 0)
                 return -1;
-            if (sortKey(thread, array, i, f, right) < 0) {
-                if (f)
-                    release(left);
-                return -1;
-            }
-            const bool exchange = compareKeys(left, right) == outOfOrder;
-            if (f) {
-                release(left);
-                release(right);
-            }
+            const bool exchange = compareKeys(*left, *right) == outOfOrder;
             if (exchange && i < array->count()) {
                 std::swap(array->data()[i - 1], array->data()[i]);
                 last = i;

@@ -29,10 +29,10 @@ bool printText(Thread& thread, const Value& v, std::string& out)
         return true;
     switch (v.kind) {
     case kTable: {
-        const int result = thread.vm()->callToString(thread, v.table, out);
-        if (result == MossyVM::kNoToString)
+        const MossyVM::ToStringResult result = thread.vm()->callToString(thread, v.table, out);
+        if (result == MossyVM::ToStringResult::None)
             out = "(table[" + std::to_string(v.table->count()) + "])";
-        return result != MossyVM::kToStringFailed || !thread.vm()->errorCode();
+        return result != MossyVM::ToStringResult::Failed || !thread.vm()->errorCode();
     }
     case kArray: out = "(array[" + std::to_string(v.array->count()) + "])"; return true;
     case kClosure: out = "(function)"; return true;

@@ -9,6 +9,7 @@
 #include "core/GGNumber.h"
 #include "core/GGString.h"
 #include "script/MossyVM.h"
+#include "script/host/ScriptHost.h"
 #include "script/lib/MossyStandardLibrary.h"
 
 #include <SDL.h>
@@ -77,7 +78,9 @@ int nativeAppendfile(Thread& thread, int n)
 
 int nativeGametime(Thread& thread, int n)
 {
-    return thread.pushFloat(static_cast<float>(gameTimeNow())) ? 1 : -1;
+    const ScriptHost* host = thread.vm()->host();
+    const double now = host && host->hooks().gameTime ? host->hooks().gameTime() : 0.0;
+    return thread.pushFloat(static_cast<float>(now)) ? 1 : -1;
 }
 
 int nativeMicrotime(Thread& thread, int n)
@@ -98,6 +101,14 @@ int nativeSystemtime(Thread& thread, int n)
 
 // A content name, or "sheet:frame" for a frame of a sprite sheet; with two
 // arguments the sheet must exist as content and hold the frame.
+// Whether "sheet:frame" names a sprite-sheet frame, as the host's hook
+// says; without a host or a hook none do.
+bool sheetFrameExists(Thread& thread, const char* name)
+{
+    const ScriptHost* host = thread.vm()->host();
+    return host && host->hooks().sheetFrame && host->hooks().sheetFrame(name);
+}
+
 int nativeAssetexists(Thread& thread, int n)
 {
     const String* name = thread.argStringObject(-n);
@@ -108,12 +119,12 @@ int nativeAssetexists(Thread& thread, int n)
         if (!frame || !contentExists(name->text()))
             return pushBool(thread, false);
         const std::string qualified = std::string(name->view()) + ":" + std::string(frame->view());
-        return pushBool(thread, sheetFrameExists(qualified.c_str()));
+        return pushBool(thread, sheetFrameExists(thread, qualified.c_str()));
     }
     if (name->view().find(':') == std::string_view::npos)
         return pushBool(thread, contentExists(name->text()));
     const GGString* whole = textObject(name->view());
-    return pushBool(thread, whole->splitAt(':')->count() == 2 && sheetFrameExists(name->text()));
+    return pushBool(thread, whole->splitAt(':')->count() == 2 && sheetFrameExists(thread, name->text()));
 }
 
 // The lines of a content file's text; null when it cannot be loaded.

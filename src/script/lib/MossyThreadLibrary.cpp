@@ -1,6 +1,8 @@
 // The thread library: starting, stopping, pausing and waiting script
 // threads, the console natives, the input state, watches and compiling text.
-// The host registers it right after the core library.
+// The host registers it right after the core library. The natives keep no
+// state of their own: records, watches, the input state and the trace
+// switch belong to the host of the calling thread's machine.
 #include "script/lib/MossyThreadLibrary.h"
 
 #include "core/GGDebugConsole.h"
@@ -8,8 +10,8 @@
 #include "core/GGPreprocessor.h"
 #include "core/GGRandom.h"
 #include "core/GGString.h"
-#include "script/MossyThreads.h"
 #include "script/MossyUsage.h"
+#include "script/host/ScriptHost.h"
 
 #include <array>
 #include <string>
@@ -18,19 +20,31 @@ namespace Mossy {
 
 namespace {
 
-bool gTracing = false;
-int gTraceCounter = 0;
-int gInputState = 0;
-std::array<Value, kWatchSlotCount> gWatchValues;
-
 constexpr const char* kInputStateUsage = "inputState(state) | state=inputState()  ??? wat";
 
 int pushed(bool ok) { return ok ? 1 : -1; }
 
+// The host of the calling thread's machine; a machine made without one has
+// no records to start, find or wait on.
+ScriptHost* hostOf(Thread& thread) { return thread.vm()->host(); }
+
+ThreadRecord* findRecord(Thread& thread, int id)
+{
+    ScriptHost* host = hostOf(thread);
+    return host ? host->scheduler().find(id) : nullptr;
+}
+
+ThreadRecord* currentRecord(Thread& thread)
+{
+    ScriptHost* host = hostOf(thread);
+    return host ? host->scheduler().current() : nullptr;
+}
+
 // The record of the calling thread, or the wait's failure.
 ThreadRecord* waitingRecord(Thread& thread, const char* native)
 {
-    ThreadRecord* record = findThreadRecord(&thread);
+    ScriptHost* host = hostOf(thread);
+    ThreadRecord* record = host ? host->scheduler().find(&thread) : nullptr;
     if (!record)
         thread.reportError(kErrorGeneric, "Calling %s() in function not started with startthread().", native);
     return record;
@@ -42,17 +56,21 @@ int startThreadNative(Thread& thread, int n, bool global)
     const int functionAt = withTable ? -n + 1 : -n;
     if (functionAt >= 0 || thread.argKind(functionAt) != kClosure)
         return thread.reportError(kErrorGeneric, "startthread(func,...) called with non-function.");
+    ScriptHost* host = hostOf(thread);
+    if (!host)
+        return thread.reportError(kErrorGeneric, "startthread() needs a script host to keep the thread.");
     Table* self = withTable ? thread.argTable(-n) : nullptr;
     const Value closure = thread.argValue(functionAt);
     // A function that ends without waiting leaves a finished record that
     // the next update removes; it does not run again.
-    const int id = runOnNewRecord(global, true, [&](ThreadRecord& record) {
-        record.ran = true;
-        int argCount = 0;
-        for (int i = functionAt + 1; i < 0; ++i, ++argCount)
-            record.thread->pushValue(thread.argValue(i));
-        return record.thread->callFunction(self, closure.closure, argCount, false);
-    });
+    const int id = host->scheduler().runOnNewRecord(
+        *thread.vm(), {.global = global, .pauseable = true}, [&](ThreadRecord& record) {
+            record.ran = true;
+            int argCount = 0;
+            for (int i = functionAt + 1; i < 0; ++i, ++argCount)
+                record.thread->pushValue(thread.argValue(i));
+            return record.thread->callFunction(self, closure.closure, argCount, false);
+        });
     if (thread.vm()->errorCode())
         return thread.vm()->errorCode();
     return pushed(thread.pushInt(id));
@@ -62,8 +80,9 @@ int nativeTrace(Thread& thread, int n)
 {
     int32_t state = 0;
     thread.argInt(-1, &state);
-    gTracing = state != 0;
-    consolePrint(kConsolePlain, gTracing ? "Tracing ON" : "Tracing OFF");
+    if (ScriptHost* host = hostOf(thread))
+        host->setTracing(state != 0);
+    consolePrint(kConsolePlain, state != 0 ? "Tracing ON" : "Tracing OFF");
     return 0;
 }
 
@@ -75,14 +94,16 @@ int nativeStopthread(Thread& thread, int n)
 {
     int32_t id = 0;
     thread.argInt(-1, &id);
-    if (id != 0)
-        stopThread(id);
+    if (id != 0) {
+        if (ScriptHost* host = hostOf(thread))
+            host->stopThread(id);
+    }
     return 0;
 }
 
 int nativeThreadid(Thread& thread, int n)
 {
-    ThreadRecord* record = currentThreadRecord();
+    ThreadRecord* record = currentRecord(thread);
     return pushed(thread.pushInt(record ? record->id : 0));
 }
 
@@ -100,13 +121,16 @@ int nativeThreadpause(Thread& thread, int n)
     int32_t state = 0;
     thread.argInt(-2, &id);
     thread.argInt(-1, &state);
-    ThreadRecord* current = currentThreadRecord();
+    ScriptHost* host = hostOf(thread);
+    if (!host)
+        return 0;
+    ThreadRecord* current = host->scheduler().current();
     if (id == -1) {
-        for (auto& record : threadList()) {
+        for (auto& record : host->scheduler().records()) {
             if (record->pauseable && record.get() != current)
                 changePause(*record, state != 0);
         }
-    } else if (ThreadRecord* record = findThreadRecord(id); record && !record->pauseable) {
+    } else if (ThreadRecord* record = host->scheduler().find(id); record && !record->pauseable) {
         changePause(*record, state != 0);
     }
     return 0;
@@ -116,9 +140,12 @@ int nativeThreadpauseglobal(Thread& thread, int n)
 {
     int32_t state = 0;
     thread.argInt(-1, &state);
-    ThreadRecord* current = currentThreadRecord();
+    ScriptHost* host = hostOf(thread);
+    if (!host)
+        return pushed(thread.pushInt(0));
+    ThreadRecord* current = host->scheduler().current();
     int changed = 0;
-    for (auto& record : threadList()) {
+    for (auto& record : host->scheduler().records()) {
         if (!record->global || !record->pauseable || record.get() == current)
             continue;
         if (state == 0 && record->pauseCount == 0)
@@ -135,7 +162,7 @@ int nativeThreadpauseable(Thread& thread, int n)
     int32_t state = 0;
     thread.argInt(-2, &id);
     thread.argInt(-1, &state);
-    if (ThreadRecord* record = findThreadRecord(id))
+    if (ThreadRecord* record = findRecord(thread, id))
         record->pauseable = state != 0;
     return 0;
 }
@@ -144,7 +171,7 @@ int nativeThreadrunning(Thread& thread, int n)
 {
     int32_t id = 0;
     thread.argInt(-1, &id);
-    return pushed(thread.pushInt(id != 0 && findThreadRecord(id) ? 1 : 0));
+    return pushed(thread.pushInt(id != 0 && findRecord(thread, id) ? 1 : 0));
 }
 
 // A wait: only a thread that has a record can wait; set fills in the wait
@@ -267,11 +294,15 @@ int nativeAddconsolebutton(Thread& thread, int n)
 
 int nativeInputState(Thread& thread, int n)
 {
+    ScriptHost* host = hostOf(thread);
     if (n == 0)
-        return pushed(thread.pushInt(gInputState));
+        return pushed(thread.pushInt(host ? host->inputState() : 0));
     if (!thread.argValue(-1).isNumber())
         return thread.reportError(kErrorGeneric, "%s", kInputStateUsage);
-    thread.argInt(-1, &gInputState);
+    int32_t state = 0;
+    thread.argInt(-1, &state);
+    if (host)
+        host->setInputState(state);
     return 0;
 }
 
@@ -296,7 +327,8 @@ int nativeWatchvar(Thread& thread, int n)
             return 0;
     }
     slots[static_cast<size_t>(slot)].used = true;
-    assign(gWatchValues[static_cast<size_t>(slot)], thread.argValue(-n));
+    if (ScriptHost* host = hostOf(thread))
+        host->setWatchedValue(slot, thread.argValue(-n));
     return 0;
 }
 
@@ -310,7 +342,10 @@ int nativeCompilestring(Thread& thread, int n)
     const char* source = preprocess(text, nullptr, 0, "exec");
     if (!source)
         return pushed(thread.pushNull());
-    const std::vector<uint8_t> bundle = compileScriptText(source, "exec", 1, false);
+    ScriptHost* host = hostOf(thread);
+    if (!host)
+        return pushed(thread.pushNull());
+    const std::vector<uint8_t> bundle = host->compileScriptText(source, "exec", 1, false);
     Prototype* root = bundle.empty() ? nullptr : vm->loadBundle(bundle);
     if (!root)
         return pushed(thread.pushNull());
@@ -318,40 +353,7 @@ int nativeCompilestring(Thread& thread, int n)
         Value::makeObject(kClosure, FunctionClosure::makeClosure(root, nullptr, vm->rootTable()))));
 }
 
-// Threads and watched values belong to the machine that is going away.
-void forgetMachineState()
-{
-    clearThreadList();
-    gWatchValues.fill(Value());
-}
-
-bool consoleExec(const char* text) { return execText(text, true, false, "exec", 1) != nullptr; }
-
-void toggleTraceCounter() { gTraceCounter = gTraceCounter ? 0 : 1; }
-
-bool toggleTracing()
-{
-    gTracing = !gTracing;
-    return gTracing;
-}
-
 } // namespace
-
-bool tracingOn() { return gTracing; }
-
-void traceLine(const char* file, int line)
-{
-    if (const std::string* text = cachedSourceLine(file, line))
-        consolePrint(kConsolePlain, "%s(%d) - %s", file, line, text->c_str());
-    else
-        consolePrint(kConsolePlain, "%s(%d)", file, line);
-}
-
-const Value& watchedValue(int slot)
-{
-    static const Value none{};
-    return slot >= 0 && slot < kWatchSlotCount ? gWatchValues[static_cast<size_t>(slot)] : none;
-}
 
 constexpr NativeEntry kThreadNatives[] = {
     {"trace", 1, 1, nativeTrace},
@@ -374,17 +376,6 @@ constexpr NativeEntry kThreadNatives[] = {
     {"compilestring", 1, 1, nativeCompilestring},
 };
 
-void registerThreadLibrary(MossyVM& vm)
-{
-    gWatchValues.fill(Value());
-    vm.atTeardown(forgetMachineState);
-    vm.registerNatives(kThreadNatives);
-
-    GGConsoleScriptHooks hooks;
-    hooks.execText = consoleExec;
-    hooks.toggleTraceCounter = toggleTraceCounter;
-    hooks.toggleTracing = toggleTracing;
-    setConsoleScriptHooks(hooks);
-}
+void registerThreadLibrary(MossyVM& vm) { vm.registerNatives(kThreadNatives); }
 
 } // namespace Mossy
