@@ -6,6 +6,7 @@
 #include "script/MossyFunctionProto.h"
 #include "script/MossyHeap.h"
 #include "script/MossyHeld.h"
+#include "script/lib/MossyHandleTable.h"
 
 #include <cstdarg>
 #include <cstdint>
@@ -272,6 +273,17 @@ class MossyVM {
     std::unique_ptr<Thread> run(Prototype* proto, bool resultWanted, bool quiet, Held* result = nullptr);
 
     VMHandlers& handlers() { return m_handlers; }
+    // Handles of engine-side objects this machine's scripts hold.
+    HandleTable& handles() { return m_handles; }
+    // The clock reading microtime counts from: its first call's.
+    uint64_t clockOrigin(uint64_t now)
+    {
+        if (!m_clockStarted) {
+            m_clockOrigin = now;
+            m_clockStarted = true;
+        }
+        return m_clockOrigin;
+    }
     // How long code may run without returning or suspending before it is
     // stopped as a probable endless loop (5 seconds in the game; tests and
     // fuzzing shorten it).
@@ -301,6 +313,9 @@ class MossyVM {
     std::unordered_map<std::string, int32_t> m_nativeIndex;
     VMHandlers m_handlers;
     double m_watchdogSeconds = 5.0;
+    HandleTable m_handles;
+    uint64_t m_clockOrigin = 0;
+    bool m_clockStarted = false;
     // The text of the error being reported (reportError formats into it).
     char m_message[kMessageLimit] = {};
 };

@@ -87,7 +87,7 @@ int nativeMicrotime(Thread& thread, int n)
 {
     // The first call's reading is the reference point, so that call answers 0.
     const uint64_t now = SDL_GetPerformanceCounter();
-    static const uint64_t start = now;
+    const uint64_t start = thread.vm()->clockOrigin(now);
     const uint64_t elapsed = now - start;
     const double seconds = static_cast<double>(elapsed) / static_cast<double>(SDL_GetPerformanceFrequency());
     return thread.pushFloat(static_cast<float>(seconds)) ? 1 : -1;
