@@ -1,6 +1,7 @@
 // The Mossy virtual machine: loaded prototypes, the root table, the native
-// registry and the script threads that execute instructions. One machine
-// per process; scheduling threads across frames is the host's business.
+// registry and the script threads that execute instructions. Scheduling
+// threads across frames is the business of the host that owns the machine
+// (script/host/ScriptHost.h).
 #pragma once
 
 #include "script/MossyFunctionProto.h"
