@@ -4,7 +4,6 @@
 
 #include "app/GGAppHooks.h"
 #include "app/GGAppScene.h"
-#include "app/GGEventManager.h"
 #include "app/GGLetterbox.h"
 #include "app/GGTiming.h"
 #include "core/GGAutoreleasePool.h"
@@ -13,6 +12,7 @@
 #include "core/GGRef.h"
 #include "core/GGString.h"
 #include "core/GGUserPrefs.h"
+#include "render/GGEventManager.h"
 
 namespace {
 
@@ -50,7 +50,6 @@ bool GGBaseApp::initialize()
 {
     pushPool();
     setEventManager(GGRef<GGEventManager>::adopt(GGEventManager::make()).get());
-    installEventManagerHooks();
     installScriptAssetHooks();
     return true;
 }
