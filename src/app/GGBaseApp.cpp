@@ -1,5 +1,5 @@
 // The base behaviour of the application's operations, the scene switch and
-// the process-wide application with the log hooks that reach it.
+// the process-wide application with the log and shell hooks that reach it.
 #include "app/GGBaseApp.h"
 
 #include "app/GGAppHooks.h"
@@ -10,6 +10,7 @@
 #include "core/GGDebugConsole.h"
 #include "core/GGLog.h"
 #include "core/GGRef.h"
+#include "core/GGShellHooks.h"
 #include "core/GGString.h"
 #include "core/GGUserPrefs.h"
 #include "render/GGEventManager.h"
@@ -25,6 +26,12 @@ GGLogHooks applicationLogHooks()
     hooks.warningRaised = [](const char* text) { return g_application->warningRaised(text); };
     hooks.fatalRaised = [](const char* text) { g_application->fatalRaised(text); };
     hooks.fatalError = [](const char* text) { g_application->fatalError(text); };
+    return hooks;
+}
+
+GGShellHooks applicationShellHooks()
+{
+    GGShellHooks hooks;
     hooks.setFullscreen = [](bool on) { g_application->setFullscreen(on); };
     hooks.haltAt = [](const char* file, int line) { g_application->haltAt(file, line); };
     hooks.clipboardText = [] { return g_application->clipboardText(); };
@@ -164,6 +171,7 @@ void setApplication(GGBaseApp* app)
 {
     g_application = app;
     setLogHooks(app ? applicationLogHooks() : GGLogHooks{});
+    setShellHooks(app ? applicationShellHooks() : GGShellHooks{});
 }
 
 namespace {
