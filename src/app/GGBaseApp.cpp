@@ -4,6 +4,7 @@
 
 #include "app/GGAppHooks.h"
 #include "app/GGAppScene.h"
+#include "app/GGAppState.h"
 #include "app/GGLetterbox.h"
 #include "app/GGTiming.h"
 #include "core/GGAutoreleasePool.h"
@@ -174,17 +175,11 @@ void setApplication(GGBaseApp* app)
     setShellHooks(app ? applicationShellHooks() : GGShellHooks{});
 }
 
-namespace {
+void setAppVersion(const GGAppVersion& version) { g_app.version = version; }
 
-GGAppVersion g_version;
-
-} // namespace
-
-void setAppVersion(const GGAppVersion& version) { g_version = version; }
-
-GGAppVersion appVersion() { return g_version; }
+GGAppVersion appVersion() { return g_app.version; }
 
 GGString* appVersionText()
 {
-    return stringWithFormat("%d.%d.%d", g_version.major, g_version.minor, g_version.build);
+    return stringWithFormat("%d.%d.%d", g_app.version.major, g_app.version.minor, g_app.version.build);
 }
