@@ -15,8 +15,13 @@
 
 namespace {
 
-GGRef<GGUserPrefs> g_userPrefs;
-GGRef<GGUserPrefs> g_privatePrefs;
+// The two process-wide stores, each made on first use.
+struct ProcessPrefs {
+    GGRef<GGUserPrefs> userStore;
+    GGRef<GGUserPrefs> privateStore;
+};
+
+ProcessPrefs g_prefs;
 
 } // namespace
 
@@ -177,24 +182,20 @@ bool writePrefsFile(const char* path, const GGDictionary* values, int scrambleMo
 
 GGUserPrefs* userPrefs()
 {
-    if (!g_userPrefs)
-        g_userPrefs =
+    if (!g_prefs.userStore)
+        g_prefs.userStore =
             GGRef<GGUserPrefs>::adopt(GGUserPrefs::make("Prefs.json", GGPrefsLocation::DataDirectory));
-    return g_userPrefs.get();
+    return g_prefs.userStore.get();
 }
 
 GGUserPrefs* privatePrefs()
 {
-    if (!g_privatePrefs) {
-        g_privatePrefs =
+    if (!g_prefs.privateStore) {
+        g_prefs.privateStore =
             GGRef<GGUserPrefs>::adopt(GGUserPrefs::make("Save.dat", GGPrefsLocation::DataDirectory));
-        g_privatePrefs->setScrambleMode(kScramblePrivate);
+        g_prefs.privateStore->setScrambleMode(kScramblePrivate);
     }
-    return g_privatePrefs.get();
+    return g_prefs.privateStore.get();
 }
 
-void discardPrefs()
-{
-    g_userPrefs = nullptr;
-    g_privatePrefs = nullptr;
-}
+void discardPrefs() { g_prefs = {}; }

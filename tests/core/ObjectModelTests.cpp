@@ -514,8 +514,7 @@ class ObjectTracker : public testing::Test {
     void SetUp() override { resetTotalGameTime(); }
     void TearDown() override
     {
-        setObjectTrackingSuspended(false);
-        setObjectTracking(false, true);
+        resetObjectTracker();
         resetTotalGameTime();
     }
 
@@ -601,6 +600,20 @@ TEST_F(ObjectTracker, SuspendedTrackingRecordsNothing)
     setObjectTrackingSuspended(false);
     GGString* later = stringWithText("after");
     EXPECT_TRUE(isTracked(later));
+}
+
+TEST_F(ObjectTracker, ResetTurnsItOffForgetsAndLiftsSuspension)
+{
+    setObjectTracking(true, true);
+    stringWithText("recorded");
+    setObjectTrackingSuspended(true);
+
+    resetObjectTracker();
+    EXPECT_FALSE(isObjectTrackingOn());
+    EXPECT_EQ(trackedObjectCount(), 0u);
+
+    setObjectTracking(true, false);
+    EXPECT_TRUE(isTracked(stringWithText("after the reset"))) << "no longer suspended";
 }
 
 TEST_F(ObjectTracker, TurningOffKeepsTheRecordUnlessCleared)
