@@ -261,11 +261,11 @@ void GGSDLApp::openControllers()
                 const char* name = SDL_GameControllerName(controller);
                 logMessage("Using controller: %s", name ? name : "");
                 SDL_GameControllerEventState(SDL_ENABLE);
-                m_controllerName = stringWithText(name ? name : "");
+                m_controllerName = GGRef<GGString>::retain(stringWithText(name ? name : ""));
                 break;
             }
             logWarning("Failed: %s", SDL_GetError());
-            m_controllerName = stringWithText("FAILED");
+            m_controllerName = GGRef<GGString>::retain(stringWithText("FAILED"));
             continue;
         }
         SDL_Joystick* joystick = SDL_JoystickOpen(index);
@@ -275,11 +275,11 @@ void GGSDLApp::openControllers()
             m_joystick = joystick;
             const char* name = SDL_JoystickName(joystick);
             logMessage("Using joystick: %s", name ? name : "");
-            m_controllerName = stringWithText(name ? name : "");
+            m_controllerName = GGRef<GGString>::retain(stringWithText(name ? name : ""));
             break;
         }
         SDL_JoystickClose(joystick);
     }
     if (!m_controllerName)
-        m_controllerName = stringWithText("NONE");
+        m_controllerName = GGRef<GGString>::retain(stringWithText("NONE"));
 }

@@ -108,7 +108,7 @@ Directory readDirectory(const char* name)
 {
     Directory directory;
     GGString* found = findFile(name, nullptr);
-    directory.path = found ? found : stringWithText(name);
+    directory.path = GGRef<GGString>::retain(found ? found : stringWithText(name));
     const GGData* header = loadDataFromFile(directory.path->text(), kScrambleNone, 0, kHeaderSize);
     if (!header)
         return directory;
@@ -118,7 +118,7 @@ Directory readDirectory(const char* name)
     if (!bytes)
         return directory;
     descrambleWholeBuffer({bytes->mutableBytes(), static_cast<size_t>(bytes->length())});
-    directory.tree = asDictionary(parseBinaryValue(bytes->span(), nullptr));
+    directory.tree = GGRef<GGDictionary>::retain(asDictionary(parseBinaryValue(bytes->span(), nullptr)));
     if (directory.tree)
         directory.status = kArchiveOk;
     return directory;
@@ -148,7 +148,7 @@ std::optional<std::vector<Entry>> directoryEntries(const Directory& directory, c
         const int64_t offset = file->getInt("offset", -1);
         const int64_t size = file->getInt("size", -1);
         usable = offset >= 0 && size >= 0 && static_cast<uintmax_t>(offset + size) <= fileSize;
-        entries.push_back({.name = fileName, .offset = offset, .size = size});
+        entries.push_back({.name = GGRef<GGString>::retain(fileName), .offset = offset, .size = size});
     }
     if (!usable) {
         logError("Can't load devira %s.", name);
@@ -207,7 +207,7 @@ int openArchive(const char* name, GGArchiveLogging logging, GGArchiveCaching cac
     if (directory.status != kArchiveOk)
         return directory.status;
     if (GGString* identifier = directory.tree->getString("guid", nullptr))
-        g_archives.identifier = identifier;
+        g_archives.identifier = GGRef<GGString>::retain(identifier);
     const std::optional<std::vector<Entry>> entries = directoryEntries(directory, name);
     if (!entries)
         return kArchiveUnusable;
@@ -219,7 +219,8 @@ int openArchive(const char* name, GGArchiveLogging logging, GGArchiveCaching cac
         } else {
             // Entries count as cached only when the copy was really read, so
             // a later archive's copy is never taken for this one's.
-            g_archives.archiveCopy = loadDataFromFile(directory.path->text(), kScrambleNone, 0, -1);
+            g_archives.archiveCopy =
+                GGRef<GGData>::retain(loadDataFromFile(directory.path->text(), kScrambleNone, 0, -1));
             cached = static_cast<bool>(g_archives.archiveCopy);
         }
     }

@@ -49,14 +49,15 @@ GGDictionary* GGUserPrefs::load()
         const GGString* directory = dataDirectory();
         if (!directory)
             return nullptr;
-        m_fullPath = stringWithFormat("%s/%@", directory->text(), m_fileName.get());
+        m_fullPath = GGRef<GGString>::retain(stringWithFormat("%s/%@", directory->text(), m_fileName.get()));
     }
     const char* path = m_fullPath->text();
     if (fileExists(path)) {
         GGPoolScope pool;
         // Only a dictionary can be a store; a file holding anything else is
         // treated like an unreadable one.
-        m_values = asDictionary(parseData(loadDataFromFile(path, m_scrambleMode, 0, -1), nullptr));
+        m_values = GGRef<GGDictionary>::retain(
+            asDictionary(parseData(loadDataFromFile(path, m_scrambleMode, 0, -1), nullptr)));
     }
     // A missing, unreadable or unscrambleable file starts an empty store that
     // is already dirty, so the next save replaces whatever is on disk.

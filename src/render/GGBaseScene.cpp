@@ -31,4 +31,4 @@ void GGBaseScene::dispatchPendingRequest()
 
 GGBaseScene* currentScene() { return g_currentScene.get(); }
 
-void setCurrentScene(GGBaseScene* scene) { g_currentScene = scene; }
+void setCurrentScene(GGBaseScene* scene) { g_currentScene = GGRef<GGBaseScene>::retain(scene); }

@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -353,18 +354,34 @@ TEST(GGRef, CopyRetainsAndDestructionReleases)
     EXPECT_EQ(counts.destroyed, 1);
 }
 
-TEST(GGRef, ConstructionFromRawPointerRetains)
+// A fresh +1 object is adopted, a borrowed (autoreleased) one retained; the
+// count after each shows which handle owns what, and the wrong pairing would
+// leave the count one off: a leak or an early free.
+TEST(GGRef, AdoptTakesTheCreationReferenceRetainAddsOne)
 {
     HookCounts counts;
-    auto* obj = autorelease(new CountingObject(counts));
+    auto* fresh = new CountingObject(counts);
+    auto* borrowed = autorelease(new CountingObject(counts));
     {
-        GGRef<CountingObject> keep(obj);
-        EXPECT_EQ(obj->refCount(), 2);
+        auto adopted = GGRef<CountingObject>::adopt(fresh);
+        EXPECT_EQ(fresh->refCount(), 1) << "adopt keeps the creation reference as the handle's";
+        auto retained = GGRef<CountingObject>::retain(borrowed);
+        EXPECT_EQ(borrowed->refCount(), 2) << "retain adds the handle's own reference";
+        GGRef<CountingObject> constructed(borrowed);
+        EXPECT_EQ(borrowed->refCount(), 3) << "the explicit constructor retains too";
+
         drainPool();
-        EXPECT_EQ(counts.destroyed, 0) << "the handle keeps an autoreleased object past the drain";
+        EXPECT_EQ(borrowed->refCount(), 2);
+        EXPECT_EQ(counts.destroyed, 0) << "the handles keep the autoreleased object past the drain";
     }
-    EXPECT_EQ(counts.destroyed, 1);
+    EXPECT_EQ(counts.destroyed, 2);
 }
+
+// A raw pointer turns into a handle only through adopt, retain or the
+// explicit constructor; an implicit conversion would hide the choice.
+static_assert(!std::is_convertible_v<GGObject*, GGRef<GGObject>>);
+static_assert(!std::is_assignable_v<GGRef<GGObject>&, GGObject*>);
+static_assert(std::is_assignable_v<GGRef<GGObject>&, std::nullptr_t>);
 
 TEST(GGRef, SelfAssignmentKeepsTheOnlyReferenceAlive)
 {
@@ -372,7 +389,7 @@ TEST(GGRef, SelfAssignmentKeepsTheOnlyReferenceAlive)
     auto owner = GGRef<CountingObject>::adopt(new CountingObject(counts));
     const GGRef<CountingObject>& alias = owner;
     owner = alias;
-    owner = owner.get();
+    owner = GGRef<CountingObject>::retain(owner.get());
     EXPECT_EQ(counts.destroyed, 0);
     EXPECT_EQ(owner->refCount(), 1);
 }
