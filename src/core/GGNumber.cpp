@@ -3,6 +3,7 @@
 // and data files cost no allocation.
 #include "core/GGNumber.h"
 
+#include "core/GGNumberConvert.h"
 #include "core/GGString.h"
 
 #include <array>

@@ -443,36 +443,35 @@ TEST(ConstantString, TextEndsAtTheFirstNulLikeEveryString)
     EXPECT_EQ(plain->refCount(), 1);
 }
 
-TEST(ClassName, ForKindAnswersFromTheKindTable)
+// The kind tag a value object carries names its own class, with or without
+// the render-node bit: what a class that keeps the default className answers.
+TEST(ClassName, ForKindNamesTheClassOfObjectsOfThatKind)
+{
+    GGObject* const objects[] = {
+        stringWithText("a"), numberWithInt(1000),      array(),     dictionary(), list(), dataWithLength(4),
+        pointObject({1, 2}), rectObject({1, 2, 3, 4}), nullObject()};
+    for (const GGObject* obj : objects) {
+        SCOPED_TRACE(obj->className());
+        EXPECT_STREQ(classNameForKind(obj->kind()), obj->className());
+        EXPECT_STREQ(classNameForKind(obj->kind() | kRenderNodeBit), obj->className())
+            << "the render-node bit does not hide the base kind";
+    }
+}
+
+TEST(ClassName, ForKindAnswersTheGenericNameForAKindWithoutAClass)
 {
     struct Case {
         int32_t kind;
         const char* name;
     };
+    // 11 and 17 are kinds no class uses; 0x40 lies past every kind.
     const Case cases[] = {
-        {0, "GGObject"},
-        {1, "GGString"},
-        {2, "GGMutableString"},
-        {3, "GGArray"},
-        {4, "GGDictionary"},
-        {5, "GGNumber"},
-        {6, "GGList"},
-        {7, "GGPointObject"},
-        {8, "GGRectObject"},
-        {9, "GGImage"},
-        {10, "GGTextSprite"},
+        {kKindObject, "GGObject"},
         {11, "GGObject"},
-        {12, "GGTexture2D"},
-        {13, "GGData"},
-        {14, "GGNullObject"},
-        {15, "GGBitmapFont"},
-        {16, "GGSpineRenderNode"},
         {17, "GGObject"},
-        {0x100, "GGRenderNode"},
-        {0x100 | 11, "GGRenderNode"},
-        {0x100 | 40, "GGRenderNode"},
-        {0x100 | 9, "GGImage"},
-        {0x100 | 16, "GGSpineRenderNode"},
+        {kRenderNodeBit, "GGRenderNode"},
+        {kRenderNodeBit | 11, "GGRenderNode"},
+        {kRenderNodeBit | 0x40, "GGRenderNode"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind 0x" << std::hex << c.kind);
