@@ -454,7 +454,7 @@ bool prepareInputs(Inputs& inputs)
                      lastParseError() ? lastParseError()->text() : "wrong entry count");
         return false;
     }
-    inputs.binary = binaryForDictionary(tree);
+    inputs.binary = GGRef<GGData>::retain(binaryForDictionary(tree));
     if (!inputs.binary) {
         std::fprintf(stderr, "value_format: the binary writer refused the tree\n");
         return false;

@@ -117,11 +117,6 @@ class GGBaseApp {
     virtual void sticksMoved(GGPoint left, GGPoint right);
     virtual void controllerButton(int button, bool pressed);
     virtual void haltAt(const char* file, int line) {}
-    virtual bool isDebuggerStopped() { return false; }
-    virtual bool isHalted() { return false; }
-    virtual void setDebuggerStopped(bool stopped) {}
-    virtual void setInputState(int state) {}
-    virtual int inputState() { return 0; }
 
     // Stops and releases the current scene (draining the pool, so what it
     // autoreleased goes with it), then makes the scene current and starts it.

@@ -5,6 +5,7 @@
 #include "app/GGLetterbox.h"
 #include "app/GGSDLAppOverlay.h"
 #include "app/GGSettingsPrefs.h"
+#include "core/GGDebugConsole.h"
 #include "core/GGLog.h"
 #include "render/GGGraphicsContext.h"
 
@@ -45,8 +46,6 @@ constexpr PolledKey kPolledKeys[] = {
 
 // Text keys pass to textInput as themselves while text input is active.
 constexpr SDL_Keycode kTextKeys[] = {SDLK_RETURN, SDLK_ESCAPE, SDLK_RIGHT, SDLK_LEFT, SDLK_DOWN, SDLK_UP};
-// What the paste request sends: "v" with this modifier word.
-constexpr int kPasteModifiers = 0x300;
 constexpr int kDeleteTextKey = 127;
 
 int touchFlag(uint32_t mouseId) { return mouseId == SDL_TOUCH_MOUSEID ? kButtonTouch : 0; }
@@ -173,7 +172,7 @@ void GGSDLApp::dispatchTextKey(int key, int modifiers)
     // The paste request: the left system key as on the game's first
     // platform, and the left Ctrl that Linux desktops use for pasting.
     if (key == SDLK_v && (modifiers & (KMOD_LGUI | KMOD_LCTRL)))
-        textInput('v', kPasteModifiers);
+        textInput('v', kConsolePasteModifiers);
 }
 
 void GGSDLApp::dispatchMouseButton(const SDL_Event& event, bool down)
@@ -261,11 +260,11 @@ void GGSDLApp::openControllers()
                 const char* name = SDL_GameControllerName(controller);
                 logMessage("Using controller: %s", name ? name : "");
                 SDL_GameControllerEventState(SDL_ENABLE);
-                m_controllerName = stringWithText(name ? name : "");
+                m_controllerName = GGRef<GGString>::retain(stringWithText(name ? name : ""));
                 break;
             }
             logWarning("Failed: %s", SDL_GetError());
-            m_controllerName = stringWithText("FAILED");
+            m_controllerName = GGRef<GGString>::retain(stringWithText("FAILED"));
             continue;
         }
         SDL_Joystick* joystick = SDL_JoystickOpen(index);
@@ -275,11 +274,11 @@ void GGSDLApp::openControllers()
             m_joystick = joystick;
             const char* name = SDL_JoystickName(joystick);
             logMessage("Using joystick: %s", name ? name : "");
-            m_controllerName = stringWithText(name ? name : "");
+            m_controllerName = GGRef<GGString>::retain(stringWithText(name ? name : ""));
             break;
         }
         SDL_JoystickClose(joystick);
     }
     if (!m_controllerName)
-        m_controllerName = stringWithText("NONE");
+        m_controllerName = GGRef<GGString>::retain(stringWithText("NONE"));
 }

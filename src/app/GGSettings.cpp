@@ -102,7 +102,7 @@ class Reader {
     }
     void operator()(const TextField& read) const
     {
-        m_settings.*read.field = m_prefs.getStringObject(m_key, nullptr);
+        m_settings.*read.field = GGRef<GGString>::retain(m_prefs.getStringObject(m_key, nullptr));
     }
 
   private:

@@ -90,11 +90,11 @@ GGContentPreferences contentPreferences(const Settings& settings)
     GGUserPrefs& prefs = *userPrefs();
     GGContentPreferences content;
     content.packfileLogLevel = prefs.getInt("packfileLogLevel", 0);
-    content.packFiles = prefs.getStringObject("packFiles", nullptr);
+    content.packFiles = GGRef<GGString>::retain(prefs.getStringObject("packFiles", nullptr));
     if (!content.packFiles) {
-        content.packFiles = constantString(kDefaultPackFiles);
+        content.packFiles = GGRef<GGString>::retain(constantString(kDefaultPackFiles));
         if (settings.debugLevel != 0)
-            content.gameDevPath = prefs.getStringObject("gameDevPath", nullptr);
+            content.gameDevPath = GGRef<GGString>::retain(prefs.getStringObject("gameDevPath", nullptr));
     }
     return content;
 }

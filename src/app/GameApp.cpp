@@ -107,11 +107,14 @@ void GameApp::readInstallIdentity()
         store->setString("seed", seed->text());
         store->save(GGPrefsSave::IfChanged);
     }
-    m_installIdentifier = seed;
+    m_installIdentifier = GGRef<GGString>::retain(seed);
     logTrace("guid: %@", seed);
 }
 
-void GameApp::setGameDirectory(const char* path) { m_gameDirectory = path ? stringWithText(path) : nullptr; }
+void GameApp::setGameDirectory(const char* path)
+{
+    m_gameDirectory = GGRef<GGString>::retain(path ? stringWithText(path) : nullptr);
+}
 
 bool GameApp::startGame(GGDictionary* arguments)
 {

@@ -55,12 +55,19 @@ class DEViraedFile final : public GGObject {
     bool m_cached;
 };
 
-GGRef<GGDictionary> g_registry;
-int g_archiveCount = 0;
-GGRef<GGString> g_archiveIdentifier;
-GGRef<GGData> g_archiveCopy;
-GGRef<GGString> g_language;
-float g_displayScale = 1;
+// Everything the content loader remembers between calls. Opened archives
+// only add to it; resetArchives puts it back as a fresh process has it.
+struct ArchiveState {
+    GGRef<GGDictionary> registry;
+    int archiveCount = 0;
+    GGRef<GGString> identifier;
+    // The one archive read whole into memory, when one asked for it.
+    GGRef<GGData> archiveCopy;
+    GGRef<GGString> language;
+    float displayScale = 1;
+};
+
+ArchiveState g_archives;
 
 constexpr size_t kHeaderSize = 8;
 
@@ -85,9 +92,9 @@ const DEViraedFile* registeredEntry(std::string_view name)
 {
     std::array<char, kMaxPackedNameLength + 1> buffer;
     const std::optional<std::string_view> key = registryKey(name, buffer);
-    if (!g_registry || !key)
+    if (!g_archives.registry || !key)
         return nullptr;
-    return static_cast<const DEViraedFile*>(g_registry->objectFor(*key));
+    return static_cast<const DEViraedFile*>(g_archives.registry->objectFor(*key));
 }
 
 struct Directory {
@@ -101,7 +108,7 @@ Directory readDirectory(const char* name)
 {
     Directory directory;
     GGString* found = findFile(name, nullptr);
-    directory.path = found ? found : stringWithText(name);
+    directory.path = GGRef<GGString>::retain(found ? found : stringWithText(name));
     const GGData* header = loadDataFromFile(directory.path->text(), kScrambleNone, 0, kHeaderSize);
     if (!header)
         return directory;
@@ -111,7 +118,7 @@ Directory readDirectory(const char* name)
     if (!bytes)
         return directory;
     descrambleWholeBuffer({bytes->mutableBytes(), static_cast<size_t>(bytes->length())});
-    directory.tree = asDictionary(parseBinaryValue(bytes->span(), nullptr));
+    directory.tree = GGRef<GGDictionary>::retain(asDictionary(parseBinaryValue(bytes->span(), nullptr)));
     if (directory.tree)
         directory.status = kArchiveOk;
     return directory;
@@ -141,7 +148,7 @@ std::optional<std::vector<Entry>> directoryEntries(const Directory& directory, c
         const int64_t offset = file->getInt("offset", -1);
         const int64_t size = file->getInt("size", -1);
         usable = offset >= 0 && size >= 0 && static_cast<uintmax_t>(offset + size) <= fileSize;
-        entries.push_back({.name = fileName, .offset = offset, .size = size});
+        entries.push_back({.name = GGRef<GGString>::retain(fileName), .offset = offset, .size = size});
     }
     if (!usable) {
         logError("Can't load devira %s.", name);
@@ -158,10 +165,10 @@ GGData* loadPackedFile(const char* name)
         return nullptr;
     }
     GGData* data = nullptr;
-    if (entry->isCached() && g_archiveCopy) {
-        if (entry->offset() + entry->size() <= g_archiveCopy->length())
-            data =
-                dataWithBytes(g_archiveCopy->bytes() + entry->offset(), static_cast<size_t>(entry->size()));
+    if (entry->isCached() && g_archives.archiveCopy) {
+        if (entry->offset() + entry->size() <= g_archives.archiveCopy->length())
+            data = dataWithBytes(g_archives.archiveCopy->bytes() + entry->offset(),
+                                 static_cast<size_t>(entry->size()));
     } else {
         data = loadDataFromFile(entry->archivePath()->text(), kScrambleNone, entry->offset(), entry->size());
     }
@@ -200,24 +207,25 @@ int openArchive(const char* name, GGArchiveLogging logging, GGArchiveCaching cac
     if (directory.status != kArchiveOk)
         return directory.status;
     if (GGString* identifier = directory.tree->getString("guid", nullptr))
-        g_archiveIdentifier = identifier;
+        g_archives.identifier = GGRef<GGString>::retain(identifier);
     const std::optional<std::vector<Entry>> entries = directoryEntries(directory, name);
     if (!entries)
         return kArchiveUnusable;
-    const int number = ++g_archiveCount;
+    const int number = ++g_archives.archiveCount;
     bool cached = false;
     if (caching == GGArchiveCaching::InMemory) {
-        if (g_archiveCopy) {
+        if (g_archives.archiveCopy) {
             logWarning("Trying to cache multi packfiles.");
         } else {
             // Entries count as cached only when the copy was really read, so
             // a later archive's copy is never taken for this one's.
-            g_archiveCopy = loadDataFromFile(directory.path->text(), kScrambleNone, 0, -1);
-            cached = static_cast<bool>(g_archiveCopy);
+            g_archives.archiveCopy =
+                GGRef<GGData>::retain(loadDataFromFile(directory.path->text(), kScrambleNone, 0, -1));
+            cached = static_cast<bool>(g_archives.archiveCopy);
         }
     }
-    if (!g_registry)
-        g_registry = GGRef<GGDictionary>::adopt(GGDictionary::make());
+    if (!g_archives.registry)
+        g_archives.registry = GGRef<GGDictionary>::adopt(GGDictionary::make());
     std::array<char, kMaxPackedNameLength + 1> buffer;
     for (const Entry& entry : *entries) {
         const std::optional<std::string_view> key = registryKey(entry.name->view(), buffer);
@@ -225,18 +233,19 @@ int openArchive(const char* name, GGArchiveLogging logging, GGArchiveCaching cac
             continue;
         if (logging == GGArchiveLogging::Trace) {
             const std::string text(*key);
-            logTrace(g_registry->objectFor(*key) ? "Updating packed file %s" : "Adding packed file %s",
+            logTrace(g_archives.registry->objectFor(*key) ? "Updating packed file %s"
+                                                          : "Adding packed file %s",
                      text.c_str());
         }
-        g_registry->setObjectOwned(
+        g_archives.registry->setObjectOwned(
             *key, DEViraedFile::make(directory.path.get(), entry.offset, entry.size, number, cached));
     }
     return kArchiveOk;
 }
 
-bool usingArchives() { return g_archiveCount > 0; }
+bool usingArchives() { return g_archives.archiveCount > 0; }
 
-GGString* archiveIdentifier() { return g_archiveIdentifier.get(); }
+GGString* archiveIdentifier() { return g_archives.identifier.get(); }
 
 std::optional<GGPackedEntry> packedEntry(std::string_view name)
 {
@@ -276,8 +285,9 @@ GGData* loadFile(const char* name, GGLanguageLookup lookup)
 {
     if (!name)
         return nullptr;
-    if (lookup == GGLanguageLookup::Variant && g_language && std::strstr(name, "_en.")) {
-        const std::string variant = replacingAll(name, "_en.", "_" + std::string(g_language->view()) + ".");
+    if (lookup == GGLanguageLookup::Variant && g_archives.language && std::strstr(name, "_en.")) {
+        const std::string variant =
+            replacingAll(name, "_en.", "_" + std::string(g_archives.language->view()) + ".");
         if (usingArchives())
             return loadFile(contentExists(variant.c_str()) ? variant.c_str() : name,
                             GGLanguageLookup::AsNamed);
@@ -335,7 +345,7 @@ GGScaledVariant resolveScaledVariant(const char* name, const char* extension)
     constexpr float kAlways = std::numeric_limits<float>::lowest();
     constexpr Variant kVariants[] = {{2, "@4x", 4}, {1, "@2x", 2}, {kAlways, "@1x", 1}, {kAlways, "", 1}};
     for (const Variant& variant : kVariants) {
-        if (g_displayScale <= variant.aboveDisplayScale)
+        if (g_archives.displayScale <= variant.aboveDisplayScale)
             continue;
         GGString* scaled = insertingBeforeExtension(candidate->view(), variant.suffix);
         if (contentExists(scaled->text()))
@@ -346,21 +356,13 @@ GGScaledVariant resolveScaledVariant(const char* name, const char* extension)
 
 void setCurrentLanguage(const char* code)
 {
-    g_language = code && *code ? GGRef<GGString>::adopt(GGString::make(code)) : nullptr;
+    g_archives.language = code && *code ? GGRef<GGString>::adopt(GGString::make(code)) : nullptr;
 }
 
-GGString* currentLanguage() { return g_language.get(); }
+GGString* currentLanguage() { return g_archives.language.get(); }
 
-void setDisplayScale(float scale) { g_displayScale = scale; }
+void setDisplayScale(float scale) { g_archives.displayScale = scale; }
 
-float displayScale() { return g_displayScale; }
+float displayScale() { return g_archives.displayScale; }
 
-void resetArchives()
-{
-    g_registry = nullptr;
-    g_archiveCount = 0;
-    g_archiveIdentifier = nullptr;
-    g_archiveCopy = nullptr;
-    g_language = nullptr;
-    g_displayScale = 1;
-}
+void resetArchives() { g_archives = {}; }

@@ -253,10 +253,10 @@ class BinaryReader {
             return nullptr;
         }
         switch (marker) {
-        case kNull: return nullObject();
+        case kNull: return GGRef<GGObject>::retain(nullObject());
         case kDictionary: return readDictionary(depth);
         case kArray: return readArray(depth);
-        case kString: return textFor(next32());
+        case kString: return GGRef<GGObject>::retain(textFor(next32()));
         case kInteger:
         case kFloat: return readNumber(marker, next32());
         case kPoint:
@@ -313,7 +313,7 @@ class BinaryReader {
             if (!value)
                 return nullptr;
             if (keyIndex < m_table.size())
-                entries.push_back({m_table[keyIndex], std::move(value)});
+                entries.push_back({GGRef<GGString>::retain(m_table[keyIndex]), std::move(value)});
         }
         if (nextByte() != kDictionary) {
             fail("Illegal dict end marker");

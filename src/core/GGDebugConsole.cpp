@@ -109,7 +109,7 @@ void setConsoleScriptHooks(const GGConsoleScriptHooks& hooks) { g_scriptHooks = 
 void setConsoleScreenHeight(int height) { g_screenHeight = height; }
 
 GGDebugConsole* debugConsole() { return g_console.get(); }
-void setDebugConsole(GGDebugConsole* console) { g_console = console; }
+void setDebugConsole(GGDebugConsole* console) { g_console = GGRef<GGDebugConsole>::retain(console); }
 
 std::span<GGWatchSlot, kWatchSlotCount> watchSlots() { return g_watchSlots; }
 
@@ -148,8 +148,8 @@ int GGDebugConsole::setFont(const char* fontName, int size)
     GGConsoleFont* font = g_fontHooks.loadFont && size > 0 ? g_fontHooks.loadFont(fontName, size) : nullptr;
     if (!font)
         return -1;
-    m_font = font;
-    m_inputSprite = font->makeTextSprite(nullptr, kInputColour);
+    m_font = GGRef<GGConsoleFont>::retain(font);
+    m_inputSprite = GGRef<GGConsoleTextSprite>::retain(font->makeTextSprite(nullptr, kInputColour));
     m_fontSize = size;
     m_historyPosition = -1;
     m_ready = true;
@@ -342,7 +342,7 @@ void GGDebugConsole::rerunCommand(GGArray* captures)
     const int32_t count = m_history->count();
     GGRef<GGString> target;
     if (number >= 1 && number <= count)
-        target = static_cast<GGString*>(m_history->objectAt(number - 1));
+        target = GGRef<GGString>::retain(static_cast<GGString*>(m_history->objectAt(number - 1)));
     if (target && matchCommand(CommandPattern::Rerun, target.get()))
         target = nullptr;
     m_history->removeAt(count - 1);
@@ -375,8 +375,8 @@ int GGDebugConsole::addButton(int colour, GGString* firstText, GGString* secondT
         button.colour = {static_cast<float>((colour >> 16) & 0xFF) / 255,
                          static_cast<float>((colour >> 8) & 0xFF) / 255,
                          static_cast<float>(colour & 0xFF) / 255, 1};
-        button.firstText = firstText;
-        button.secondText = secondText;
+        button.firstText = GGRef<GGString>::retain(firstText);
+        button.secondText = GGRef<GGString>::retain(secondText);
         return static_cast<int>(slot) + 1;
     }
     return 0;

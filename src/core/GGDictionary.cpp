@@ -70,7 +70,7 @@ void GGDictionary::store(GGString* key, GGRef<GGObject>&& value)
 {
     // Keys usually arrive in order; appending then needs no search.
     if (m_entries.empty() || compareKeys(m_entries.back().key->view(), key->view()) < 0) {
-        m_entries.push_back(Entry{key, std::move(value)});
+        m_entries.push_back(Entry{GGRef<GGString>::retain(key), std::move(value)});
         return;
     }
     const auto [index, found] = search(key->view());
@@ -78,11 +78,12 @@ void GGDictionary::store(GGString* key, GGRef<GGObject>&& value)
         // Swap the new pair in first; the old key and value die with `old`
         // after the entry already holds the new ones, so a value set again
         // on its own key stays alive.
-        Entry old{key, std::move(value)};
+        Entry old{GGRef<GGString>::retain(key), std::move(value)};
         std::swap(old, m_entries[index]);
         return;
     }
-    m_entries.insert(m_entries.begin() + static_cast<std::ptrdiff_t>(index), Entry{key, std::move(value)});
+    m_entries.insert(m_entries.begin() + static_cast<std::ptrdiff_t>(index),
+                     Entry{GGRef<GGString>::retain(key), std::move(value)});
 }
 
 void GGDictionary::setObject(GGString* key, GGObject* value)

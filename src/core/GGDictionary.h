@@ -53,7 +53,7 @@ class GGDictionary final : public GGObject {
     void adoptEntries(std::vector<Entry>&& entries);
 
     GGDictionary* defines() const { return m_defines.get(); }
-    void setDefines(GGDictionary* defines) { m_defines = defines; }
+    void setDefines(GGDictionary* defines) { m_defines = GGRef<GGDictionary>::retain(defines); }
 
     const std::vector<Entry>& entries() const { return m_entries; }
     auto begin() const { return m_entries.begin(); }

@@ -11,8 +11,9 @@ namespace {
 
 constexpr uint32_t kDelta = 0x9E3779B9u;
 
-uint32_t g_counter = 0;
-bool g_counterStarted = false;
+// The counter every envelope carries, so two saves of the same text differ.
+// It starts from the clock at the first save of the process.
+std::optional<uint32_t> g_saveCounter;
 
 const std::array<uint32_t, 4>& keyFor(int mode)
 {
@@ -113,11 +114,9 @@ std::vector<uint8_t> wrapEnvelope(std::span<const uint8_t> text, int mode)
     std::vector<uint8_t> block(text.begin(), text.end());
     block.reserve(text.size() + 9 + pad);
     put32(block, checksum(text));
-    if (!g_counterStarted) {
-        g_counter = static_cast<uint32_t>(std::time(nullptr));
-        g_counterStarted = true;
-    }
-    put32(block, ++g_counter);
+    if (!g_saveCounter)
+        g_saveCounter = static_cast<uint32_t>(std::time(nullptr));
+    put32(block, ++*g_saveCounter);
     block.insert(block.end(), pad + 1, static_cast<uint8_t>(pad));
     std::vector<uint32_t> words = toWords(block);
     xxteaEncrypt(words, keyFor(mode));

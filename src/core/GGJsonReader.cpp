@@ -102,7 +102,7 @@ class NumberCache {
     GGRef<GGObject> integer(int32_t value)
     {
         if (value >= -kCachedNumberLimit && value <= kCachedNumberLimit)
-            return sharedIntNumber(value);
+            return GGRef<GGObject>::retain(sharedIntNumber(value));
         return lookup(static_cast<uint32_t>(value), GGNumber::Type::Integer,
                       [value] { return GGNumber::makeInt(value); });
     }
@@ -209,7 +209,7 @@ class Reader {
                 return nullptr;
             }
             m_tokens.skipPunctuation(',');
-            m_entryStack.push_back({key, std::move(value)});
+            m_entryStack.push_back({GGRef<GGString>::retain(key), std::move(value)});
         }
         --m_depth;
         // Nested objects push above this one's entries on the shared stack,
@@ -274,26 +274,26 @@ class Reader {
         if (m_defines) {
             GGObject* value = m_defines->objectFor(token.text);
             if (GGNumber* number = asNumber(value))
-                defined = number->stringValue();
+                defined = GGRef<GGString>::retain(number->stringValue());
             else if (GGString* string = asString(value))
-                defined = string;
+                defined = GGRef<GGString>::retain(string);
             if (defined)
                 token.text = defined->view();
         }
         if (token.type == GGTokenType::Word) {
             if (token.text == "YES")
-                return sharedIntNumber(1);
+                return GGRef<GGObject>::retain(sharedIntNumber(1));
             if (token.text == "NO")
-                return sharedIntNumber(0);
+                return GGRef<GGObject>::retain(sharedIntNumber(0));
             if (token.text == "NULL")
-                return nullObject();
+                return GGRef<GGObject>::retain(nullObject());
             switch (numberShape(token.text)) {
             case NumberShape::Integer: return m_numbers.integer(parseInteger(token.text));
             case NumberShape::Float: return m_numbers.real(parseFloat(token.text));
             case NumberShape::None: break;
             }
         }
-        return constantString(token.text);
+        return GGRef<GGObject>::retain(constantString(token.text));
     }
 
     // After "(": a point "(x, y)" or, when another "(" follows, a rectangle

@@ -17,7 +17,8 @@ GGListNode* GGList::append(GGObject* obj)
 {
     if (!obj)
         return nullptr;
-    GGListNode* node = new GGListNode{.element = obj, .next = nullptr, .previous = m_last};
+    GGListNode* node =
+        new GGListNode{.element = GGRef<GGObject>::retain(obj), .next = nullptr, .previous = m_last};
     if (m_last)
         m_last->next = node;
     else
@@ -33,7 +34,8 @@ GGListNode* GGList::insertBefore(GGListNode* before, GGObject* obj)
         return append(obj);
     if (!obj)
         return nullptr;
-    GGListNode* node = new GGListNode{.element = obj, .next = before, .previous = before->previous};
+    GGListNode* node =
+        new GGListNode{.element = GGRef<GGObject>::retain(obj), .next = before, .previous = before->previous};
     if (before->previous)
         before->previous->next = node;
     else

@@ -3,6 +3,7 @@
 // and data files cost no allocation.
 #include "core/GGNumber.h"
 
+#include "core/GGNumberConvert.h"
 #include "core/GGString.h"
 
 #include <array>
@@ -11,18 +12,25 @@ namespace {
 
 constexpr size_t kCacheSize = 2 * kCachedNumberLimit + 1;
 
-std::array<GGNumber*, kCacheSize> g_intCache{};
-std::array<GGNumber*, kCacheSize> g_floatCache{};
+// The immortal shared values. Constant-initialised and filled on first use,
+// so a static initialiser elsewhere that asks for one early still gets the
+// object everyone else will see.
+struct SharedValues {
+    std::array<GGNumber*, kCacheSize> ints{};
+    std::array<GGNumber*, kCacheSize> floats{};
+    GGNullObject* null = nullptr;
+};
+
+constinit SharedValues g_sharedValues;
 
 size_t cacheSlot(int32_t value) { return static_cast<size_t>(value + kCachedNumberLimit); }
 
 bool inCacheRange(int32_t value) { return value >= -kCachedNumberLimit && value <= kCachedNumberLimit; }
 
-GGNullObject* g_nullObject = nullptr;
-
-// The constants the Part calls shared exist before main runs.
-struct SharedConstants {
-    SharedConstants()
+// The most used constants already exist when main starts, so their first
+// use never allocates.
+struct SharedValuesMadeEarly {
+    SharedValuesMadeEarly()
     {
         for (int32_t value : {0, 1, -1}) {
             sharedIntNumber(value);
@@ -30,7 +38,7 @@ struct SharedConstants {
         }
         nullObject();
     }
-} g_sharedConstants;
+} g_sharedValuesMadeEarly;
 
 } // namespace
 
@@ -42,7 +50,7 @@ GGNumber* sharedIntNumber(int32_t value)
 {
     if (!inCacheRange(value))
         return nullptr;
-    GGNumber*& slot = g_intCache[cacheSlot(value)];
+    GGNumber*& slot = g_sharedValues.ints[cacheSlot(value)];
     if (!slot) {
         slot = new GGNumber(value);
         slot->makeImmortal();
@@ -54,7 +62,7 @@ GGNumber* sharedFloatNumber(int32_t value)
 {
     if (!inCacheRange(value))
         return nullptr;
-    GGNumber*& slot = g_floatCache[cacheSlot(value)];
+    GGNumber*& slot = g_sharedValues.floats[cacheSlot(value)];
     if (!slot) {
         slot = new GGNumber(static_cast<float>(value));
         slot->makeImmortal();
@@ -108,9 +116,9 @@ GGNumber* numberWithFloat(float value) { return madeByFactory(GGNumber::makeFloa
 
 GGNullObject* nullObject()
 {
-    if (!g_nullObject) {
-        g_nullObject = new GGNullObject;
-        g_nullObject->makeImmortal();
+    if (!g_sharedValues.null) {
+        g_sharedValues.null = new GGNullObject;
+        g_sharedValues.null->makeImmortal();
     }
-    return g_nullObject;
+    return g_sharedValues.null;
 }

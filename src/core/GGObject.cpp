@@ -7,8 +7,6 @@
 #include "core/GGString.h"
 
 #include <array>
-#include <cmath>
-#include <limits>
 
 namespace {
 
@@ -77,14 +75,4 @@ GGObject* registerFactoryObject(GGObject* obj)
         return nullptr;
     trackObject(obj, 0, nullptr, -1);
     return autoreleaseObject(obj);
-}
-
-int32_t truncateToInt(float value)
-{
-    // Below -2^31 or at/above 2^31 (and NaN) the hardware conversion answers
-    // 0x80000000; doing it by hand keeps the result defined in C++.
-    constexpr float kLimit = 2147483648.0f;
-    if (!(value > -kLimit - 1.0f && value < kLimit))
-        return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(value);
 }

@@ -126,7 +126,3 @@ template <class T> T* madeByFactory(T* obj)
     registerFactoryObject(obj);
     return obj;
 }
-
-// Converts a float to int the way the shipped x86 build did: truncation, and
-// the "integer indefinite" value for NaN and out-of-range numbers.
-int32_t truncateToInt(float value);

@@ -12,15 +12,15 @@
 namespace {
 
 struct Tracker {
+    std::atomic<bool> on{false};
+    // Read without the lock so that every final release pays one atomic load
+    // while nothing is recorded.
+    std::atomic<bool> hasRecords{false};
     std::mutex mutex;
     std::unordered_map<const GGObject*, GGTrackedObject> records;
     bool suspended = false;
 };
 
-std::atomic<bool> g_trackingOn{false};
-// Read without the lock so that every final release pays one atomic load
-// while nothing is recorded.
-std::atomic<bool> g_hasRecords{false};
 Tracker g_tracker;
 
 const char* baseName(const char* path)
@@ -35,12 +35,12 @@ const char* baseName(const char* path)
 
 void trackObject(GGObject* obj, int tag, const char* sourceFile, int line)
 {
-    if (!obj || !g_trackingOn.load(std::memory_order_relaxed))
+    if (!obj || !g_tracker.on.load(std::memory_order_relaxed))
         return;
     std::lock_guard lock(g_tracker.mutex);
     if (g_tracker.suspended || g_tracker.records.contains(obj))
         return;
-    g_hasRecords.store(true, std::memory_order_relaxed);
+    g_tracker.hasRecords.store(true, std::memory_order_relaxed);
     g_tracker.records.emplace(obj, GGTrackedObject{.object = obj,
                                                    .tag = tag,
                                                    .sourceFile = baseName(sourceFile),
@@ -52,21 +52,30 @@ void trackObject(GGObject* obj, int tag, const char* sourceFile, int line)
 // object dies, or a later object at the same address would be taken for it.
 void untrackObject(GGObject* obj)
 {
-    if (!g_hasRecords.load(std::memory_order_relaxed))
+    if (!g_tracker.hasRecords.load(std::memory_order_relaxed))
         return;
     std::lock_guard lock(g_tracker.mutex);
     g_tracker.records.erase(obj);
-    g_hasRecords.store(!g_tracker.records.empty(), std::memory_order_relaxed);
+    g_tracker.hasRecords.store(!g_tracker.records.empty(), std::memory_order_relaxed);
 }
 
 void setObjectTracking(bool on, bool clear)
 {
     std::lock_guard lock(g_tracker.mutex);
-    g_trackingOn.store(on);
+    g_tracker.on.store(on);
     if (clear) {
         g_tracker.records.clear();
-        g_hasRecords.store(false, std::memory_order_relaxed);
+        g_tracker.hasRecords.store(false, std::memory_order_relaxed);
     }
+}
+
+void resetObjectTracker()
+{
+    std::lock_guard lock(g_tracker.mutex);
+    g_tracker.on.store(false);
+    g_tracker.records.clear();
+    g_tracker.hasRecords.store(false, std::memory_order_relaxed);
+    g_tracker.suspended = false;
 }
 
 void setObjectTrackingSuspended(bool suspended)
@@ -75,7 +84,7 @@ void setObjectTrackingSuspended(bool suspended)
     g_tracker.suspended = suspended;
 }
 
-bool isObjectTrackingOn() { return g_trackingOn.load(); }
+bool isObjectTrackingOn() { return g_tracker.on.load(); }
 
 size_t trackedObjectCount()
 {

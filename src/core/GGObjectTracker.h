@@ -22,5 +22,7 @@ void untrackObject(GGObject* obj);
 void setObjectTracking(bool on, bool clear);
 void setObjectTrackingSuspended(bool suspended);
 bool isObjectTrackingOn();
+// Off, nothing recorded, not suspended: as the process starts (tests).
+void resetObjectTracker();
 size_t trackedObjectCount();
 void forEachTrackedObject(const std::function<void(const GGTrackedObject&)>& visit);

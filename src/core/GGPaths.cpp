@@ -14,8 +14,14 @@
 
 namespace {
 
-GGRef<GGString> g_dataDirectory;
-GGRef<GGArray> g_searchPaths;
+struct PathState {
+    // Ends with a separator; null until set.
+    GGRef<GGString> dataDirectory;
+    // Newest first; made on first use.
+    GGRef<GGArray> searchPaths;
+};
+
+PathState g_paths;
 
 constexpr std::string_view kSeparators = "/\\";
 
@@ -45,23 +51,26 @@ void setDataDirectory(const char* organisation, const char* application)
     char* path = SDL_GetPrefPath(organisation, application);
     if (!path)
         return;
-    g_dataDirectory = GGRef<GGString>::adopt(GGString::make(path));
+    g_paths.dataDirectory = GGRef<GGString>::adopt(GGString::make(path));
     SDL_free(path);
 }
 
 void setDataDirectoryPath(const char* path)
 {
     if (!path) {
-        g_dataDirectory = nullptr;
+        g_paths.dataDirectory = nullptr;
         return;
     }
     std::string text(path);
     if (text.empty() || text.back() != '/')
         text.push_back('/');
-    g_dataDirectory = GGRef<GGString>::adopt(GGString::make(text));
+    g_paths.dataDirectory = GGRef<GGString>::adopt(GGString::make(text));
 }
 
-GGString* dataDirectory() { return g_dataDirectory ? stringWithText(g_dataDirectory->text()) : nullptr; }
+GGString* dataDirectory()
+{
+    return g_paths.dataDirectory ? stringWithText(g_paths.dataDirectory->text()) : nullptr;
+}
 
 GGString* executableDirectory(const char* argument0)
 {
@@ -77,12 +86,12 @@ GGString* executableDirectory(const char* argument0)
 
 GGArray* searchPaths()
 {
-    if (!g_searchPaths) {
-        g_searchPaths = GGRef<GGArray>::adopt(GGArray::make());
-        g_searchPaths->appendOwned(
+    if (!g_paths.searchPaths) {
+        g_paths.searchPaths = GGRef<GGArray>::adopt(GGArray::make());
+        g_paths.searchPaths->appendOwned(
             GGString::make(std::string(executableDirectory(nullptr)->view()) + "Resources/"));
     }
-    return g_searchPaths.get();
+    return g_paths.searchPaths.get();
 }
 
 void addSearchPath(const char* path)
@@ -97,7 +106,7 @@ void addSearchPath(const char* path)
     paths->insertAt(0, stringWithText(path));
 }
 
-void resetSearchPaths() { g_searchPaths = nullptr; }
+void resetSearchPaths() { g_paths.searchPaths = nullptr; }
 
 std::optional<std::string> findFilePath(std::string_view candidate)
 {

@@ -6,19 +6,25 @@
 
 namespace {
 
-uint32_t g_state = 0;
-uint32_t g_seedCounter = 6382637;
+struct EngineRandom {
+    uint32_t state = 0;
+    // Clock seeds multiply the time by it, so two seeds taken in the same
+    // second still differ.
+    uint32_t seedCounter = 6382637;
+};
+
+EngineRandom g_random;
 
 uint32_t step()
 {
-    g_state = g_state * 214013u + 2531011u;
-    return g_state;
+    g_random.state = g_random.state * 214013u + 2531011u;
+    return g_random.state;
 }
 
 } // namespace
 
-uint32_t engineRandomState() { return g_state; }
-void setEngineRandomState(uint32_t state) { g_state = state; }
+uint32_t engineRandomState() { return g_random.state; }
+void setEngineRandomState(uint32_t state) { g_random.state = state; }
 
 uint32_t engineRandomInt() { return step() >> 16; }
 
@@ -32,8 +38,8 @@ float engineRandomUnit()
 
 uint32_t nextClockSeed()
 {
-    ++g_seedCounter;
-    return g_seedCounter * static_cast<uint32_t>(std::time(nullptr));
+    ++g_random.seedCounter;
+    return g_random.seedCounter * static_cast<uint32_t>(std::time(nullptr));
 }
 
-void reseedEngineRandomFromClock() { g_state = nextClockSeed(); }
+void reseedEngineRandomFromClock() { g_random.state = nextClockSeed(); }

@@ -1,7 +1,9 @@
 // The owning handle for engine objects. Copy retains, destruction releases,
-// assignment retains the new value before releasing the old one. Construction
-// from a raw pointer retains (the pointer is borrowed, e.g. autoreleased);
-// GGRef::adopt takes over a fresh +1 reference without retaining.
+// assignment retains the new value before releasing the old one. A raw
+// pointer becomes a handle only by a named choice: GGRef::adopt takes over a
+// fresh +1 reference (what make() returns) without retaining, GGRef::retain
+// takes a borrowed one (autoreleased, or owned elsewhere) and retains it.
+// Picking the wrong one leaks or frees too early, so neither happens silently.
 #pragma once
 
 #include "core/GGObject.h"
@@ -13,25 +15,30 @@ template <class T> class GGRef {
   public:
     GGRef() = default;
     GGRef(std::nullptr_t) {}
-    GGRef(T* ptr) : m_ptr(ptr) { retain(ptr); }
-    GGRef(const GGRef& other) : m_ptr(other.m_ptr) { retain(m_ptr); }
+    // Retains, as GGRef::retain does; explicit so that a fresh +1 object is
+    // never taken in without a visible choice.
+    explicit GGRef(T* ptr) : m_ptr(ptr) { ::retain(ptr); }
+    GGRef(const GGRef& other) : m_ptr(other.m_ptr) { ::retain(m_ptr); }
     GGRef(GGRef&& other) noexcept : m_ptr(std::exchange(other.m_ptr, nullptr)) {}
     template <class U>
     requires std::is_convertible_v<U*, T*> GGRef(const GGRef<U>& other) : m_ptr(other.get())
     {
-        retain(m_ptr);
+        ::retain(m_ptr);
     }
     template <class U>
     requires std::is_convertible_v<U*, T*> GGRef(GGRef<U>&& other)
     noexcept : m_ptr(other.leakRef()) {}
-    ~GGRef() { release(m_ptr); }
+    ~GGRef() { ::release(m_ptr); }
 
+    // Takes over the caller's +1 reference.
     [[nodiscard]] static GGRef adopt(T* ptr)
     {
         GGRef ref;
         ref.m_ptr = ptr;
         return ref;
     }
+    // Adds a reference of its own to a borrowed pointer.
+    [[nodiscard]] static GGRef retain(T* ptr) { return GGRef(ptr); }
 
     GGRef& operator=(const GGRef& other)
     {
@@ -41,17 +48,15 @@ template <class T> class GGRef {
     GGRef& operator=(GGRef&& other) noexcept
     {
         T* old = std::exchange(m_ptr, std::exchange(other.m_ptr, nullptr));
-        release(old);
+        ::release(old);
         return *this;
     }
-    GGRef& operator=(T* ptr)
-    {
-        assign(ptr);
-        return *this;
-    }
+    // No assignment from a raw pointer: it would have to pick adopt or retain
+    // silently. Assign GGRef::adopt(...) or GGRef::retain(...) instead.
+    GGRef& operator=(T*) = delete;
     GGRef& operator=(std::nullptr_t)
     {
-        release(std::exchange(m_ptr, nullptr));
+        ::release(std::exchange(m_ptr, nullptr));
         return *this;
     }
 
@@ -68,8 +73,8 @@ template <class T> class GGRef {
   private:
     void assign(T* ptr)
     {
-        retain(ptr);
-        release(std::exchange(m_ptr, ptr));
+        ::retain(ptr);
+        ::release(std::exchange(m_ptr, ptr));
     }
 
     T* m_ptr = nullptr;

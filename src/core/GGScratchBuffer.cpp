@@ -14,8 +14,12 @@ struct Slot {
     int64_t capacity = 0;
 };
 
-std::array<Slot, kSlotCount> g_slots;
-int g_nextSlot = 0;
+struct ScratchRing {
+    std::array<Slot, kSlotCount> slots;
+    int next = 0;
+};
+
+ScratchRing g_scratchRing;
 
 bool resizeSlot(Slot& slot, int64_t capacity)
 {
@@ -39,7 +43,7 @@ char* scratchBuffer(int64_t size)
 {
     if (size <= 0 || size > INT64_MAX / 8)
         return nullptr;
-    Slot& slot = g_slots[static_cast<size_t>(g_nextSlot)];
+    Slot& slot = g_scratchRing.slots[static_cast<size_t>(g_scratchRing.next)];
     if (slot.capacity < size) {
         if (!resizeSlot(slot, size + size / 2))
             return nullptr;
@@ -47,7 +51,7 @@ char* scratchBuffer(int64_t size)
         if (!resizeSlot(slot, slot.capacity / 2))
             return nullptr;
     }
-    g_nextSlot = (g_nextSlot + 1) % kSlotCount;
+    g_scratchRing.next = (g_scratchRing.next + 1) % kSlotCount;
     return slot.buffer;
 }
 
@@ -56,7 +60,7 @@ char* growScratchBuffer(char* buffer, int64_t size)
     if (!buffer || size <= 0)
         return nullptr;
     for (int index = kSlotCount - 1; index >= 0; --index) {
-        Slot& slot = g_slots[static_cast<size_t>(index)];
+        Slot& slot = g_scratchRing.slots[static_cast<size_t>(index)];
         if (slot.buffer == buffer)
             return resizeSlot(slot, size) ? slot.buffer : nullptr;
     }
@@ -67,12 +71,12 @@ void releaseScratchBuffer(char* buffer)
 {
     if (!buffer)
         return;
-    for (Slot& slot : g_slots) {
+    for (Slot& slot : g_scratchRing.slots) {
         if (slot.buffer == buffer) {
             emptySlot(slot);
             return;
         }
     }
-    g_nextSlot = (g_nextSlot + kSlotCount - 1) % kSlotCount;
-    emptySlot(g_slots[static_cast<size_t>(g_nextSlot)]);
+    g_scratchRing.next = (g_scratchRing.next + kSlotCount - 1) % kSlotCount;
+    emptySlot(g_scratchRing.slots[static_cast<size_t>(g_scratchRing.next)]);
 }

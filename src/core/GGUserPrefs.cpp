@@ -15,8 +15,13 @@
 
 namespace {
 
-GGRef<GGUserPrefs> g_userPrefs;
-GGRef<GGUserPrefs> g_privatePrefs;
+// The two process-wide stores, each made on first use.
+struct ProcessPrefs {
+    GGRef<GGUserPrefs> userStore;
+    GGRef<GGUserPrefs> privateStore;
+};
+
+ProcessPrefs g_prefs;
 
 } // namespace
 
@@ -44,14 +49,15 @@ GGDictionary* GGUserPrefs::load()
         const GGString* directory = dataDirectory();
         if (!directory)
             return nullptr;
-        m_fullPath = stringWithFormat("%s/%@", directory->text(), m_fileName.get());
+        m_fullPath = GGRef<GGString>::retain(stringWithFormat("%s/%@", directory->text(), m_fileName.get()));
     }
     const char* path = m_fullPath->text();
     if (fileExists(path)) {
         GGPoolScope pool;
         // Only a dictionary can be a store; a file holding anything else is
         // treated like an unreadable one.
-        m_values = asDictionary(parseData(loadDataFromFile(path, m_scrambleMode, 0, -1), nullptr));
+        m_values = GGRef<GGDictionary>::retain(
+            asDictionary(parseData(loadDataFromFile(path, m_scrambleMode, 0, -1), nullptr)));
     }
     // A missing, unreadable or unscrambleable file starts an empty store that
     // is already dirty, so the next save replaces whatever is on disk.
@@ -177,24 +183,20 @@ bool writePrefsFile(const char* path, const GGDictionary* values, int scrambleMo
 
 GGUserPrefs* userPrefs()
 {
-    if (!g_userPrefs)
-        g_userPrefs =
+    if (!g_prefs.userStore)
+        g_prefs.userStore =
             GGRef<GGUserPrefs>::adopt(GGUserPrefs::make("Prefs.json", GGPrefsLocation::DataDirectory));
-    return g_userPrefs.get();
+    return g_prefs.userStore.get();
 }
 
 GGUserPrefs* privatePrefs()
 {
-    if (!g_privatePrefs) {
-        g_privatePrefs =
+    if (!g_prefs.privateStore) {
+        g_prefs.privateStore =
             GGRef<GGUserPrefs>::adopt(GGUserPrefs::make("Save.dat", GGPrefsLocation::DataDirectory));
-        g_privatePrefs->setScrambleMode(kScramblePrivate);
+        g_prefs.privateStore->setScrambleMode(kScramblePrivate);
     }
-    return g_privatePrefs.get();
+    return g_prefs.privateStore.get();
 }
 
-void discardPrefs()
-{
-    g_userPrefs = nullptr;
-    g_privatePrefs = nullptr;
-}
+void discardPrefs() { g_prefs = {}; }

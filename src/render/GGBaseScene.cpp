@@ -27,4 +27,4 @@ void GGBaseScene::dispatchPendingRequest()
 
 GGBaseScene* currentScene() { return g_render.currentScene.get(); }
 
-void setCurrentScene(GGBaseScene* scene) { g_render.currentScene = scene; }
+void setCurrentScene(GGBaseScene* scene) { g_render.currentScene = GGRef<GGBaseScene>::retain(scene); }

@@ -239,4 +239,4 @@ void GGEventManager::sweep()
 
 GGEventManager* eventManager() { return g_eventManager.get(); }
 
-void setEventManager(GGEventManager* manager) { g_eventManager = manager; }
+void setEventManager(GGEventManager* manager) { g_eventManager = GGRef<GGEventManager>::retain(manager); }

@@ -170,7 +170,7 @@ void GGGraphicsDrawable::setInterleavedVertices(std::span<const uint8_t> vertice
 void GGGraphicsDrawable::bindTexture(const char* name, GGGraphicsTexture* texture)
 {
     if (parameterSlotForName(name) == GGParameterSlot::ColorMap)
-        m_texture = texture;
+        m_texture = GGRef<GGGraphicsTexture>::retain(texture);
 }
 
 void GGGraphicsDrawable::setMatrix(const char* name, const GGMatrix4& matrix)
@@ -191,7 +191,7 @@ void GGGraphicsDrawable::bindParameter(ShaderParameterCell* cell, const char* na
     if (slot == GGParameterSlot::Count || slot == GGParameterSlot::ColorMap)
         return;
     Binding& binding = m_bindings[static_cast<size_t>(slot)];
-    binding.cell = cell;
+    binding.cell = GGRef<ShaderParameterCell>::retain(cell);
     binding.source = cell ? Source::Cell : Source::Default;
 }
 

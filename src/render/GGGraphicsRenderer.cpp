@@ -90,7 +90,7 @@ bool GGGraphicsRenderer::beginPass(GGGraphicsTexture* target, const GGPassClear&
     if (!m_backend.beginPass(backendTarget, clear))
         return false;
     m_passOpen = true;
-    m_currentTarget = target;
+    m_currentTarget = GGRef<GGGraphicsTexture>::retain(target);
     setViewport(0, 0, size.width, size.height);
     setScissor(false, 0, 0, size.width, size.height);
     return true;

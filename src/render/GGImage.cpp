@@ -50,7 +50,7 @@ GGImage* GGImage::imageNamed(GGString* name)
     if (!name)
         return nullptr;
     auto* image = new GGImage();
-    image->m_textureName = name;
+    image->m_textureName = GGRef<GGString>::retain(name);
     return finishImage(image, image->initialise());
 }
 
@@ -59,8 +59,8 @@ GGImage* GGImage::imageWithData(const GGData* data, GGString* name)
     if (!name)
         return nullptr;
     auto* image = new GGImage();
-    image->m_textureName = name;
-    image->m_texture = textureManager().acquireTextureWithData(name, data);
+    image->m_textureName = GGRef<GGString>::retain(name);
+    image->m_texture = GGRef<GGGraphicsTexture>::retain(textureManager().acquireTextureWithData(name, data));
     return finishImage(image, image->m_texture && image->initialise());
 }
 
@@ -69,7 +69,7 @@ GGImage* GGImage::imageWithTexture(GGGraphicsTexture* texture)
     if (!texture)
         return nullptr;
     auto* image = new GGImage();
-    image->m_texture = texture;
+    image->m_texture = GGRef<GGGraphicsTexture>::retain(texture);
     image->m_sharesTexture = true;
     const bool initialised = image->initialise();
     if (initialised) {
@@ -83,7 +83,7 @@ GGImage* GGImage::imageWithTexture(GGGraphicsTexture* texture)
 bool GGImage::initialise()
 {
     if (!m_texture)
-        m_texture = textureManager().acquireTexture(m_textureName.get());
+        m_texture = GGRef<GGGraphicsTexture>::retain(textureManager().acquireTexture(m_textureName.get()));
     if (!m_texture)
         return false;
     GGGraphicsTexture& texture = *m_texture;
@@ -139,7 +139,7 @@ void GGImage::setHalfSize(float width, float height)
 
 void GGImage::showSheetFrame(GGString* frameName, const GGSheetFrameGeometry& frame)
 {
-    m_frameName = frameName;
+    m_frameName = GGRef<GGString>::retain(frameName);
     const GGRect& rect = frame.textureRect;
     m_textureOrigin = {rect.x0, rect.y0};
     m_imageWidth = std::fabs(rect.x1 - rect.x0);

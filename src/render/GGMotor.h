@@ -65,10 +65,10 @@ class GGMotor final : public GGObject {
     // The motor stands still while this is 1 or more.
     void setHoldCount(int32_t count) { m_holdCount = count; }
     // Registered with the event manager when this motor finishes.
-    void setNextMotor(GGMotor* next) { m_nextMotor = next; }
+    void setNextMotor(GGMotor* next) { m_nextMotor = GGRef<GGMotor>::retain(next); }
     // Kept alive until the motor finishes; the event manager removes the
     // motors of a target on request.
-    void setTarget(GGObject* target) { m_target = target; }
+    void setTarget(GGObject* target) { m_target = GGRef<GGObject>::retain(target); }
     void setCompletion(GGDoneCallback onDone) { m_onDone = std::move(onDone); }
     // The two legs' control points of a curved point path.
     void setControlPoints(GGPoint first, GGPoint second);

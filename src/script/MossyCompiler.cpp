@@ -107,8 +107,6 @@ void Compiler::startFile(std::string_view text, const std::string& fileName)
 bool Compiler::parseQueuedFiles()
 {
     for (;;) {
-        if (m_verbosity >= 1)
-            logMessage("Compiling %s", m_fileName.c_str());
         m_lexer.reset(m_text, m_fileNameString.get(), m_startLine);
         mossyparse(*this);
         if (m_importQueue.empty())
@@ -144,8 +142,6 @@ void Compiler::generate()
     OpcodeList scratch;
     for (Function* function : m_functions) {
         makeCurrent(*function);
-        if (m_verbosity >= 2)
-            logMessage("Emitting %s (%s)", function->name.c_str(), function->guid.c_str());
         generateCode(*this, *function, scratch);
         if (m_optimizationFlags != 0)
             optimize(scratch, m_optimizationFlags);

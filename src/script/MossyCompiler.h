@@ -48,8 +48,6 @@ class Compiler final : public LexerHost {
     [[nodiscard]] bool compile(std::string_view text, const std::string& fileName, int startLine);
 
     void setQuiet(Quiet quiet) { m_quiet = quiet; }
-    // 1 prints each file parsed; 0 in normal running.
-    void setVerbosity(int level) { m_verbosity = level; }
     // "Line %d: message" of the last error reported without a handler.
     const std::string& lastError() const { return m_lastError; }
     // Every function of the compile in creation order; each file's
@@ -128,7 +126,6 @@ class Compiler final : public LexerHost {
     FolderHandler m_folderHandler;
     Lexer m_lexer;
     Quiet m_quiet = Quiet::No;
-    int m_verbosity = 0;
     int m_startLine = 1;
     std::string m_text;
     std::string m_fileName;

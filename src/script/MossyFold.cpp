@@ -100,14 +100,6 @@ ConstExpression* concatenate(Compiler& compiler, ConstExpression& left, const Co
 
 } // namespace
 
-int32_t truncateToInt(float value)
-{
-    constexpr float kLimit = 2147483648.0f;
-    if (!(value > -kLimit - 1 && value < kLimit))
-        return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(value);
-}
-
 ConstExpression* foldPrefix(Compiler& compiler, int32_t op, const Expression& operand)
 {
     const ConstExpression* constant = asNumber(operand);

@@ -3,6 +3,7 @@
 // becomes the branch it selects. Everything else is left to run time.
 #pragma once
 
+#include "core/GGNumberConvert.h"
 #include "script/MossyTree.h"
 
 #include <cstdint>
@@ -20,8 +21,5 @@ ConstExpression* foldBinary(Compiler& compiler, int32_t op, Expression& left, co
 // The branch a constant condition selects (the condition itself when
 // thenValue is null), or null when the condition is not constant.
 Expression* foldTernary(Expression* condition, Expression* thenValue, Expression* elseValue);
-// A float as the processor truncates it: out-of-range values and NaN give
-// INT32_MIN.
-int32_t truncateToInt(float value);
 
 } // namespace Mossy

@@ -145,7 +145,7 @@ GGString* RecordingLexerHost::currentFunctionName()
 void Lexer::reset(std::string_view text, GGString* fileName, int startLine)
 {
     m_text = text;
-    m_fileName = fileName;
+    m_fileName = GGRef<GGString>::retain(fileName);
     m_position = 0;
     m_line = startLine;
     m_tokenLine = startLine;
@@ -398,7 +398,7 @@ int32_t Lexer::readIdentifier()
                 text = stringWithFormat("%d", static_cast<int>(std::time(nullptr)));
                 break;
             }
-            m_value.string = text;
+            m_value.string = GGRef<GGString>::retain(text);
             m_value.text = text->view();
             m_value.sourceText = false;
             return TK_STRING_LITERAL;

@@ -4,6 +4,8 @@
 // a single test of that switch and no script object is ever freed.
 #pragma once
 
+#include "core/GGNumberConvert.h"
+
 #include <bit>
 #include <climits>
 #include <cstdint>
@@ -36,12 +38,7 @@ class Table;
 class Array;
 class FunctionClosure;
 
-// Truncation toward zero; NaN and numbers outside the int range give the
-// smallest int, as the x86 conversion does.
-inline int32_t floatToInt(float f)
-{
-    return f >= -2147483648.0f && f < 2147483648.0f ? static_cast<int32_t>(f) : INT32_MIN;
-}
+inline int32_t floatToInt(float f) { return truncateToInt(f); }
 
 struct PointPayload {
     float x;
@@ -210,8 +207,5 @@ inline void assign(Value& slot, const Value& value)
         slot = value;
     }
 }
-
-// Bits 0-31 of the payload compare; used where two floats compare by bits.
-inline bool sameBits32(const Value& a, const Value& b) { return a.u == b.u; }
 
 } // namespace Mossy

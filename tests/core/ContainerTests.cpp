@@ -605,8 +605,8 @@ TEST(GGDictionary, AdoptEntriesSortsAndKeepsTheLastRepeatedKey)
     auto dropped = makeCounting(counts);
     std::vector<GGDictionary::Entry> entries;
     entries.push_back({ownedString("b"), dropped});
-    entries.push_back({ownedString("a"), numberWithInt(2)});
-    entries.push_back({ownedString("b"), numberWithInt(3)});
+    entries.push_back({ownedString("a"), GGRef<GGObject>::retain(numberWithInt(2))});
+    entries.push_back({ownedString("b"), GGRef<GGObject>::retain(numberWithInt(3))});
     dict->adoptEntries(std::move(entries));
 
     EXPECT_EQ(counts.destroyed, 1) << "what the dictionary held before is released";

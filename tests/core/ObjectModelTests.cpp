@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -353,18 +354,34 @@ TEST(GGRef, CopyRetainsAndDestructionReleases)
     EXPECT_EQ(counts.destroyed, 1);
 }
 
-TEST(GGRef, ConstructionFromRawPointerRetains)
+// A fresh +1 object is adopted, a borrowed (autoreleased) one retained; the
+// count after each shows which handle owns what, and the wrong pairing would
+// leave the count one off: a leak or an early free.
+TEST(GGRef, AdoptTakesTheCreationReferenceRetainAddsOne)
 {
     HookCounts counts;
-    auto* obj = autorelease(new CountingObject(counts));
+    auto* fresh = new CountingObject(counts);
+    auto* borrowed = autorelease(new CountingObject(counts));
     {
-        GGRef<CountingObject> keep(obj);
-        EXPECT_EQ(obj->refCount(), 2);
+        auto adopted = GGRef<CountingObject>::adopt(fresh);
+        EXPECT_EQ(fresh->refCount(), 1) << "adopt keeps the creation reference as the handle's";
+        auto retained = GGRef<CountingObject>::retain(borrowed);
+        EXPECT_EQ(borrowed->refCount(), 2) << "retain adds the handle's own reference";
+        GGRef<CountingObject> constructed(borrowed);
+        EXPECT_EQ(borrowed->refCount(), 3) << "the explicit constructor retains too";
+
         drainPool();
-        EXPECT_EQ(counts.destroyed, 0) << "the handle keeps an autoreleased object past the drain";
+        EXPECT_EQ(borrowed->refCount(), 2);
+        EXPECT_EQ(counts.destroyed, 0) << "the handles keep the autoreleased object past the drain";
     }
-    EXPECT_EQ(counts.destroyed, 1);
+    EXPECT_EQ(counts.destroyed, 2);
 }
+
+// A raw pointer turns into a handle only through adopt, retain or the
+// explicit constructor; an implicit conversion would hide the choice.
+static_assert(!std::is_convertible_v<GGObject*, GGRef<GGObject>>);
+static_assert(!std::is_assignable_v<GGRef<GGObject>&, GGObject*>);
+static_assert(std::is_assignable_v<GGRef<GGObject>&, std::nullptr_t>);
 
 TEST(GGRef, SelfAssignmentKeepsTheOnlyReferenceAlive)
 {
@@ -372,7 +389,7 @@ TEST(GGRef, SelfAssignmentKeepsTheOnlyReferenceAlive)
     auto owner = GGRef<CountingObject>::adopt(new CountingObject(counts));
     const GGRef<CountingObject>& alias = owner;
     owner = alias;
-    owner = owner.get();
+    owner = GGRef<CountingObject>::retain(owner.get());
     EXPECT_EQ(counts.destroyed, 0);
     EXPECT_EQ(owner->refCount(), 1);
 }
@@ -426,36 +443,35 @@ TEST(ConstantString, TextEndsAtTheFirstNulLikeEveryString)
     EXPECT_EQ(plain->refCount(), 1);
 }
 
-TEST(ClassName, ForKindAnswersFromTheKindTable)
+// The kind tag a value object carries names its own class, with or without
+// the render-node bit: what a class that keeps the default className answers.
+TEST(ClassName, ForKindNamesTheClassOfObjectsOfThatKind)
+{
+    GGObject* const objects[] = {
+        stringWithText("a"), numberWithInt(1000),      array(),     dictionary(), list(), dataWithLength(4),
+        pointObject({1, 2}), rectObject({1, 2, 3, 4}), nullObject()};
+    for (const GGObject* obj : objects) {
+        SCOPED_TRACE(obj->className());
+        EXPECT_STREQ(classNameForKind(obj->kind()), obj->className());
+        EXPECT_STREQ(classNameForKind(obj->kind() | kRenderNodeBit), obj->className())
+            << "the render-node bit does not hide the base kind";
+    }
+}
+
+TEST(ClassName, ForKindAnswersTheGenericNameForAKindWithoutAClass)
 {
     struct Case {
         int32_t kind;
         const char* name;
     };
+    // 11 and 17 are kinds no class uses; 0x40 lies past every kind.
     const Case cases[] = {
-        {0, "GGObject"},
-        {1, "GGString"},
-        {2, "GGMutableString"},
-        {3, "GGArray"},
-        {4, "GGDictionary"},
-        {5, "GGNumber"},
-        {6, "GGList"},
-        {7, "GGPointObject"},
-        {8, "GGRectObject"},
-        {9, "GGImage"},
-        {10, "GGTextSprite"},
+        {kKindObject, "GGObject"},
         {11, "GGObject"},
-        {12, "GGTexture2D"},
-        {13, "GGData"},
-        {14, "GGNullObject"},
-        {15, "GGBitmapFont"},
-        {16, "GGSpineRenderNode"},
         {17, "GGObject"},
-        {0x100, "GGRenderNode"},
-        {0x100 | 11, "GGRenderNode"},
-        {0x100 | 40, "GGRenderNode"},
-        {0x100 | 9, "GGImage"},
-        {0x100 | 16, "GGSpineRenderNode"},
+        {kRenderNodeBit, "GGRenderNode"},
+        {kRenderNodeBit | 11, "GGRenderNode"},
+        {kRenderNodeBit | 0x40, "GGRenderNode"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind 0x" << std::hex << c.kind);
@@ -514,8 +530,7 @@ class ObjectTracker : public testing::Test {
     void SetUp() override { resetTotalGameTime(); }
     void TearDown() override
     {
-        setObjectTrackingSuspended(false);
-        setObjectTracking(false, true);
+        resetObjectTracker();
         resetTotalGameTime();
     }
 
@@ -601,6 +616,20 @@ TEST_F(ObjectTracker, SuspendedTrackingRecordsNothing)
     setObjectTrackingSuspended(false);
     GGString* later = stringWithText("after");
     EXPECT_TRUE(isTracked(later));
+}
+
+TEST_F(ObjectTracker, ResetTurnsItOffForgetsAndLiftsSuspension)
+{
+    setObjectTracking(true, true);
+    stringWithText("recorded");
+    setObjectTrackingSuspended(true);
+
+    resetObjectTracker();
+    EXPECT_FALSE(isObjectTrackingOn());
+    EXPECT_EQ(trackedObjectCount(), 0u);
+
+    setObjectTracking(true, false);
+    EXPECT_TRUE(isTracked(stringWithText("after the reset"))) << "no longer suspended";
 }
 
 TEST_F(ObjectTracker, TurningOffKeepsTheRecordUnlessCleared)

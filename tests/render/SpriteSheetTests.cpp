@@ -123,14 +123,14 @@ TEST_F(TextureManagerTest, LoadsTheScaleVariantForTheDisplay)
 TEST_F(TextureManagerTest, ImagesHoldOneUseEachUnlessTheyShareTheirTexture)
 {
     putPNG("crate.png", 4, 4);
-    GGRef<GGImage> first = GGImage::imageNamed(text("crate.png"));
-    GGRef<GGImage> second = GGImage::imageNamed(text("crate.png"));
+    auto first = GGRef<GGImage>::retain(GGImage::imageNamed(text("crate.png")));
+    auto second = GGRef<GGImage>::retain(GGImage::imageNamed(text("crate.png")));
     ASSERT_TRUE(first && second);
     GGTexture2D* texture = textureManager().textureNamed(text("crate.png"));
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(first->texture(), texture);
     EXPECT_EQ(texture->useCount(), 2);
-    GGRef<GGImage> sharing = GGImage::imageWithTexture(texture);
+    auto sharing = GGRef<GGImage>::retain(GGImage::imageWithTexture(texture));
     ASSERT_TRUE(sharing);
     EXPECT_TRUE(sharing->sharesTexture());
     EXPECT_EQ(texture->useCount(), 2);
@@ -182,7 +182,7 @@ TEST_F(SpriteSheetTest, LoadsOnceAndSharesTheSheetTexture)
     GGTexture2D* texture = textureManager().textureNamed(text("Props.png"));
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->useCount(), 1);
-    GGRef<GGImage> door = imageForFrame(sheet, text("door"), GGSheetMessages::Logged);
+    auto door = GGRef<GGImage>::retain(imageForFrame(sheet, text("door"), GGSheetMessages::Logged));
     ASSERT_TRUE(door);
     EXPECT_EQ(door->texture(), texture);
     EXPECT_EQ(texture->useCount(), 2);
