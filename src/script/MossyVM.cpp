@@ -19,6 +19,14 @@ namespace {
 MossyVM* gCurrentVM = nullptr;
 constexpr size_t kMessageLimit = 10000;
 
+// A function that needs more stack than any thread has (a long array
+// literal) still loads, so the rest of its script runs; only its calls fail.
+int refuseTooDeep(Thread& thread, const Prototype* proto)
+{
+    return thread.reportError(kErrorStack, "Function %s needs more than the %d stack values a thread has",
+                              proto->name->text(), Thread::kStackSize);
+}
+
 } // namespace
 
 int32_t Prototype::lineAt(int32_t position) const
@@ -204,6 +212,8 @@ int Thread::enterClosure(Table* thisTable, FunctionClosure* closure, int argCoun
         return reportError(kErrorStack, "Stack underflow");
     if (m_frameCount >= kMaxFrames)
         return reportError(kErrorStack, "Call stack overflowflow");
+    if (proto->maxStack >= kStackSize)
+        return refuseTooDeep(*this, proto);
     if (m_sp + missing > kStackSize || m_sp - argCount + proto->maxStack + 1 > kStackSize)
         return stackOverflow();
     for (int j = proto->defaultCount - missing; j < proto->defaultCount; ++j) {
@@ -215,6 +225,7 @@ int Thread::enterClosure(Table* thisTable, FunctionClosure* closure, int argCoun
     for (int i = 0; i < params; ++i)
         frame->locals[i + 1] = args[i];
     m_sp -= params;
+    frame->stackBase = m_sp;
     Table* self = thisTable ? thisTable : closure->thisTable;
     frame->locals[0] = self ? Value::makeObject(kTable, self) : Value();
     frame->thisTable = self;
@@ -293,9 +304,12 @@ int Thread::start(Prototype* proto, bool resultWanted)
 {
     if (m_frameCount >= kMaxFrames)
         return reportError(kErrorStack, "Call stack overflowflow");
+    if (proto->maxStack >= kStackSize)
+        return refuseTooDeep(*this, proto);
     if (m_sp + proto->maxStack + 1 > kStackSize)
         return stackOverflow();
     FunctionClosure* frame = FunctionClosure::takeFrame(proto, proto->localCount);
+    frame->stackBase = m_sp;
     Table* root = m_vm->rootTable();
     frame->locals[0] = Value::makeObject(kTable, root);
     frame->thisTable = root;

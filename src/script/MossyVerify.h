@@ -1,8 +1,9 @@
-// The check a loaded function passes before the machine runs it: the stack
-// depth at every instruction (the same on every path, never below zero,
-// within a thread's stack), and that every reference is used by the very
-// next instruction. The interpreter relies on both instead of checking each
-// push and pop.
+// The check a loaded function passes before the machine runs it: the range
+// of stack depths at every instruction (never below what the instruction
+// takes, the deepest one recorded as the function's stack need), and that
+// every reference is used by the very next instruction. The interpreter
+// relies on both instead of checking each push and pop; a call checks the
+// need against the room left on the thread's stack.
 #pragma once
 
 #include <string>
