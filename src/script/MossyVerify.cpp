@@ -6,6 +6,8 @@
 #include "script/MossyVM.h"
 
 #include <algorithm>
+#include <functional>
+#include <queue>
 #include <vector>
 
 namespace Mossy {
@@ -186,7 +188,16 @@ bool verifyPrototype(Prototype& proto, std::string& reason)
     const int32_t size = static_cast<int32_t>(code.size());
     std::vector<DepthRange> depthAt(code.size());
     proto.jumpTargets.assign(code.size(), false);
-    std::vector<int32_t> work;
+    // Lowest position first: every path into an instruction from above is
+    // joined before it is walked on, so straight code is walked once.
+    std::priority_queue<int32_t, std::vector<int32_t>, std::greater<>> work;
+    std::vector<bool> queued(code.size(), false);
+    auto enqueue = [&](int32_t position) {
+        if (!queued[static_cast<size_t>(position)]) {
+            queued[static_cast<size_t>(position)] = true;
+            work.push(position);
+        }
+    };
     int64_t deepest = 0;
     auto reach = [&](int32_t position, DepthRange depth, int32_t from) {
         if (position < 0 || position >= size) {
@@ -196,7 +207,7 @@ bool verifyPrototype(Prototype& proto, std::string& reason)
         DepthRange& known = depthAt[static_cast<size_t>(position)];
         if (!known.reached()) {
             known = depth;
-            work.push_back(position);
+            enqueue(position);
             return true;
         }
         DepthRange joined{std::min(known.low, depth.low), std::max(known.high, depth.high)};
@@ -212,7 +223,7 @@ bool verifyPrototype(Prototype& proto, std::string& reason)
                 joined.low = 0;
         }
         known = joined;
-        work.push_back(position);
+        enqueue(position);
         return true;
     };
     if (size == 0) {
@@ -220,10 +231,11 @@ bool verifyPrototype(Prototype& proto, std::string& reason)
         return false;
     }
     depthAt[0] = DepthRange{0, 0};
-    work.push_back(0);
+    enqueue(0);
     while (!work.empty()) {
-        const int32_t at = work.back();
-        work.pop_back();
+        const int32_t at = work.top();
+        work.pop();
+        queued[static_cast<size_t>(at)] = false;
         const uint32_t word = code[static_cast<size_t>(at)];
         const DepthRange depth = depthAt[static_cast<size_t>(at)];
         Effect e;
