@@ -11,6 +11,7 @@
 #include "script/MossyFuse.h"
 #include "script/MossyOperators.h"
 #include "script/MossyVM.h"
+#include "script/MossyVerify.h"
 
 #include <bit>
 #include <chrono>
@@ -876,10 +877,11 @@ label_OP_DELETE_SLOT : {
 
 label_OP_RETURN : {
     const int results = static_cast<int>(operandA(word));
-    Value* const bottom = base + frame->stackBase;
-    if (sp - results != bottom) [[unlikely]] {
-        // An assignment to a call result left the call's values below the
-        // result: they go, so the caller's stack is as the call found it.
+    if (word & kReturnClearsFlag) [[unlikely]] {
+        // An assignment to a call result may have left the call's values
+        // below the result: they go, so the caller's stack is as the call
+        // found it.
+        Value* const bottom = base + frame->stackBase;
         Value* const result = sp - results;
         for (Value* left = bottom; left < result; ++left)
             drop(*left);

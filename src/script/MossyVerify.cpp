@@ -265,6 +265,12 @@ bool verifyPrototype(Prototype& proto, std::string& reason)
                 return false;
         }
     }
+    for (size_t at = 0; at < code.size(); ++at) {
+        const uint32_t word = proto.code[at];
+        if ((word & kOpcodeMask) == OP_RETURN &&
+            depthAt[at].high > static_cast<int64_t>(word >> kOperandAShift))
+            proto.code[at] = word | kReturnClearsFlag;
+    }
     // More than a thread holds is kept as just that: such a function loads,
     // and a call of it is refused.
     proto.maxStack = static_cast<int32_t>(std::min<int64_t>(deepest, Thread::kStackSize));

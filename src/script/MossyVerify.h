@@ -6,14 +6,19 @@
 // need against the room left on the thread's stack.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace Mossy {
 
 class Prototype;
 
-// Fills in the prototype's deepest stack use and jump targets; false with a
-// reason when the code is refused.
+// Set on an OP_RETURN that may find values left below its result, so only
+// those returns look up where their call's stack began.
+constexpr uint32_t kReturnClearsFlag = 1u << 7;
+
+// Fills in the prototype's deepest stack use and jump targets and marks the
+// returns that clear the stack; false with a reason when the code is refused.
 bool verifyPrototype(Prototype& proto, std::string& reason);
 
 } // namespace Mossy
