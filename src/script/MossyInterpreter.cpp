@@ -13,6 +13,7 @@
 #include "script/MossyVM.h"
 #include "script/MossyVerify.h"
 
+#include <algorithm>
 #include <bit>
 #include <chrono>
 
@@ -32,6 +33,22 @@ inline uint32_t operandB(uint32_t word) { return (word >> kOperandBShift) & 0xFF
 inline int32_t jumpOffset(uint32_t word)
 {
     return static_cast<int32_t>((word >> kJumpShift) & kJumpMask) - kJumpBias;
+}
+
+// An assignment to a call result may have left the call's values below a
+// return's results: they go, so the caller's stack is as the call found it.
+// Out of line, so the rare case costs the loop nothing.
+template <bool Counting> [[gnu::noinline]] Value* clearBelowResults(Value* bottom, Value* sp, int results)
+{
+    Value* const first = sp - results;
+    for (Value* left = bottom; left < first; ++left) {
+        if constexpr (Counting) {
+            if (left->kind & kHeapBit)
+                left->object->releaseRef();
+        }
+    }
+    std::copy(first, sp, bottom);
+    return bottom + results;
 }
 
 FunctionClosure* frameUp(FunctionClosure* frame, uint32_t levels)
@@ -876,20 +893,9 @@ label_OP_DELETE_SLOT : {
 }
 
 label_OP_RETURN : {
-    const int results = static_cast<int>(operandA(word));
-    if (word & kReturnClearsFlag) [[unlikely]] {
-        // An assignment to a call result may have left the call's values
-        // below the result: they go, so the caller's stack is as the call
-        // found it.
-        Value* const bottom = base + frame->stackBase;
-        Value* const result = sp - results;
-        for (Value* left = bottom; left < result; ++left)
-            drop(*left);
-        if (results)
-            *bottom = *result;
-        sp = bottom + results;
-    }
-    const int r = static_cast<int>(frame->resultWanted) - results;
+    if (word & kReturnClearsFlag) [[unlikely]]
+        sp = clearBelowResults<Counting>(base + frame->stackBase, sp, static_cast<int>(operandA(word)));
+    const int r = static_cast<int>(frame->resultWanted) - static_cast<int>(operandA(word));
     if (r < 0)
         drop(*--sp);
     else if (r > 0)

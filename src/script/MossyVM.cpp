@@ -212,10 +212,8 @@ int Thread::enterClosure(Table* thisTable, FunctionClosure* closure, int argCoun
         return reportError(kErrorStack, "Stack underflow");
     if (m_frameCount >= kMaxFrames)
         return reportError(kErrorStack, "Call stack overflowflow");
-    if (proto->maxStack >= kStackSize)
-        return refuseTooDeep(*this, proto);
     if (m_sp + missing > kStackSize || m_sp - argCount + proto->maxStack + 1 > kStackSize)
-        return stackOverflow();
+        return proto->maxStack >= kStackSize ? refuseTooDeep(*this, proto) : stackOverflow();
     for (int j = proto->defaultCount - missing; j < proto->defaultCount; ++j) {
         const int32_t index = proto->defaultIndices[static_cast<size_t>(j)];
         pushValue(index < 0 ? Value() : proto->constants[static_cast<size_t>(index)]);
@@ -304,10 +302,8 @@ int Thread::start(Prototype* proto, bool resultWanted)
 {
     if (m_frameCount >= kMaxFrames)
         return reportError(kErrorStack, "Call stack overflowflow");
-    if (proto->maxStack >= kStackSize)
-        return refuseTooDeep(*this, proto);
     if (m_sp + proto->maxStack + 1 > kStackSize)
-        return stackOverflow();
+        return proto->maxStack >= kStackSize ? refuseTooDeep(*this, proto) : stackOverflow();
     FunctionClosure* frame = FunctionClosure::takeFrame(proto, proto->localCount);
     frame->stackBase = m_sp;
     Table* root = m_vm->rootTable();
