@@ -13,7 +13,6 @@
 #include "script/MossyVM.h"
 #include "script/MossyVerify.h"
 
-#include <algorithm>
 #include <bit>
 #include <chrono>
 
@@ -47,7 +46,9 @@ template <bool Counting> [[gnu::noinline]] Value* clearBelowResults(Value* botto
                 left->object->releaseRef();
         }
     }
-    std::copy(first, sp, bottom);
+    // The results move down; on a path that left nothing they stay put.
+    for (int i = 0; i < results; ++i)
+        bottom[i] = first[i];
     return bottom + results;
 }
 

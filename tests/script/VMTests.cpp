@@ -208,6 +208,11 @@ TEST(MossyVM, ReturnClearsWhatTheFunctionLeftOnTheStack)
           word(OP_PUSH_CONST, 0), word(OP_RETURN, 1)},
          3,
          kInt},
+        {"paths join and the path run left nothing",
+         {word(OP_PUSH_CONST, 0), jumpWord(OP_JUMP_TRUE, 2), word(OP_PUSH_NULL), word(OP_PUSH_NULL),
+          word(OP_PUSH_CONST, 0), word(OP_RETURN, 1)},
+         3,
+         kInt},
         {"values left and no result", {word(OP_PUSH_NULL), word(OP_PUSH_NULL), word(OP_RETURN)}, 2, kNull},
         {"a table left behind", {word(OP_NEW_TABLE), word(OP_PUSH_CONST, 0), word(OP_RETURN, 1)}, 2, kInt},
     };
