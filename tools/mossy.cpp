@@ -16,9 +16,9 @@
 #include "script/MossyCompiler.h"
 #include "script/MossyLexer.h"
 #include "script/MossyListing.h"
-#include "script/MossyThreads.h"
 #include "script/MossyTokens.h"
 #include "script/MossyVM.h"
+#include "script/host/ScriptHost.h"
 #include "script/lib/MossyStandardLibrary.h"
 #include "script/lib/MossyThreadLibrary.h"
 
@@ -311,10 +311,6 @@ void printCompileError(const char* message, const char* file, int line)
     std::fprintf(stderr, "%s(%d) %s\n", file, line, message);
 }
 
-// The simulated clock `gametime` reads during a run.
-double gRunTime = 0;
-double runTime() { return gRunTime; }
-
 // The main script's bundle: the file itself when it is one, else compiled.
 int bundleFor(const char* path, const Arguments& args, std::vector<uint8_t>& bundle)
 {
@@ -345,14 +341,17 @@ int runScript(const Arguments& args)
     std::vector<uint8_t> bundle;
     if (const int status = bundleFor(args.operands[0], args, bundle); status != kExitOk)
         return status;
-    Mossy::MossyVM vm(args.refCount);
+    Mossy::ScriptHost host(args.refCount);
+    Mossy::MossyVM& vm = host.vm();
     vm.handlers().print = printToStdout;
     vm.handlers().runtimeError = printRuntimeError;
     vm.handlers().compileError = printCompileError;
     Mossy::registerThreadLibrary(vm);
     Mossy::registerStandardLibrary(vm);
-    gRunTime = 0;
-    Mossy::setGameTimeHook(runTime);
+    host.installConsoleHooks();
+    // The simulated clock `gametime` reads during the run.
+    double runTime = 0;
+    host.hooks().gameTime = [&runTime] { return runTime; };
     logMessage("Code size: %s", Mossy::groupThousands(bundle.size()).c_str());
     Mossy::Prototype* root = vm.loadBundle(bundle);
     if (!root) {
@@ -361,12 +360,12 @@ int runScript(const Arguments& args)
     }
     if (vm.errorCode() == 0) {
         if (std::unique_ptr<Mossy::Thread> thread = vm.run(root, false, false))
-            Mossy::addThreadRecord(std::move(thread), true, true);
+            host.scheduler().add(std::move(thread), {.global = true, .pauseable = true});
     }
-    for (long frame = 0; vm.errorCode() == 0 && !Mossy::threadList().empty() && frame != args.frames;
+    for (long frame = 0; vm.errorCode() == 0 && !host.scheduler().records().empty() && frame != args.frames;
          ++frame) {
-        gRunTime += args.dt;
-        Mossy::updateThreads(static_cast<float>(args.dt));
+        runTime += args.dt;
+        host.updateThreads(static_cast<float>(args.dt));
     }
     const int status = finishOutput();
     return vm.errorCode() ? kExitRuntimeError : status;

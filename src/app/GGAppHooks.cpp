@@ -2,7 +2,7 @@
 #include "app/GGAppHooks.h"
 
 #include "render/GGSpriteSheet.h"
-#include "script/lib/MossyStandardLibrary.h"
+#include "script/host/ScriptHost.h"
 
 #include <string>
 
@@ -17,4 +17,4 @@ bool sheetFrameNamed(const char* qualified)
     return sheetHasFrame(text.substr(0, colon).c_str(), text.substr(colon + 1).c_str());
 }
 
-void installScriptAssetHooks() { Mossy::setSheetFrameHook(sheetFrameNamed); }
+void installScriptAssetHooks() { Mossy::setDefaultSheetFrameHook(sheetFrameNamed); }

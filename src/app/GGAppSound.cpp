@@ -1,33 +1,28 @@
 // Calls through the sound hooks, with sound off while none are installed.
 #include "app/GGAppSound.h"
 
+#include "app/GGAppState.h"
 #include "core/GGLog.h"
 
-namespace {
-
-GGSoundHooks g_sound;
-
-} // namespace
-
-void setSoundHooks(const GGSoundHooks& hooks) { g_sound = hooks; }
+void setSoundHooks(const GGSoundHooks& hooks) { g_app.sound = hooks; }
 
 bool startSound(const char* masterBank)
 {
-    if (!g_sound.start) {
+    if (!g_app.sound.start) {
         logMessage("Sound: not initialised");
         return false;
     }
-    return g_sound.start(masterBank);
+    return g_app.sound.start(masterBank);
 }
 
 void updateSound(float dt)
 {
-    if (g_sound.update)
-        g_sound.update(dt);
+    if (g_app.sound.update)
+        g_app.sound.update(dt);
 }
 
 void stopSound()
 {
-    if (g_sound.stop)
-        g_sound.stop();
+    if (g_app.sound.stop)
+        g_app.sound.stop();
 }

@@ -1,18 +1,20 @@
 // The base behaviour of the application's operations, the scene switch and
-// the process-wide application with the log hooks that reach it.
+// the process-wide application with the log and shell hooks that reach it.
 #include "app/GGBaseApp.h"
 
 #include "app/GGAppHooks.h"
 #include "app/GGAppScene.h"
-#include "app/GGEventManager.h"
+#include "app/GGAppState.h"
 #include "app/GGLetterbox.h"
 #include "app/GGTiming.h"
 #include "core/GGAutoreleasePool.h"
 #include "core/GGDebugConsole.h"
 #include "core/GGLog.h"
 #include "core/GGRef.h"
+#include "core/GGShellHooks.h"
 #include "core/GGString.h"
 #include "core/GGUserPrefs.h"
+#include "render/GGEventManager.h"
 
 namespace {
 
@@ -25,6 +27,12 @@ GGLogHooks applicationLogHooks()
     hooks.warningRaised = [](const char* text) { return g_application->warningRaised(text); };
     hooks.fatalRaised = [](const char* text) { g_application->fatalRaised(text); };
     hooks.fatalError = [](const char* text) { g_application->fatalError(text); };
+    return hooks;
+}
+
+GGShellHooks applicationShellHooks()
+{
+    GGShellHooks hooks;
     hooks.setFullscreen = [](bool on) { g_application->setFullscreen(on); };
     hooks.haltAt = [](const char* file, int line) { g_application->haltAt(file, line); };
     hooks.clipboardText = [] { return g_application->clipboardText(); };
@@ -50,7 +58,6 @@ bool GGBaseApp::initialize()
 {
     pushPool();
     setEventManager(GGRef<GGEventManager>::adopt(GGEventManager::make()).get());
-    installEventManagerHooks();
     installScriptAssetHooks();
     return true;
 }
@@ -165,19 +172,14 @@ void setApplication(GGBaseApp* app)
 {
     g_application = app;
     setLogHooks(app ? applicationLogHooks() : GGLogHooks{});
+    setShellHooks(app ? applicationShellHooks() : GGShellHooks{});
 }
 
-namespace {
+void setAppVersion(const GGAppVersion& version) { g_app.version = version; }
 
-GGAppVersion g_version;
-
-} // namespace
-
-void setAppVersion(const GGAppVersion& version) { g_version = version; }
-
-GGAppVersion appVersion() { return g_version; }
+GGAppVersion appVersion() { return g_app.version; }
 
 GGString* appVersionText()
 {
-    return stringWithFormat("%d.%d.%d", g_version.major, g_version.minor, g_version.build);
+    return stringWithFormat("%d.%d.%d", g_app.version.major, g_app.version.minor, g_app.version.build);
 }

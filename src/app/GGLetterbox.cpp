@@ -2,21 +2,12 @@
 // as the pixel edges of the letterbox depend on it.
 #include "app/GGLetterbox.h"
 
+#include "app/GGAppState.h"
 #include "core/GGArchive.h"
 
 #include <cmath>
 
 namespace {
-
-struct ScreenGeometry {
-    GGPoint windowSize{320, 240};
-    GGPoint screenSize{320, 240};
-    GGInsets insets;
-    GGRect letterbox{0, 0, 320, 240};
-    float textScreenScaling = 1;
-};
-
-ScreenGeometry g_geometry;
 
 GGPoint scaledPoint(GGPoint point, GGScaled scaled)
 {
@@ -45,36 +36,36 @@ GGRect letterboxFor(GGPoint windowSize, GGInsets insets, GGPoint screenSize)
 
 void setScreenGeometry(GGPoint windowSize, GGInsets insets, GGPoint screenSize)
 {
-    g_geometry.windowSize = windowSize;
-    g_geometry.insets = insets;
-    g_geometry.screenSize = screenSize;
-    g_geometry.letterbox = letterboxFor(windowSize, insets, screenSize);
+    g_app.geometry.windowSize = windowSize;
+    g_app.geometry.insets = insets;
+    g_app.geometry.screenSize = screenSize;
+    g_app.geometry.letterbox = letterboxFor(windowSize, insets, screenSize);
 }
 
 void updateWindowSize(GGPoint windowSize)
 {
-    setScreenGeometry(windowSize, g_geometry.insets, g_geometry.screenSize);
+    setScreenGeometry(windowSize, g_app.geometry.insets, g_app.geometry.screenSize);
 }
 
 GGRect letterboxRect(GGScaled scaled)
 {
-    const GGRect& box = g_geometry.letterbox;
+    const GGRect& box = g_app.geometry.letterbox;
     if (scaled == GGScaled::No)
         return box;
     const float scale = displayScale();
     return {box.x0 * scale, box.y0 * scale, box.x1 * scale, box.y1 * scale};
 }
 
-GGPoint screenSize(GGScaled scaled) { return scaledPoint(g_geometry.screenSize, scaled); }
+GGPoint screenSize(GGScaled scaled) { return scaledPoint(g_app.geometry.screenSize, scaled); }
 
-GGPoint windowSize(GGScaled scaled) { return scaledPoint(g_geometry.windowSize, scaled); }
+GGPoint windowSize(GGScaled scaled) { return scaledPoint(g_app.geometry.windowSize, scaled); }
 
-GGInsets screenInsets() { return g_geometry.insets; }
+GGInsets screenInsets() { return g_app.geometry.insets; }
 
 GGPoint screenToWindow(GGPoint point, GGFlipY flip)
 {
-    const GGRect& box = g_geometry.letterbox;
-    const GGPoint& screen = g_geometry.screenSize;
+    const GGRect& box = g_app.geometry.letterbox;
+    const GGPoint& screen = g_app.geometry.screenSize;
     const float width = std::fabs(box.x1 - box.x0);
     const float height = std::fabs(box.y1 - box.y0);
     const float y = flip == GGFlipY::Yes ? screen.y - point.y : point.y;
@@ -83,8 +74,8 @@ GGPoint screenToWindow(GGPoint point, GGFlipY flip)
 
 GGPoint windowToScreen(GGPoint point, GGFlipY flip)
 {
-    const GGRect& box = g_geometry.letterbox;
-    const GGPoint& screen = g_geometry.screenSize;
+    const GGRect& box = g_app.geometry.letterbox;
+    const GGPoint& screen = g_app.geometry.screenSize;
     const float width = std::fabs(box.x1 - box.x0);
     const float height = std::fabs(box.y1 - box.y0);
     const float x = (point.x - box.x0) * screen.x / width;
@@ -92,8 +83,6 @@ GGPoint windowToScreen(GGPoint point, GGFlipY flip)
     return {x, flip == GGFlipY::Yes ? screen.y - down : down};
 }
 
-float textScreenScaling() { return g_geometry.textScreenScaling; }
+float textScreenScaling() { return g_app.geometry.textScreenScaling; }
 
-void setTextScreenScaling(float scaling) { g_geometry.textScreenScaling = scaling; }
-
-void resetScreenGeometry() { g_geometry = ScreenGeometry{}; }
+void setTextScreenScaling(float scaling) { g_app.geometry.textScreenScaling = scaling; }

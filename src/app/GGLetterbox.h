@@ -43,6 +43,3 @@ GGPoint windowToScreen(GGPoint point, GGFlipY flip);
 // "textScreenScaling", read as the main loop starts, for text rendering.
 float textScreenScaling();
 void setTextScreenScaling(float scaling);
-
-// Back to the start values: 320 x 240 window and screen, no insets (tests).
-void resetScreenGeometry();

@@ -2,6 +2,7 @@
 // guards, and the spoken-line and click timings every build reads.
 #include "app/GGSettings.h"
 
+#include "app/GGAppState.h"
 #include "core/GGUserPrefs.h"
 
 #include <algorithm>
@@ -9,8 +10,6 @@
 #include <variant>
 
 namespace {
-
-Settings g_settings;
 
 struct IntField {
     int32_t Settings::*field;
@@ -120,7 +119,7 @@ void readAll(Settings& settings, GGUserPrefs& prefs, std::span<const PrefRead> r
 
 } // namespace
 
-Settings& settings() { return g_settings; }
+Settings& settings() { return g_app.settings; }
 
 void loadSettings(Settings& settings)
 {

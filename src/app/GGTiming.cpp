@@ -1,21 +1,20 @@
 // The counter source, the start-mark stack and the sample rings.
 #include "app/GGTiming.h"
 
+#include "app/GGAppState.h"
+
 #include <SDL.h>
 
 namespace {
 
 uint64_t sdlCounter() { return SDL_GetPerformanceCounter(); }
 
-GGCounterSource g_counter;
-
-std::array<uint64_t, kTimerMarks> g_marks{};
-int g_markDepth = 0;
-
 constexpr std::array<const char*, kSampleRingCount> kRingNames{
     "Rendering", "Display", "Scripts", "Updates", "timer", "timer", "timer", "timer", "timer"};
 
-std::array<GGSampleRing, kSampleRingCount> makeRings()
+} // namespace
+
+std::array<GGSampleRing, kSampleRingCount> makeSampleRings()
 {
     std::array<GGSampleRing, kSampleRingCount> rings;
     for (size_t i = 0; i < rings.size(); ++i)
@@ -23,17 +22,13 @@ std::array<GGSampleRing, kSampleRingCount> makeRings()
     return rings;
 }
 
-std::array<GGSampleRing, kSampleRingCount> g_rings = makeRings();
+void setCounterSource(const GGCounterSource& source) { g_app.counter = source; }
 
-} // namespace
-
-void setCounterSource(const GGCounterSource& source) { g_counter = source; }
-
-uint64_t performanceCounter() { return g_counter.now ? g_counter.now() : sdlCounter(); }
+uint64_t performanceCounter() { return g_app.counter.now ? g_app.counter.now() : sdlCounter(); }
 
 uint64_t performanceFrequency()
 {
-    return g_counter.now ? g_counter.frequency : SDL_GetPerformanceFrequency();
+    return g_app.counter.now ? g_app.counter.frequency : SDL_GetPerformanceFrequency();
 }
 
 double secondsBetween(uint64_t start, uint64_t end)
@@ -45,27 +40,27 @@ double secondsBetween(uint64_t start, uint64_t end)
 // and a pop reads the entry its depth names.
 void pushTimer()
 {
-    if (g_markDepth < 0) {
-        g_markDepth = 0;
+    if (g_app.markDepth < 0) {
+        g_app.markDepth = 0;
         return;
     }
-    ++g_markDepth;
-    if (g_markDepth < kTimerMarks)
-        g_marks[static_cast<size_t>(g_markDepth)] = performanceCounter();
+    ++g_app.markDepth;
+    if (g_app.markDepth < kTimerMarks)
+        g_app.marks[static_cast<size_t>(g_app.markDepth)] = performanceCounter();
 }
 
 double popTimer()
 {
-    if (g_markDepth <= 0) {
-        g_markDepth = 0;
+    if (g_app.markDepth <= 0) {
+        g_app.markDepth = 0;
         return -1;
     }
-    if (g_markDepth >= kTimerMarks) {
-        --g_markDepth;
+    if (g_app.markDepth >= kTimerMarks) {
+        --g_app.markDepth;
         return -1;
     }
-    const uint64_t start = g_marks[static_cast<size_t>(g_markDepth)];
-    --g_markDepth;
+    const uint64_t start = g_app.marks[static_cast<size_t>(g_app.markDepth)];
+    --g_app.markDepth;
     return secondsBetween(start, performanceCounter());
 }
 
@@ -76,11 +71,4 @@ void GGSampleRing::add(float milliseconds)
     hasData = true;
 }
 
-GGSampleRing& sampleRing(int index) { return g_rings[static_cast<size_t>(index)]; }
-
-void resetTiming()
-{
-    g_marks = {};
-    g_markDepth = 0;
-    g_rings = makeRings();
-}
+GGSampleRing& sampleRing(int index) { return g_app.rings[static_cast<size_t>(index)]; }

@@ -40,5 +40,5 @@ struct GGSampleRing {
 // The rings "Rendering", "Display", "Scripts", "Updates", then five "timer".
 GGSampleRing& sampleRing(int index);
 
-// Empties the mark stack and every ring (tests).
-void resetTiming();
+// Fresh rings with their names, empty.
+std::array<GGSampleRing, kSampleRingCount> makeSampleRings();

@@ -3,7 +3,6 @@
 // content, sound and the first scene.
 #include "app/GameApp.h"
 
-#include "app/GGAppEmptyScene.h"
 #include "app/GGAppSound.h"
 #include "app/GGLetterbox.h"
 #include "app/GGSettings.h"
@@ -17,6 +16,7 @@
 #include "core/GGLog.h"
 #include "core/GGPaths.h"
 #include "core/GGUserPrefs.h"
+#include "render/GGBaseScene.h"
 #include "render/GGGraphicsContext.h"
 #include "render/GGImage.h"
 
@@ -154,7 +154,8 @@ bool GameApp::startGame(GGDictionary* arguments)
         startSound(kMasterBank);
     if (current.controllersAllowed)
         consolePrint(kConsoleMessage, "Controller: %@", controllerName());
-    setCurrentScene(GGRef<GGAppEmptyScene>::adopt(GGAppEmptyScene::make(debugBackgroundColor())).get());
+    if (m_sceneFactory)
+        setCurrentScene(GGRef<GGBaseScene>::adopt(m_sceneFactory()).get());
     return true;
 }
 

@@ -1,6 +1,7 @@
 // The game's application: the install identity, the content (archives or a
 // folder of loose files), the settings, the command line and the first scene
-// on top of the SDL application.
+// on top of the SDL application. The first scene comes from a factory the
+// executable installs, so the shell never names the game's scenes.
 #pragma once
 
 #include "app/GGSDLApp.h"
@@ -9,7 +10,12 @@
 
 #include <cstdint>
 
+class GGBaseScene;
 class GGDictionary;
+
+// Makes the first scene (a fresh +1 scene) once the window, the content and
+// sound are up, so it may read preferences and load content.
+using GGSceneFactory = GGBaseScene* (*)();
 
 // What the game's own arguments ask for; other arguments are ignored.
 struct GGLaunchArguments {
@@ -37,6 +43,8 @@ class GameApp : public GGSDLApp {
     // Loose-file content from this folder, whatever the build's debug level
     // and "packFiles" say.
     void setGameDirectory(const char* path);
+    // Without a factory startGame leaves the application with no scene.
+    void setSceneFactory(GGSceneFactory factory) { m_sceneFactory = factory; }
     // The install identifier read or made by initialize.
     GGString* installIdentifier() const { return m_installIdentifier.get(); }
 
@@ -48,4 +56,5 @@ class GameApp : public GGSDLApp {
     GGRef<GGString> m_gameDirectory;
     GGRef<GGString> m_gameDevPath;
     GGRef<GGString> m_installIdentifier;
+    GGSceneFactory m_sceneFactory = nullptr;
 };

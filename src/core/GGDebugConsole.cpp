@@ -11,6 +11,7 @@
 #include "core/GGLog.h"
 #include "core/GGPaths.h"
 #include "core/GGRegEx.h"
+#include "core/GGShellHooks.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -144,12 +145,11 @@ int GGDebugConsole::setFont(const char* fontName, int size)
 {
     // The screen height is divided by the size, so a size below 1 is refused
     // like a font that does not load.
-    GGObject* font = g_fontHooks.loadFont && size > 0 ? g_fontHooks.loadFont(fontName, size) : nullptr;
+    GGConsoleFont* font = g_fontHooks.loadFont && size > 0 ? g_fontHooks.loadFont(fontName, size) : nullptr;
     if (!font)
         return -1;
     m_font = font;
-    m_inputSprite =
-        g_fontHooks.makeTextSprite ? g_fontHooks.makeTextSprite(font, nullptr, kInputColour) : nullptr;
+    m_inputSprite = font->makeTextSprite(nullptr, kInputColour);
     m_fontSize = size;
     m_historyPosition = -1;
     m_ready = true;
@@ -212,8 +212,8 @@ void GGDebugConsole::writeText(int level, const GGString* text)
         if (i == 0 && m_lineOpen && m_lines->count() > 0) {
             GGMutableString* line = lastLineText();
             line->append(piece);
-            if (g_fontHooks.setSpriteText && m_lineSprites->last())
-                g_fontHooks.setSpriteText(m_lineSprites->last()->element.get(), line);
+            if (m_lineSprites->last())
+                static_cast<GGConsoleTextSprite*>(m_lineSprites->last()->element.get())->setText(line);
         } else {
             addLine(level, piece);
         }
@@ -235,11 +235,11 @@ void GGDebugConsole::addLine(int level, GGString* piece)
 
 void GGDebugConsole::addLineSprite(const GGString* text)
 {
-    if (!m_font || !g_fontHooks.makeTextSprite)
+    if (!m_font)
         return;
     if (m_lineSprites->count() > 0 && m_lineSprites->count() >= m_maxLines)
         m_lineSprites->removeNode(m_lineSprites->first());
-    m_lineSprites->append(g_fontHooks.makeTextSprite(m_font.get(), text, kWhite));
+    m_lineSprites->append(m_font->makeTextSprite(text, kWhite));
 }
 
 void GGDebugConsole::scrollToBottom() { m_scrollPosition = std::max(0, m_lines->count() - m_maxLines); }
@@ -286,8 +286,8 @@ bool GGDebugConsole::handleKey(int key, int modifiers)
         runCommand(madeByFactory(GGString::make(m_input->view())));
         m_input = mutableCopy("");
     } else if (key == kKeyPaste && (modifiers & kConsolePasteModifiers) != 0) {
-        if (logHooks().clipboardText)
-            m_input->append(logHooks().clipboardText());
+        if (shellHooks().clipboardText)
+            m_input->append(shellHooks().clipboardText());
     } else if (key >= 32 && key <= 126) {
         m_input->appendCharacter(static_cast<char>(key));
     } else if (key == kConsoleKeyUp) {
@@ -297,8 +297,8 @@ bool GGDebugConsole::handleKey(int key, int modifiers)
         if (recallHistory(m_historyPosition + 2))
             ++m_historyPosition;
     }
-    if (m_inputSprite && g_fontHooks.setSpriteText)
-        g_fontHooks.setSpriteText(m_inputSprite.get(), stringWithFormat("> %@_", m_input.get()));
+    if (m_inputSprite)
+        m_inputSprite->setText(stringWithFormat("> %@_", m_input.get()));
     return true;
 }
 

@@ -17,15 +17,39 @@
 #include <cstdint>
 #include <span>
 
-// Text sprites live in the font layer. Without these hooks setFont fails and
-// the console makes no sprites.
+// The console's side of the font layer. Fonts and text sprites live in
+// render, but the console keeps them alive between frames, and core cannot
+// retain an object whose class it has not seen: a forward declaration alone
+// would leave it holding untyped pointers. So core defines the two bases the
+// console needs, each a counted object with the one operation the console
+// calls, and the font layer derives from them (a text sprite there is a
+// render node, so its console sprite holds that node and the overlay draws
+// it). Nothing below render ever draws through these.
+class GGConsoleTextSprite : public GGObject {
+  public:
+    const char* className() const override { return "GGConsoleTextSprite"; }
+    virtual void setText(const GGString* text) = 0;
+
+  protected:
+    GGConsoleTextSprite() = default;
+};
+
+class GGConsoleFont : public GGObject {
+  public:
+    const char* className() const override { return "GGConsoleFont"; }
+    // A left-anchored text sprite of this font, scale 1 (autoreleased, never
+    // null); a null text makes a sprite without text.
+    virtual GGConsoleTextSprite* makeTextSprite(const GGString* text, GGColor colour) = 0;
+
+  protected:
+    GGConsoleFont() = default;
+};
+
+// Installed by the font layer. Without it setFont fails and the console makes
+// no sprites.
 struct GGConsoleFontHooks {
     // The TrueType font at that pixel size (autoreleased), or null.
-    GGObject* (*loadFont)(const char* name, int size) = nullptr;
-    // A left-anchored text sprite of the font, scale 1 (autoreleased); a null
-    // text makes a sprite without text.
-    GGObject* (*makeTextSprite)(GGObject* font, const GGString* text, GGColor colour) = nullptr;
-    void (*setSpriteText)(GGObject* sprite, const GGString* text) = nullptr;
+    GGConsoleFont* (*loadFont)(const char* name, int size) = nullptr;
 };
 
 // The script layer's side of the debugger commands. Until it is installed,
@@ -121,9 +145,10 @@ class GGDebugConsole final : public GGObject {
     void setCommandHandler(CommandHandler handler) { m_commandHandler = handler; }
 
     GGArray* lines() const { return m_lines.get(); }
+    // Each element is a GGConsoleTextSprite.
     GGList* lineSprites() const { return m_lineSprites.get(); }
-    GGObject* inputSprite() const { return m_inputSprite.get(); }
-    GGObject* font() const { return m_font.get(); }
+    GGConsoleTextSprite* inputSprite() const { return m_inputSprite.get(); }
+    GGConsoleFont* font() const { return m_font.get(); }
     int fontSize() const { return m_fontSize; }
     int scrollPosition() const { return m_scrollPosition; }
     int maxLines() const { return m_maxLines; }
@@ -162,9 +187,9 @@ class GGDebugConsole final : public GGObject {
     void printLogFile();
 
     GGRef<GGArray> m_lines;
-    GGRef<GGObject> m_font;
+    GGRef<GGConsoleFont> m_font;
     GGRef<GGList> m_lineSprites;
-    GGRef<GGObject> m_inputSprite;
+    GGRef<GGConsoleTextSprite> m_inputSprite;
     int m_fontSize = 0;
     int m_scrollPosition = 0;
     int m_maxLines = 0;

@@ -7,6 +7,7 @@
 #include "core/GGFileIO.h"
 #include "core/GGFormat.h"
 #include "core/GGPaths.h"
+#include "core/GGShellHooks.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -173,8 +174,8 @@ namespace {
         console->print(kConsoleError, "%s", text.c_str());
     debugOutput(text.c_str(), true, true);
     appendToLog(text.c_str());
-    if (g_hooks.setFullscreen)
-        g_hooks.setFullscreen(false);
+    if (shellHooks().setFullscreen)
+        shellHooks().setFullscreen(false);
     if (g_hooks.fatalRaised)
         g_hooks.fatalRaised(text.c_str());
     if (g_hooks.fatalError)
@@ -289,8 +290,8 @@ void gameError(const char* format, ...)
         logFatal("%s", text.c_str());
     console->print(kConsoleError, "%s", text.c_str());
     setDebugWindowVisible(GGDebugWindow::Console, true);
-    if (g_hooks.haltAt)
-        g_hooks.haltAt(nullptr, 0);
+    if (shellHooks().haltAt)
+        shellHooks().haltAt(nullptr, 0);
 }
 
 void gameWarning(const char* format, ...)

@@ -6,8 +6,6 @@
 
 #include <cstdarg>
 
-class GGString;
-
 // Hooks the application installs (a lower layer never calls up directly).
 // errorRaised/warningRaised return 1 to suppress the rest of the report.
 struct GGLogHooks {
@@ -15,11 +13,6 @@ struct GGLogHooks {
     int (*warningRaised)(const char* text) = nullptr;
     void (*fatalRaised)(const char* text) = nullptr;
     void (*fatalError)(const char* text) = nullptr;
-    void (*setFullscreen)(bool on) = nullptr;
-    // Halts the game at a script position; file is null when there is none.
-    void (*haltAt)(const char* file, int line) = nullptr;
-    // The clipboard's text (autoreleased), or null.
-    GGString* (*clipboardText)() = nullptr;
 };
 
 void setLogHooks(const GGLogHooks& hooks);

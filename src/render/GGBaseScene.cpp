@@ -2,21 +2,17 @@
 #include "render/GGBaseScene.h"
 
 #include "core/GGRef.h"
+#include "render/GGEventManager.h"
+#include "render/GGRenderState.h"
 #include "render/GGSpriteSheet.h"
-
-namespace {
-
-GGRef<GGBaseScene> g_currentScene;
-
-} // namespace
 
 GGBaseScene* GGBaseScene::make() { return new GGBaseScene(); }
 
 void GGBaseScene::stop()
 {
     removeAllChildren();
-    if (eventManagerHooks().reset)
-        eventManagerHooks().reset();
+    if (GGEventManager* manager = eventManager())
+        manager->clearAll();
     clearSpriteSheetCache();
 }
 
@@ -29,6 +25,6 @@ void GGBaseScene::dispatchPendingRequest()
     handleRequest(request);
 }
 
-GGBaseScene* currentScene() { return g_currentScene.get(); }
+GGBaseScene* currentScene() { return g_render.currentScene.get(); }
 
-void setCurrentScene(GGBaseScene* scene) { g_currentScene = scene; }
+void setCurrentScene(GGBaseScene* scene) { g_render.currentScene = scene; }

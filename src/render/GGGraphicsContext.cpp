@@ -2,12 +2,7 @@
 #include "render/GGGraphicsContext.h"
 
 #include "core/GGLog.h"
-
-namespace {
-
-std::unique_ptr<GGGraphicsContext> g_graphicsContext;
-
-} // namespace
+#include "render/GGRenderState.h"
 
 GGGraphicsContext::GGGraphicsContext(GGBackendKind kind)
     : m_backend(makeGraphicsBackend(kind)), m_device(std::make_unique<GGGraphicsDevice>(*m_backend)),

@@ -6,6 +6,7 @@
 #include "render/GGGraphicsContext.h"
 #include "render/GGGraphicsDrawable.h"
 #include "render/GGGraphicsTexture.h"
+#include "render/GGRenderState.h"
 #include "render/GGSpriteSheetFrame.h"
 #include "render/GGTextureManager.h"
 #include "render/ShaderParameterCell.h"
@@ -14,8 +15,6 @@
 #include <cmath>
 
 namespace {
-
-bool g_pixelSnap = true;
 
 // The drawable's own texture coordinates never change: the texture matrix
 // maps them onto the shown region.
@@ -33,9 +32,9 @@ GGImage* finishImage(GGImage* image, bool initialised)
 
 } // namespace
 
-void setPixelSnap(bool on) { g_pixelSnap = on; }
+void setPixelSnap(bool on) { g_render.pixelSnap = on; }
 
-bool pixelSnap() { return g_pixelSnap; }
+bool pixelSnap() { return g_render.pixelSnap; }
 
 GGImage::GGImage() : GGRenderNode(kKindImage) {}
 
@@ -132,7 +131,7 @@ void GGImage::setHalfSize(float width, float height)
 {
     m_halfWidth = width * 0.5f * m_unitScale;
     m_halfHeight = height * 0.5f * m_unitScale;
-    if (g_pixelSnap) {
+    if (g_render.pixelSnap) {
         m_halfWidth = std::trunc(m_halfWidth);
         m_halfHeight = std::trunc(m_halfHeight);
     }

@@ -3,20 +3,11 @@
 
 #include "core/GGLog.h"
 #include "render/GGBaseScene.h"
+#include "render/GGEventManager.h"
 #include "render/GGGraphicsDrawable.h"
 #include "render/TransformStack.h"
 
 #include <algorithm>
-
-namespace {
-
-GGEventManagerHooks g_eventManagerHooks;
-
-} // namespace
-
-void setEventManagerHooks(const GGEventManagerHooks& hooks) { g_eventManagerHooks = hooks; }
-
-const GGEventManagerHooks& eventManagerHooks() { return g_eventManagerHooks; }
 
 GGRenderNode::GGRenderNode(int32_t kind) : GGObject(kind | kRenderNodeBit) {}
 
@@ -26,8 +17,8 @@ GGRenderNode* GGRenderNode::make() { return new GGRenderNode(); }
 // a half-destroyed node; then the subtree, then the mesh.
 GGRenderNode::~GGRenderNode()
 {
-    if (g_eventManagerHooks.removeRenderObjectsOf)
-        g_eventManagerHooks.removeRenderObjectsOf(this);
+    if (GGEventManager* manager = eventManager())
+        manager->removeRenderObjectsFor(this);
     removeAllChildren();
     m_drawable = nullptr;
 }
@@ -79,8 +70,8 @@ void GGRenderNode::draw()
     }
     drawChildren();
     if (isSceneRoot) {
-        if (g_eventManagerHooks.drawRenderObjects)
-            g_eventManagerHooks.drawRenderObjects(1);
+        if (GGEventManager* manager = eventManager())
+            manager->drawRenderObjects(1);
         return;
     }
     stack.popMatrix();

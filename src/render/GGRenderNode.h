@@ -14,19 +14,6 @@
 class GGGraphicsDrawable;
 class GGRenderNode;
 
-// Services of the event manager, which lives in the application layer above
-// this one and installs them when it is created. Unset hooks do nothing.
-struct GGEventManagerHooks {
-    // Drops every render object the manager keeps for the node.
-    void (*removeRenderObjectsOf)(GGRenderNode* node) = nullptr;
-    // Draws the render objects registered for a pass.
-    void (*drawRenderObjects)(int pass) = nullptr;
-    // Removes every motor, timed callback, render object and emitter.
-    void (*reset)() = nullptr;
-};
-void setEventManagerHooks(const GGEventManagerHooks& hooks);
-const GGEventManagerHooks& eventManagerHooks();
-
 // Alignment bits of setAlignment, tested in this order (the last wins).
 constexpr uint32_t kAlignTop = 1u << 31;
 constexpr uint32_t kAlignRight = 1u << 30;

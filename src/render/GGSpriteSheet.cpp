@@ -8,13 +8,12 @@
 #include "core/GGLog.h"
 #include "core/GGString.h"
 #include "render/GGImage.h"
+#include "render/GGRenderState.h"
 
 #include <cmath>
 #include <string>
 
 namespace {
-
-GGRef<GGDictionary> g_sheetCache;
 
 // Names beyond the base sheet: NAME0 to NAME9.
 constexpr int kContinuationSheets = 10;

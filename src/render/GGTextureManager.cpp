@@ -6,12 +6,11 @@
 #include "core/GGData.h"
 #include "core/GGString.h"
 #include "render/GGGraphicsTexture.h"
+#include "render/GGRenderState.h"
 
 #include <string_view>
 
 namespace {
-
-GGRef<GGTextureManager> g_textureManager;
 
 struct ResolvedFile {
     GGData* data = nullptr;

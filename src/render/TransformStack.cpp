@@ -2,6 +2,8 @@
 // rotation sine.
 #include "render/TransformStack.h"
 
+#include "render/GGRenderState.h"
+
 #include <cmath>
 
 GGMatrix4 multiply(const GGMatrix4& a, const GGMatrix4& b)
@@ -24,13 +26,7 @@ GGVector4 transformRow(const GGVector4& v, const GGMatrix4& m)
     return {column(0), column(1), column(2), column(3)};
 }
 
-namespace {
-
-TransformStack g_transformStack;
-
-} // namespace
-
-TransformStack& transformStack() { return g_transformStack; }
+TransformStack& transformStack() { return g_render.transformStack; }
 
 GGRect TransformStack::setProjection(float x0, float y0, float x1, float y1)
 {

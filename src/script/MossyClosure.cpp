@@ -11,13 +11,6 @@
 
 namespace Mossy {
 
-namespace {
-
-// Recycled frames, linked through their parent-frame field.
-FunctionClosure* gFreeFrames = nullptr;
-
-} // namespace
-
 FunctionClosure* FunctionClosure::makeClosure(Prototype* proto, FunctionClosure* parentFrame,
                                               Table* thisTable)
 {
@@ -58,15 +51,15 @@ void FunctionClosure::returnToPool()
 {
     clearFrame();
     captured = false;
-    parentFrame = gFreeFrames;
-    gFreeFrames = this;
+    parentFrame = g_heap.freeFrames;
+    g_heap.freeFrames = this;
 }
 
 FunctionClosure* FunctionClosure::takeFrame(Prototype* proto, int32_t localCount)
 {
-    FunctionClosure* frame = gFreeFrames;
+    FunctionClosure* frame = g_heap.freeFrames;
     if (frame) {
-        gFreeFrames = frame->parentFrame;
+        g_heap.freeFrames = frame->parentFrame;
         frame->parentFrame = nullptr;
     } else {
         frame = new FunctionClosure();
@@ -117,6 +110,6 @@ void FunctionClosure::finishCall()
         returnToPool();
 }
 
-void forgetFramePool() { gFreeFrames = nullptr; }
+void forgetFramePool() { g_heap.freeFrames = nullptr; }
 
 } // namespace Mossy

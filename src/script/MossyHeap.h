@@ -207,6 +207,18 @@ class FunctionClosure final : public RefCounted {
 // the machine's teardown frees them.
 void forgetFramePool();
 
+// The heap is process-wide: every live object is in one list, whichever
+// machine made it, and the last machine to go away frees what is left.
+struct HeapState {
+    RefCounted* objects = nullptr;
+    int objectCount = 0;
+    // Recycled frames, linked through their parent-frame field.
+    FunctionClosure* freeFrames = nullptr;
+    // The machines alive.
+    int machines = 0;
+};
+extern HeapState g_heap;
+
 // The key strings the VM and the libraries look up by identity.
 struct Keys {
     String* toString;

@@ -113,7 +113,7 @@ template <bool Counting> int Thread::execute(int stopDepth)
     if (vm->errorCode())
         return vm->errorCode();
     if (m_frameCount <= stopDepth)
-        return kCallReturned;
+        return stateCode(ThreadState::Returned);
 
     Value* const base = m_stack;
     Value* sp = base + m_sp;
@@ -130,7 +130,7 @@ template <bool Counting> int Thread::execute(int stopDepth)
     // out, so short calls (a sort key, a resumed thread) never read it.
     double started = 0;
 
-    m_state = kThreadRunning;
+    m_state = ThreadState::Running;
 enter:
     // A frame starts or resumes: its registers are loaded afresh.
     {
@@ -628,10 +628,10 @@ afterNative:
         code = vm->errorCode();
         goto failed;
     }
-    if (m_state == kThreadSuspended) {
+    if (m_state == ThreadState::Suspended) {
         frame->savedThis = self;
         frame->hasSavedThis = true;
-        return kThreadSuspended;
+        return stateCode(ThreadState::Suspended);
     }
     MOSSY_NEXT();
 
@@ -905,8 +905,8 @@ label_OP_RETURN : {
     leaveFrame();
     if (m_frameCount <= stopDepth) {
         if (m_frameCount == 0)
-            m_state = kThreadFinished;
-        return kCallReturned;
+            m_state = ThreadState::Finished;
+        return stateCode(ThreadState::Returned);
     }
     goto enter;
 }

@@ -200,7 +200,7 @@ bool appendConcatText(Thread& thread, std::string& text, const Value& value)
     switch (value.kind) {
     case kArray: text.append("(array)"); return true;
     case kTable:
-        if (thread.vm()->callToString(&thread, value.table, text) != MossyVM::kToStringDone)
+        if (thread.vm()->callToString(thread, value.table, text) != MossyVM::ToStringResult::Done)
             text.append("((table))");
         return true;
     default: return false;

@@ -12,7 +12,7 @@
 
 namespace Mossy {
 
-int gRefCountBits = 0;
+int g_refCountBits = 0;
 
 const char* kindName(int32_t kind)
 {
@@ -40,43 +40,42 @@ std::unordered_set<const RefCounted*>& liveObjects()
     return objects;
 }
 
-RefCounted* gHeapObjects = nullptr;
-int gHeapObjectCount = 0;
-
 } // namespace
+
+HeapState g_heap;
 
 void RefCounted::track()
 {
-    ++gHeapObjectCount;
-    m_nextObject = gHeapObjects;
-    if (gHeapObjects)
-        gHeapObjects->m_previousObject = this;
-    gHeapObjects = this;
+    ++g_heap.objectCount;
+    m_nextObject = g_heap.objects;
+    if (g_heap.objects)
+        g_heap.objects->m_previousObject = this;
+    g_heap.objects = this;
 }
 
 void RefCounted::untrack()
 {
-    if (!m_previousObject && gHeapObjects != this)
+    if (!m_previousObject && g_heap.objects != this)
         return;
-    --gHeapObjectCount;
+    --g_heap.objectCount;
     if (m_previousObject)
         m_previousObject->m_nextObject = m_nextObject;
-    else if (gHeapObjects == this)
-        gHeapObjects = m_nextObject;
+    else if (g_heap.objects == this)
+        g_heap.objects = m_nextObject;
     if (m_nextObject)
         m_nextObject->m_previousObject = m_previousObject;
     m_previousObject = m_nextObject = nullptr;
 }
 
-int heapObjectCount() { return gHeapObjectCount; }
+int heapObjectCount() { return g_heap.objectCount; }
 
 void destroyHeapObjects()
 {
-    const int bits = gRefCountBits;
-    gRefCountBits = 0;
-    while (gHeapObjects)
-        delete gHeapObjects;
-    gRefCountBits = bits;
+    const int bits = g_refCountBits;
+    g_refCountBits = 0;
+    while (g_heap.objects)
+        delete g_heap.objects;
+    g_refCountBits = bits;
     liveObjects().clear();
 }
 
@@ -84,10 +83,10 @@ void RefCounted::describe(char* out, size_t size) const { std::snprintf(out, siz
 
 void RefCounted::addRefSlow()
 {
-    if (!(gRefCountBits & kCountingOn) || m_refCount == kImmortal)
+    if (!(g_refCountBits & kCountingOn) || m_refCount == kImmortal)
         return;
     char text[120];
-    if (gRefCountBits & kCountingTrace) {
+    if (g_refCountBits & kCountingTrace) {
         describe(text, sizeof text);
         logInfo("[%p] addRef (%d->%d) %s", static_cast<void*>(this), m_refCount, m_refCount + 1, text);
     }
@@ -100,7 +99,7 @@ void RefCounted::addRefSlow()
 
 void RefCounted::releaseRefSlow()
 {
-    if (!(gRefCountBits & kCountingOn) || m_refCount == kImmortal)
+    if (!(g_refCountBits & kCountingOn) || m_refCount == kImmortal)
         return;
     char text[120];
     describe(text, sizeof text);
@@ -112,16 +111,16 @@ void RefCounted::releaseRefSlow()
         logInfo("[%p] Invalid ref count (%d) for %s", static_cast<void*>(this), m_refCount, text);
         return;
     }
-    if (gRefCountBits & kCountingTrace)
+    if (g_refCountBits & kCountingTrace)
         logInfo("[%p] releaseRef (%d->%d) %s", static_cast<void*>(this), m_refCount, m_refCount - 1, text);
     if (--m_refCount > 0)
         return;
     liveObjects().erase(this);
-    if (gRefCountBits & kCountingKeepDead) {
+    if (g_refCountBits & kCountingKeepDead) {
         m_refCount = kDeadCount;
         return;
     }
-    if (gRefCountBits & kCountingTrace)
+    if (g_refCountBits & kCountingTrace)
         logInfo("[%p] deleting %s", static_cast<void*>(this), text);
     destroy();
 }
@@ -245,7 +244,7 @@ void String::describe(char* out, size_t size) const { std::snprintf(out, size, "
 
 void String::destroy()
 {
-    if (gRefCountBits & kCountingKeepStrings) {
+    if (g_refCountBits & kCountingKeepStrings) {
         // Kept in the table so its text can still be found; never reused.
         makeImmortal();
         return;

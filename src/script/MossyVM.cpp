@@ -5,6 +5,7 @@
 
 #include "script/MossyBundle.h"
 #include "script/MossyFuse.h"
+#include "script/MossyUsage.h"
 #include "script/MossyVerify.h"
 
 #include "core/GGLog.h"
@@ -15,9 +16,6 @@
 namespace Mossy {
 
 namespace {
-
-MossyVM* gCurrentVM = nullptr;
-constexpr size_t kMessageLimit = 10000;
 
 // A function that needs more stack than any thread has (a long array
 // literal) still loads, so the rest of its script runs; only its calls fail.
@@ -90,12 +88,11 @@ bool Thread::pushString(std::string_view text)
 
 bool Thread::pushObject(GGObject* object) { return pushValue(objectToValue(object)); }
 
-Value Thread::pop()
+Held Thread::pop()
 {
     if (m_sp == 0)
-        return Value();
-    // The caller takes over the stack's hold.
-    return m_stack[--m_sp];
+        return Held();
+    return Held::adopt(m_stack[--m_sp]);
 }
 
 void Thread::popValues(int count)
@@ -162,8 +159,8 @@ int Thread::argPoint(int index, PointPayload* out) const
 
 int Thread::suspend()
 {
-    m_state = kThreadSuspended;
-    return kThreadSuspended;
+    m_state = ThreadState::Suspended;
+    return stateCode(ThreadState::Suspended);
 }
 
 int Thread::reportError(int code, const char* format, ...)
@@ -184,8 +181,8 @@ int Thread::reportErrorV(int code, const char* format, va_list args)
 {
     if (m_quiet)
         return code;
-    static char message[kMessageLimit];
-    std::vsnprintf(message, sizeof message, format, args);
+    char* message = m_vm->m_message;
+    std::vsnprintf(message, MossyVM::kMessageLimit, format, args);
     m_vm->setError(code, String::immortal(message));
     const char* file = nullptr;
     int line = -1;
@@ -244,7 +241,7 @@ void Thread::unwindTo(int depth)
 {
     while (m_frameCount > depth)
         leaveFrame();
-    m_state = kThreadRunning;
+    m_state = ThreadState::Running;
 }
 
 void Thread::leaveFrame()
@@ -267,7 +264,7 @@ int Thread::callNative(int32_t index, int argCount, bool resultWanted)
                            argCount, native->minArgs, native->maxArgs);
     }
     const int before = m_sp;
-    const int result = native->handler(this, argCount);
+    const int result = native->handler(*this, argCount);
     if (result < 0) {
         if (!m_vm->errorCode() && !m_quiet)
             reportError(kErrorBadCall, "%s failed.", native->name.c_str());
@@ -287,15 +284,17 @@ int Thread::callNative(int32_t index, int argCount, bool resultWanted)
     return 0;
 }
 
-int Thread::callFunction(Table* thisTable, FunctionClosure* closure, int argCount, bool resultWanted)
+ThreadState Thread::callFunction(Table* thisTable, FunctionClosure* closure, int argCount, bool resultWanted)
 {
     const int depth = m_frameCount;
-    if (int code = enterClosure(thisTable, closure, argCount, resultWanted))
-        return code < 0 ? -1 : code;
+    if (enterClosure(thisTable, closure, argCount, resultWanted))
+        return ThreadState::Failed;
     const int result = countingOn() ? execute<true>(depth) : execute<false>(depth);
-    if (result == kCallReturned || result == kThreadSuspended)
-        return result;
-    return -1;
+    if (result == stateCode(ThreadState::Returned))
+        return ThreadState::Returned;
+    if (result == stateCode(ThreadState::Suspended))
+        return ThreadState::Suspended;
+    return ThreadState::Failed;
 }
 
 int Thread::start(Prototype* proto, bool resultWanted)
@@ -314,26 +313,26 @@ int Thread::start(Prototype* proto, bool resultWanted)
     return 0;
 }
 
-int Thread::run()
+ThreadState Thread::run()
 {
     if (m_frameCount == 0) {
-        m_state = kThreadFinished;
-        return kThreadFinished;
+        m_state = ThreadState::Finished;
+        return ThreadState::Finished;
     }
     const int result = countingOn() ? execute<true>(0) : execute<false>(0);
-    if (result == kCallReturned) {
-        m_state = kThreadFinished;
-        return kThreadFinished;
+    if (result == stateCode(ThreadState::Returned)) {
+        m_state = ThreadState::Finished;
+        return ThreadState::Finished;
     }
-    return result;
+    return result == stateCode(ThreadState::Suspended) ? ThreadState::Suspended : ThreadState::Failed;
 }
 
 // ---- the machine
 
-MossyVM::MossyVM(int refCountBits)
+MossyVM::MossyVM(int refCountBits, ScriptHost* host) : m_host(host)
 {
-    gRefCountBits = refCountBits;
-    gCurrentVM = this;
+    g_refCountBits = refCountBits;
+    ++g_heap.machines;
     m_root = Table::make(nullptr);
     m_root->makeImmortal();
     m_root->reserve(5000);
@@ -343,15 +342,13 @@ MossyVM::MossyVM(int refCountBits)
 
 MossyVM::~MossyVM()
 {
-    for (auto forget : m_teardown)
-        forget();
+    // Another machine may still use the objects: the heap is emptied when
+    // the last one goes.
+    if (--g_heap.machines > 0)
+        return;
     forgetFramePool();
     destroyHeapObjects();
-    if (gCurrentVM == this)
-        gCurrentVM = nullptr;
 }
-
-MossyVM* MossyVM::current() { return gCurrentVM; }
 
 void MossyVM::setError(int code, String* message)
 {
@@ -359,22 +356,24 @@ void MossyVM::setError(int code, String* message)
     m_lastError = message;
 }
 
-void MossyVM::registerNative(const char* name, int minArgs, int maxArgs, NativeHandler handler)
+void MossyVM::registerNatives(std::span<const NativeEntry> entries)
 {
-    auto found = m_nativeIndex.find(name);
-    NativeFunction* native;
-    if (found != m_nativeIndex.end()) {
-        native = &m_natives[static_cast<size_t>(found->second)];
-    } else {
-        m_nativeIndex.emplace(name, static_cast<int32_t>(m_natives.size()));
-        native = &m_natives.emplace_back();
-        native->name = name;
+    for (const NativeEntry& entry : entries) {
+        auto found = m_nativeIndex.find(entry.name);
+        NativeFunction* native;
+        if (found != m_nativeIndex.end()) {
+            native = &m_natives[static_cast<size_t>(found->second)];
+        } else {
+            m_nativeIndex.emplace(entry.name, static_cast<int32_t>(m_natives.size()));
+            native = &m_natives.emplace_back();
+            native->name = entry.name;
+        }
+        native->handler = entry.handler;
+        native->minArgs = entry.minArgs;
+        native->maxArgs = entry.maxArgs;
+        if (entry.usage)
+            enterUsage(entry.usageKey ? entry.usageKey : entry.name, entry.usage);
     }
-    native->handler = handler;
-    native->minArgs = minArgs;
-    native->maxArgs = maxArgs;
-    if (handler)
-        handler(nullptr, -1);
 }
 
 int32_t MossyVM::nativeIndex(std::string_view name) const
@@ -459,16 +458,16 @@ Prototype* MossyVM::loadBundle(std::span<const uint8_t> data)
     return loaded.empty() ? nullptr : loaded.front();
 }
 
-std::unique_ptr<Thread> MossyVM::run(Prototype* proto, bool resultWanted, bool quiet, Value* result)
+std::unique_ptr<Thread> MossyVM::run(Prototype* proto, bool resultWanted, bool quiet, Held* result)
 {
     auto thread = std::make_unique<Thread>(this);
     thread->setQuiet(quiet);
     if (thread->start(proto, resultWanted) < 0)
         return nullptr;
-    const int state = thread->run();
-    if (state == kThreadSuspended)
+    const ThreadState state = thread->run();
+    if (state == ThreadState::Suspended)
         return thread;
-    if (state == kThreadFinished && resultWanted && result && thread->sp() > 0)
+    if (state == ThreadState::Finished && resultWanted && result && thread->sp() > 0)
         *result = thread->pop();
     return nullptr;
 }
@@ -479,36 +478,33 @@ void MossyVM::print(const char* text)
         m_handlers.print(text);
 }
 
-int MossyVM::callToString(Thread* thread, Table* table, std::string& out)
+MossyVM::ToStringResult MossyVM::callToString(Thread& thread, Table* table, std::string& out)
 {
     Value* member = table->lookup(keys().toString);
     if (!member)
-        return kNoToString;
-    if (!thread)
-        return kToStringFailed;
-    const int depth = thread->frameCount();
-    const int code =
-        thread->callFunction(table, member->kind == kClosure ? member->closure : nullptr, 0, true);
-    if (code == kThreadSuspended) {
+        return ToStringResult::None;
+    const int depth = thread.frameCount();
+    const ThreadState code =
+        thread.callFunction(table, member->kind == kClosure ? member->closure : nullptr, 0, true);
+    if (code == ThreadState::Suspended) {
         // The text is needed now: a member that waits cannot give it. Its
         // frames go, so the native that asked returns into its own caller.
-        thread->unwindTo(depth);
-        thread->reportError(kErrorBadCall, "_tostring suspended its thread.");
-        return kToStringFailed;
+        thread.unwindTo(depth);
+        thread.reportError(kErrorBadCall, "_tostring suspended its thread.");
+        return ToStringResult::Failed;
     }
-    if (code != kCallReturned)
-        return kToStringFailed;
-    const Value result = thread->pop();
-    const bool isText = result.kind == kString;
+    if (code != ThreadState::Returned)
+        return ToStringResult::Failed;
+    const Held result = thread.pop();
+    const bool isText = result->kind == kString;
     if (isText)
-        out.append(result.string->view());
-    release(result);
-    return isText ? kToStringDone : kToStringFailed;
+        out.append(result->string->view());
+    return isText ? ToStringResult::Done : ToStringResult::Failed;
 }
 
 std::string runtimeErrorReport(const Thread& thread, const char* message, const char* file, int line)
 {
-    char text[kMessageLimit + 600];
+    char text[MossyVM::kMessageLimit + 600];
     std::snprintf(text, sizeof text, "%s(%d) %s\nStack dump...\n", file ? file : "", line < 0 ? 0 : line,
                   message);
     std::string report = text;

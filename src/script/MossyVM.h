@@ -1,10 +1,13 @@
 // The Mossy virtual machine: loaded prototypes, the root table, the native
-// registry and the script threads that execute instructions. One machine
-// per process; scheduling threads across frames is the host's business.
+// registry and the script threads that execute instructions. Scheduling
+// threads across frames is the business of the host that owns the machine
+// (script/host/ScriptHost.h).
 #pragma once
 
 #include "script/MossyFunctionProto.h"
 #include "script/MossyHeap.h"
+#include "script/MossyHeld.h"
+#include "script/lib/MossyHandleTable.h"
 
 #include <cstdarg>
 #include <cstdint>
@@ -19,6 +22,7 @@ class GGObject;
 namespace Mossy {
 
 class MossyVM;
+class ScriptHost;
 class Thread;
 
 // A loaded function as the machine runs it: constants as values, names
@@ -48,13 +52,20 @@ class Prototype {
     int32_t lineAt(int32_t position) const;
 };
 
-// Thread states and call results.
-enum ThreadState : int {
-    kThreadFinished = 201,
-    kThreadSuspended = 202,
-    kThreadRunning = 203,
-    kCallReturned = 204,
+// Thread states and call results. The numbers are the engine's: they reach
+// scripts and logs. Inside the instruction loop results travel as int, a
+// state or a negative error code (see stateCode).
+enum class ThreadState : int {
+    // A call or run that an error stopped.
+    Failed = -1,
+    Finished = 201,
+    Suspended = 202,
+    Running = 203,
+    // A call returned to its caller.
+    Returned = 204,
 };
+
+constexpr int stateCode(ThreadState state) { return static_cast<int>(state); }
 
 // Error codes the machine reports with.
 enum ErrorCode : int {
@@ -71,9 +82,23 @@ enum ErrorCode : int {
 };
 
 // Returns 1 after pushing one result, 0 for none, a negative code after
-// reporting a failure. Called once with no thread and a count of -1 right
-// after registration.
-using NativeHandler = int (*)(Thread* thread, int argCount);
+// reporting a failure.
+using NativeHandler = int (*)(Thread& thread, int argCount);
+
+// One row of a native library's table. Libraries keep their natives in a
+// constant array of these, in the order the engine registers them, so the
+// order is a list anyone can read; registering a row again replaces the
+// handler under the same index.
+struct NativeEntry {
+    const char* name;
+    int minArgs;
+    int maxArgs;
+    NativeHandler handler;
+    // The usage dictionary's key and the text the console shows for it; a
+    // null text enters nothing.
+    const char* usageKey = nullptr;
+    const char* usage = nullptr;
+};
 
 struct NativeFunction {
     std::string name;
@@ -93,7 +118,7 @@ class Thread {
     Thread& operator=(const Thread&) = delete;
 
     MossyVM* vm() const { return m_vm; }
-    int state() const { return m_state; }
+    ThreadState state() const { return m_state; }
     bool quiet() const { return m_quiet; }
     void setQuiet(bool quiet) { m_quiet = quiet; }
     int sp() const { return m_sp; }
@@ -102,14 +127,14 @@ class Thread {
     FunctionClosure* currentFrame() const { return m_frameCount ? m_callStack[m_frameCount - 1] : nullptr; }
 
     // Calls the closure with the n arguments already pushed and runs until
-    // that call returns (204, the result on top when wanted), the thread
-    // suspends (202) or fails (-1).
-    int callFunction(Table* thisTable, FunctionClosure* closure, int argCount, bool resultWanted);
+    // that call returns (Returned, the result on top when wanted), the
+    // thread suspends (Suspended) or fails (Failed).
+    ThreadState callFunction(Table* thisTable, FunctionClosure* closure, int argCount, bool resultWanted);
     // Starts the prototype as the body of this thread (this = root table).
     int start(Prototype* proto, bool resultWanted);
-    // Runs frames until the call stack is empty (201), the thread suspends
-    // (202) or an error stops it (negative).
-    int run();
+    // Runs frames until the call stack is empty (Finished), the thread
+    // suspends (Suspended) or an error stops it (Failed).
+    ThreadState run();
 
     // Native API: arguments by negative index from the top (-n is the first).
     int32_t argKind(int index) const { return at(index).kind; }
@@ -131,7 +156,9 @@ class Thread {
     // Retains heap values.
     bool pushValue(const Value& value);
     bool pushObject(GGObject* object);
-    Value pop();
+    // Takes the top value off the stack; the handle takes over the stack's
+    // hold.
+    Held pop();
     void popValues(int count);
     const Value& top() const { return m_stack[m_sp - 1]; }
 
@@ -190,7 +217,7 @@ class Thread {
     MossyVM* m_vm;
     int m_sp = 0;
     int m_frameCount = 0;
-    int m_state = kThreadRunning;
+    ThreadState m_state = ThreadState::Running;
     bool m_quiet = false;
     // The container of the element a reference points into, held until the
     // next instruction has used the reference.
@@ -207,14 +234,17 @@ struct VMHandlers {
 
 class MossyVM {
   public:
-    // Makes the root table, registers the core library and becomes the
-    // process-wide machine. refCountBits is the "debugMossyRefCounting" value.
-    explicit MossyVM(int refCountBits);
+    // Makes the root table and registers the core library. refCountBits is
+    // the "debugMossyRefCounting" value (the counting switch is
+    // process-wide). host is the host that owns the machine, if any: natives
+    // that need the scheduler or the host's hooks reach it through host().
+    explicit MossyVM(int refCountBits, ScriptHost* host = nullptr);
     ~MossyVM();
     MossyVM(const MossyVM&) = delete;
     MossyVM& operator=(const MossyVM&) = delete;
 
-    static MossyVM* current();
+    // Null for a machine made on its own (unit tests, fuzzing).
+    ScriptHost* host() const { return m_host; }
 
     Table* rootTable() const { return m_root; }
     int errorCode() const { return m_errorCode; }
@@ -222,11 +252,8 @@ class MossyVM {
     String* lastError() const { return m_lastError; }
     void setError(int code, String* message);
 
-    void registerNative(const char* name, int minArgs, int maxArgs, NativeHandler handler);
-    void registerNative(const char* name, int count, NativeHandler handler)
-    {
-        registerNative(name, count, count, handler);
-    }
+    // Registers the rows in order and enters their usage texts.
+    void registerNatives(std::span<const NativeEntry> entries);
     int32_t nativeIndex(std::string_view name) const;
     const NativeFunction* native(int32_t index) const
     {
@@ -242,14 +269,22 @@ class MossyVM {
     size_t prototypeCount() const { return m_prototypes.size(); }
 
     // Runs the prototype on a new thread. A finished thread's result (when
-    // wanted) is copied to result and the thread released; a suspended one
-    // is handed to the caller; on error nothing is returned.
-    std::unique_ptr<Thread> run(Prototype* proto, bool resultWanted, bool quiet, Value* result = nullptr);
+    // wanted) is handed over in result and the thread released; a suspended
+    // one is handed to the caller; on error nothing is returned.
+    std::unique_ptr<Thread> run(Prototype* proto, bool resultWanted, bool quiet, Held* result = nullptr);
 
     VMHandlers& handlers() { return m_handlers; }
-    // Called first when the machine goes away, for state of the libraries
-    // that holds its values.
-    void atTeardown(void (*forget)()) { m_teardown.push_back(forget); }
+    // Handles of engine-side objects this machine's scripts hold.
+    HandleTable& handles() { return m_handles; }
+    // The clock reading microtime counts from: its first call's.
+    uint64_t clockOrigin(uint64_t now)
+    {
+        if (!m_clockStarted) {
+            m_clockOrigin = now;
+            m_clockStarted = true;
+        }
+        return m_clockOrigin;
+    }
     // How long code may run without returning or suspending before it is
     // stopped as a probable endless loop (5 seconds in the game; tests and
     // fuzzing shorten it).
@@ -259,10 +294,15 @@ class MossyVM {
 
     // Calls the table's "_tostring" member (searched by name) as a method
     // and appends a string result to out.
-    enum ToStringResult { kNoToString = 0, kToStringDone = 1, kToStringFailed = -1 };
-    int callToString(Thread* thread, Table* table, std::string& out);
+    enum class ToStringResult : int { None = 0, Done = 1, Failed = -1 };
+    ToStringResult callToString(Thread& thread, Table* table, std::string& out);
+
+    // How long an error message may be.
+    static constexpr size_t kMessageLimit = 10000;
 
   private:
+    friend class Thread;
+    ScriptHost* m_host;
     Table* m_root;
     int m_errorCode = 0;
     String* m_lastError = nullptr;
@@ -274,7 +314,11 @@ class MossyVM {
     std::unordered_map<std::string, int32_t> m_nativeIndex;
     VMHandlers m_handlers;
     double m_watchdogSeconds = 5.0;
-    std::vector<void (*)()> m_teardown;
+    HandleTable m_handles;
+    uint64_t m_clockOrigin = 0;
+    bool m_clockStarted = false;
+    // The text of the error being reported (reportError formats into it).
+    char m_message[kMessageLimit] = {};
 };
 
 // Engine objects and script values.
@@ -288,7 +332,7 @@ std::string runtimeErrorReport(const Thread& thread, const char* message, const 
 
 // The print form of a value (what `print` shows). False when a table's
 // "_tostring" member failed.
-bool printText(Thread* thread, const Value& value, std::string& out);
+bool printText(Thread& thread, const Value& value, std::string& out);
 
 // Registers the core library (done by the machine when it is created).
 void registerCoreLibrary(MossyVM& vm);

@@ -130,8 +130,8 @@ enum RefCountBits : int {
     kCountingKeepDead = 4,
     kCountingKeepStrings = 8,
 };
-extern int gRefCountBits;
-inline bool countingOn() { return (gRefCountBits & kCountingOn) != 0; }
+extern int g_refCountBits;
+inline bool countingOn() { return (g_refCountBits & kCountingOn) != 0; }
 
 constexpr int kImmortal = -1000;
 constexpr int kDeadCount = -99;
@@ -143,7 +143,7 @@ class RefCounted {
 
     void addRef()
     {
-        if (m_refCount > 0 && gRefCountBits == kCountingOn) {
+        if (m_refCount > 0 && g_refCountBits == kCountingOn) {
             ++m_refCount;
             return;
         }
@@ -151,7 +151,7 @@ class RefCounted {
     }
     void releaseRef()
     {
-        if (m_refCount > 1 && gRefCountBits == kCountingOn) {
+        if (m_refCount > 1 && g_refCountBits == kCountingOn) {
             --m_refCount;
             return;
         }

@@ -5,6 +5,7 @@
 #include "AppTestApp.h"
 
 #include "app/GGAppScene.h"
+#include "app/GGAppState.h"
 #include "app/GGLetterbox.h"
 #include "app/GGSDLAppOverlay.h"
 #include "core/GGRef.h"
@@ -260,7 +261,7 @@ TEST_F(DispatchWindowEvent, ResizeRecomputesTheLetterbox)
     app.dispatchEvent(windowEvent(SDL_WINDOWEVENT_RESIZED, 1000, 1000));
     EXPECT_TRUE(app.resizedOnce());
     EXPECT_EQ(letterboxRect(GGScaled::No), (GGRect{0, 219, 1000, 782}));
-    resetScreenGeometry();
+    resetAppState();
 }
 
 TEST_F(DispatchWindowEvent, FocusLossIsRememberedAndReported)
@@ -341,7 +342,7 @@ TEST_F(DispatchWindowEvent, SceneGetsScreenPoints)
     app.dispatchEvent(press);
     app.dispatchEvent(wheel(3, 0));
     app.setCurrentScene(nullptr);
-    resetScreenGeometry();
+    resetAppState();
     EXPECT_EQ(scene->calls, (std::vector<std::string>{"down 0,0 33", "wheel 3,0"}));
 }
 

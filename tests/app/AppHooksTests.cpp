@@ -1,7 +1,7 @@
 // The hooks the application installs in lower layers.
 #include "../render/SpriteSheetTestFiles.h"
 #include "app/GGAppHooks.h"
-#include "script/lib/MossyStandardLibrary.h"
+#include "script/host/ScriptHost.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@ TEST_F(AppHooks, AssetCheckFindsFramesOfSpriteSheets)
     putFile("Props.json", R"({"frames": {"key": {"frame": {"x":0,"y":0,"w":4,"h":4},
                               "sourceSize": {"w":4,"h":4}}}, "meta": {"version": "1.0"}})");
     installScriptAssetHooks();
+    Mossy::ScriptHost host(0);
     const struct {
         const char* name;
         bool exists;
@@ -23,9 +24,11 @@ TEST_F(AppHooks, AssetCheckFindsFramesOfSpriteSheets)
         {"Props", false},    {"Props:key:x", false}, {":key", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Mossy::sheetFrameExists(c.name), c.exists) << c.name;
-    Mossy::setSheetFrameHook(nullptr);
-    EXPECT_FALSE(Mossy::sheetFrameExists("Props:key")) << "without the hook no sheet frame exists";
+        EXPECT_EQ(host.hooks().sheetFrame(c.name), c.exists) << c.name;
+    Mossy::setDefaultSheetFrameHook(nullptr);
+    EXPECT_FALSE(Mossy::ScriptHost(0).hooks().sheetFrame)
+        << "without the default a new host has no sheet check";
+    EXPECT_TRUE(host.hooks().sheetFrame) << "a host keeps the check it copied";
 }
 
 } // namespace

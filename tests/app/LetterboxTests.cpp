@@ -1,6 +1,7 @@
 // The letterbox of the game screen in the window and the conversions between
 // window pixels (y down) and game-screen points (y up), on the window shapes
 // that put the bars on each side and a margin that is not a whole pixel.
+#include "app/GGAppState.h"
 #include "app/GGLetterbox.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(Windows, LetterboxFor, testing::ValuesIn(kLetterboxCase
 
 class ScreenGeometry : public testing::Test {
   protected:
-    void TearDown() override { resetScreenGeometry(); }
+    void TearDown() override { resetAppState(); }
 };
 
 TEST_F(ScreenGeometry, StartsAsA320By240WindowFilledByItsScreen)
@@ -77,7 +78,7 @@ const ConversionCase kConversionCases[] = {
 class ScreenConversion : public testing::TestWithParam<ConversionCase> {
   protected:
     void SetUp() override { setScreenGeometry({2560, 1080}, {}, k720p); }
-    void TearDown() override { resetScreenGeometry(); }
+    void TearDown() override { resetAppState(); }
 };
 
 TEST_P(ScreenConversion, MapsWindowPixelsAndScreenPointsBothWays)

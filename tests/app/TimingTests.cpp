@@ -3,6 +3,7 @@
 // pair, and the sample rings.
 #include "AppTestApp.h"
 
+#include "app/GGAppState.h"
 #include "app/GGTiming.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,7 @@ namespace {
 
 class Timing : public testing::Test {
   protected:
-    void TearDown() override { resetTiming(); }
+    void TearDown() override { resetAppState(); }
 
     ManualClock m_clock;
 };

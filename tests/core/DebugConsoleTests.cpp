@@ -8,6 +8,7 @@
 #include "core/GGLog.h"
 #include "core/GGPaths.h"
 #include "core/GGRef.h"
+#include "core/GGShellHooks.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -26,12 +27,24 @@ constexpr int kKeyF1 = 0x4000003A;
 constexpr int kShift = 0x1;
 constexpr int kCommand = 0x100;
 
-// The font layer stand-in: a font object, and sprites that keep their text
-// and colour so tests can read them back.
-class FakeSprite final : public GGObject {
+// The font layer stand-in: fonts that remember their name and size, and
+// sprites that keep their text and colour so tests can read them back.
+class FakeSprite final : public GGConsoleTextSprite {
   public:
+    void setText(const GGString* text) override { this->text = text->view(); }
     std::string text;
     GGColor colour;
+};
+
+class FakeFont final : public GGConsoleFont {
+  public:
+    GGConsoleTextSprite* makeTextSprite(const GGString* text, GGColor colour) override
+    {
+        FakeSprite* sprite = madeByFactory(new FakeSprite);
+        sprite->text = text ? text->view() : "<none>";
+        sprite->colour = colour;
+        return sprite;
+    }
 };
 
 struct FakeFonts {
@@ -40,20 +53,11 @@ struct FakeFonts {
     static GGConsoleFontHooks hooks()
     {
         GGConsoleFontHooks hooks;
-        hooks.loadFont = [](const char* name, int size) -> GGObject* {
+        hooks.loadFont = [](const char* name, int size) -> GGConsoleFont* {
             if (std::string(name) == "missing.ttf")
                 return nullptr;
             loaded.push_back(std::string(name) + ":" + std::to_string(size));
-            return madeByFactory(new GGObject);
-        };
-        hooks.makeTextSprite = [](GGObject*, const GGString* text, GGColor colour) -> GGObject* {
-            FakeSprite* sprite = madeByFactory(new FakeSprite);
-            sprite->text = text ? text->view() : "<none>";
-            sprite->colour = colour;
-            return sprite;
-        };
-        hooks.setSpriteText = [](GGObject* sprite, const GGString* text) {
-            static_cast<FakeSprite*>(sprite)->text = text->view();
+            return madeByFactory(new FakeFont);
         };
         return hooks;
     }
@@ -106,6 +110,7 @@ class DebugConsoleTest : public testing::Test {
         setDebugConsole(nullptr);
         setConsoleFontHooks({});
         setConsoleScriptHooks({});
+        setShellHooks({});
         setConsoleScreenHeight(720);
         for (GGWatchSlot& slot : watchSlots())
             slot = {};
@@ -317,10 +322,7 @@ TEST_F(DebugConsoleTest, ScrollStaysWithinTheLines)
 TEST_F(DebugConsoleTest, KeysEditTheCommandLine)
 {
     ASSERT_EQ(m_console->setFont("DroidSansMono.ttf", 20), 0);
-    GGLogHooks hooks = logHooks();
-    const GGLogHooks saved = hooks;
-    hooks.clipboardText = [] { return stringWithText("pasted"); };
-    setLogHooks(hooks);
+    setShellHooks({.clipboardText = [] { return stringWithText("pasted"); }});
 
     type("abcv");
     m_console->handleKey(kConsoleKeyBackspace, 0);
@@ -333,7 +335,6 @@ TEST_F(DebugConsoleTest, KeysEditTheCommandLine)
     m_console->handleKey(kConsoleKeyDelete, 0);
     EXPECT_EQ(inputText(), "abvpaste");
     EXPECT_EQ(static_cast<FakeSprite*>(m_console->inputSprite())->text, "> abvpaste_");
-    setLogHooks(saved);
 }
 
 TEST_F(DebugConsoleTest, EnteringTheSameCommandTwiceStoresItOnce)

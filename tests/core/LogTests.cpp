@@ -7,6 +7,7 @@
 #include "core/GGLog.h"
 #include "core/GGPaths.h"
 #include "core/GGRef.h"
+#include "core/GGShellHooks.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -114,6 +115,11 @@ struct HookRecord {
             return warningResult;
         };
         hooks.fatalError = [](const char* text) { fatals.emplace_back(text); };
+        return hooks;
+    }
+    static GGShellHooks shellHooks()
+    {
+        GGShellHooks hooks;
         hooks.haltAt = [](const char* file, int line) {
             if (!file && line == 0)
                 ++halts;
@@ -128,6 +134,7 @@ class LogTest : public testing::Test {
     {
         HookRecord::reset();
         setLogHooks(HookRecord::hooks());
+        setShellHooks(HookRecord::shellHooks());
         setLogFileEnabled(true);
     }
     void TearDown() override
@@ -135,6 +142,7 @@ class LogTest : public testing::Test {
         setDebugConsole(nullptr);
         setDebugWindowVisible(GGDebugWindow::Console, false);
         setLogHooks(m_savedHooks);
+        setShellHooks({});
         setLogFileEnabled(false);
     }
 
@@ -400,8 +408,9 @@ using testing::HasSubstr;
 
 TEST_F(LogFatalDeathTest, RunsTheHooksInOrderAndEndsTheProcess)
 {
+    setShellHooks(
+        {.setFullscreen = [](bool on) { std::fputs(on ? "fullscreen on;" : "fullscreen off;", stderr); }});
     GGLogHooks hooks;
-    hooks.setFullscreen = [](bool on) { std::fputs(on ? "fullscreen on;" : "fullscreen off;", stderr); };
     hooks.fatalRaised = [](const char* text) { std::fprintf(stderr, "raised %s;", text); };
     hooks.fatalError = [](const char* text) { std::fprintf(stderr, "fatal %s;", text); };
     setLogHooks(hooks);

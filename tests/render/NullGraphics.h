@@ -3,6 +3,7 @@
 #pragma once
 
 #include "render/GGGraphicsContext.h"
+#include "render/GGRenderState.h"
 #include "render/TransformStack.h"
 #include "render/backend/null/GGNullBackend.h"
 
@@ -17,7 +18,7 @@ class NullGraphicsTest : public testing::Test {
         transformStack().reset();
         transformStack().setProjection(0, 0, 64, 32);
     }
-    void TearDown() override { destroyGraphicsContext(); }
+    void TearDown() override { resetRenderState(); }
 
     GGNullBackend& backend() { return *m_backend; }
     GGGraphicsRenderer& renderer() { return graphicsContext().renderer(); }

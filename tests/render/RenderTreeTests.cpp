@@ -5,6 +5,7 @@
 #include "LogCapture.h"
 #include "SpriteSheetTestFiles.h"
 #include "core/GGString.h"
+#include "render/GGEventManager.h"
 #include "render/GGGraphicsDrawable.h"
 #include "render/GGGraphicsTexture.h"
 
@@ -479,27 +480,30 @@ TEST_F(RenderTree, AddChildRefusesWhatIsNotARenderNode)
     EXPECT_EQ(child->getParent(), nullptr);
 }
 
-struct TeardownLog {
-    static inline std::vector<GGRenderNode*> removed;
-    static void remove(GGRenderNode* node) { removed.push_back(node); }
-};
-
-TEST_F(RenderTree, DestructionLetsTheEventManagerGoThenReleasesChildren)
+// Each test that needs the process-wide event manager makes one; the
+// fixture drops it.
+GGEventManager& makeEventManager()
 {
-    TeardownLog::removed.clear();
-    setEventManagerHooks({.removeRenderObjectsOf = TeardownLog::remove});
+    setEventManager(GGRef<GGEventManager>::adopt(GGEventManager::make()).get());
+    return *eventManager();
+}
+
+// The node's teardown asks the manager to forget it, which must leave the
+// records of other nodes alone; then the children it alone held go.
+TEST_F(RenderTree, DestructionLeavesOtherNodesRecordsAndReleasesChildren)
+{
+    GGEventManager& manager = makeEventManager();
     GGRef<GGRenderNode> parent = GGRef<GGRenderNode>::adopt(GGRenderNode::make());
     GGRef<GGRenderNode> kept = GGRef<GGRenderNode>::adopt(GGRenderNode::make());
     GGRenderNode* dropped = GGRenderNode::make();
     adopt(parent.get(), kept.get());
     adopt(parent.get(), dropped);
     release(dropped);
-    EXPECT_EQ(kept->refCount(), 2);
-    GGRenderNode* parentAddress = parent.get();
+    manager.addRenderObject(1, kept.get());
+    EXPECT_EQ(kept->refCount(), 3);
     parent = nullptr;
-    // The parent first, then the child it alone held.
-    EXPECT_EQ(TeardownLog::removed, (std::vector<GGRenderNode*>{parentAddress, dropped}));
-    EXPECT_EQ(kept->refCount(), 1);
+    EXPECT_EQ(manager.renderObjectCount(), 1);
+    EXPECT_EQ(kept->refCount(), 2);
     EXPECT_EQ(kept->getParent(), nullptr);
 }
 
@@ -522,23 +526,29 @@ TEST_F(RenderTree, SceneHandsAPendingRequestOnOnce)
     EXPECT_EQ(scene->pendingRequest(), 0);
 }
 
-struct SceneLog {
-    static inline std::vector<std::string> events;
-    static inline size_t drawsAtPass = 0;
-    static inline GGNullBackend* backend = nullptr;
-    static void drawObjects(int pass)
+// Logs each draw of it with the number of draws the backend has seen.
+class PassObject final : public GGRenderNode {
+  public:
+    static GGRef<PassObject> make(const GGNullBackend& backend, std::vector<std::string>& log)
     {
-        events.push_back("pass " + std::to_string(pass));
-        drawsAtPass = backend->draws().size();
+        return GGRef<PassObject>::adopt(new PassObject(backend, log));
     }
-    static void reset() { events.push_back("reset"); }
+    void draw() override { m_log.push_back("pass object after " + std::to_string(m_backend.draws().size())); }
+
+  private:
+    PassObject(const GGNullBackend& backend, std::vector<std::string>& log) : m_backend(backend), m_log(log)
+    {
+    }
+    const GGNullBackend& m_backend;
+    std::vector<std::string>& m_log;
 };
 
 TEST_F(RenderTree, TheCurrentSceneDrawsUntransformedThenItsPassObjects)
 {
-    SceneLog::events.clear();
-    SceneLog::backend = &backend();
-    setEventManagerHooks({.drawRenderObjects = SceneLog::drawObjects});
+    std::vector<std::string> events;
+    GGEventManager& manager = makeEventManager();
+    manager.addRenderObject(1, PassObject::make(backend(), events).get());
+    manager.addRenderObject(2, PassObject::make(backend(), events).get());
     GGRef<GGBaseScene> scene = GGRef<GGBaseScene>::adopt(GGBaseScene::make());
     GGImage* picture = image(4, 4);
     ASSERT_NE(picture, nullptr);
@@ -551,30 +561,32 @@ TEST_F(RenderTree, TheCurrentSceneDrawsUntransformedThenItsPassObjects)
     ASSERT_EQ(draws().size(), 1u);
     expectNear(transformed(draws()[0].parameter(GGParameterSlot::ModelViewProj), {0, 0}), {510, 520},
                "any node");
-    EXPECT_TRUE(SceneLog::events.empty());
+    EXPECT_TRUE(events.empty());
 
     setCurrentScene(scene.get());
     scene->draw();
     ASSERT_EQ(draws().size(), 2u);
     expectNear(transformed(draws()[1].parameter(GGParameterSlot::ModelViewProj), {0, 0}), {10, 20},
                "scene root");
-    EXPECT_EQ(SceneLog::events, std::vector<std::string>{"pass 1"});
-    EXPECT_EQ(SceneLog::drawsAtPass, 2u);
+    // Only the layer-1 object, after the scene's own children.
+    EXPECT_EQ(events, std::vector<std::string>{"pass object after 2"});
     EXPECT_EQ(transformStack().depth(), 0);
 }
 
 TEST_F(RenderTree, StoppingASceneDropsTheTreeAndResetsTheEventManager)
 {
-    SceneLog::events.clear();
-    setEventManagerHooks({.reset = SceneLog::reset});
+    GGEventManager& manager = makeEventManager();
     GGRef<GGBaseScene> scene = GGRef<GGBaseScene>::adopt(GGBaseScene::make());
     GGRef<GGRenderNode> child = GGRef<GGRenderNode>::adopt(GGRenderNode::make());
     adopt(scene.get(), child.get());
+    manager.addRenderObject(1, group());
+    manager.addCallback(1, [] {});
     EXPECT_EQ(child->refCount(), 2);
     scene->stop();
     EXPECT_TRUE(scene->children().empty());
     EXPECT_EQ(child->refCount(), 1);
-    EXPECT_EQ(SceneLog::events, std::vector<std::string>{"reset"});
+    EXPECT_EQ(manager.renderObjectCount(), 0);
+    EXPECT_EQ(manager.callbackCount(), 0);
 }
 
 } // namespace

@@ -9,8 +9,10 @@
 #include "core/GGPaths.h"
 #include "core/ScratchFolder.h"
 #include "render/GGBaseScene.h"
+#include "render/GGEventManager.h"
 #include "render/GGGraphicsContext.h"
 #include "render/GGImage.h"
+#include "render/GGRenderState.h"
 #include "render/GGSpriteSheet.h"
 #include "render/GGTextureManager.h"
 #include "render/TransformStack.h"
@@ -119,18 +121,13 @@ class RenderWorld : public testing::Test {
 
     void TearDown() override
     {
-        setCurrentScene(nullptr);
-        setEventManagerHooks({});
-        clearSpriteSheetCache();
         // Images made by the test go before the caches and the backend.
         while (poolDepth() > 0)
             popPool();
         drainPool();
-        destroyTextureManager();
-        destroyGraphicsContext();
+        resetRenderState();
         resetArchives();
         resetSearchPaths();
-        setPixelSnap(true);
     }
 
     void putPNG(std::string_view name, int32_t width, int32_t height, uint8_t seed = 0)

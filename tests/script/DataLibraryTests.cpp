@@ -15,6 +15,7 @@
 #include "script/MossyCompiler.h"
 #include "script/MossyUsage.h"
 #include "script/MossyVM.h"
+#include "script/host/ScriptHost.h"
 #include "script/lib/MossyStandardLibrary.h"
 
 #include <gtest/gtest.h>
@@ -75,7 +76,8 @@ class DataLibrary : public testing::Test {
     void SetUp() override
     {
         s_printed.clear();
-        m_vm = std::make_unique<MossyVM>(kCountingOn);
+        m_host = std::make_unique<ScriptHost>(kCountingOn);
+        m_vm = &m_host->vm();
         m_vm->handlers().print = [](const char* text) { s_printed += text; };
         // Errors are read from the machine; the report is not needed.
         m_vm->handlers().runtimeError = [](Thread*, const char*, const char*, int) {};
@@ -85,7 +87,8 @@ class DataLibrary : public testing::Test {
     void TearDown() override
     {
         setEngineRandomState(0);
-        m_vm.reset();
+        m_vm = nullptr;
+        m_host.reset();
     }
 
     void run(const std::string& source)
@@ -112,7 +115,8 @@ class DataLibrary : public testing::Test {
         return result ? describe(*result) : "no result";
     }
 
-    std::unique_ptr<MossyVM> m_vm;
+    std::unique_ptr<ScriptHost> m_host;
+    MossyVM* m_vm = nullptr;
     static inline std::string s_printed;
 };
 
@@ -460,7 +464,7 @@ TEST_F(DataLibraryFiles, AssetExistsChecksContentAndSheetFrames)
 {
     m_folder.put("items.json", "{}");
     addSearchPath(m_folder.path().c_str());
-    setSheetFrameHook(knownFrame);
+    m_host->hooks().sheetFrame = knownFrame;
     const struct {
         const char* name;
         const char* call;
@@ -483,7 +487,7 @@ TEST_F(DataLibraryFiles, AssetExistsChecksContentAndSheetFrames)
         EXPECT_EQ(evaluate(c.call), c.expected) << c.name;
         EXPECT_EQ(g_framesAsked, c.asked) << c.name;
     }
-    setSheetFrameHook(nullptr);
+    m_host->hooks().sheetFrame = nullptr;
     EXPECT_EQ(evaluate("assetexists(\"ui:button\")"), "0") << "no sheet layer, no frames";
     resetSearchPaths();
 }
@@ -493,9 +497,8 @@ double fixedGameTime() { return 12.5; }
 TEST_F(DataLibrary, GameTimeReadsTheInstalledClock)
 {
     EXPECT_EQ(evaluate("gametime()"), "0f");
-    setGameTimeHook(fixedGameTime);
+    m_host->hooks().gameTime = fixedGameTime;
     EXPECT_EQ(evaluate("gametime()"), "12.5f");
-    setGameTimeHook(nullptr);
 }
 
 TEST_F(DataLibrary, MicrotimeStartsAtZeroAndSystemTimeIsNow)

@@ -327,45 +327,60 @@ void countFree(void*) { ++g_freed; }
 
 TEST(HandleTable, LookupComparesTheKindAndRemovalFreesOnlyOwnedObjects)
 {
+    HandleTable table;
     int owned = 0;
     int borrowed = 0;
     g_freed = 0;
     const int32_t ownedHandle =
-        addHandle(HandleKind::CompiledRegex, &owned, HandleOwnership::Owned, countFree);
+        table.add(HandleKind::CompiledRegex, &owned, HandleOwnership::Owned, countFree);
     const int32_t borrowedHandle =
-        addHandle(HandleKind::CompiledRegex, &borrowed, HandleOwnership::Borrowed, countFree);
+        table.add(HandleKind::CompiledRegex, &borrowed, HandleOwnership::Borrowed, countFree);
     EXPECT_NE(ownedHandle, borrowedHandle);
-    EXPECT_EQ(findHandle(ownedHandle, HandleKind::CompiledRegex), &owned);
-    EXPECT_EQ(findHandle(ownedHandle, static_cast<HandleKind>(2)), nullptr);
-    EXPECT_FALSE(removeHandle(ownedHandle, static_cast<HandleKind>(2)));
+    EXPECT_EQ(table.find(ownedHandle, HandleKind::CompiledRegex), &owned);
+    EXPECT_EQ(table.find(ownedHandle, static_cast<HandleKind>(2)), nullptr);
+    EXPECT_FALSE(table.remove(ownedHandle, static_cast<HandleKind>(2)));
     EXPECT_EQ(g_freed, 0);
-    EXPECT_TRUE(removeHandle(ownedHandle, HandleKind::CompiledRegex));
+    EXPECT_TRUE(table.remove(ownedHandle, HandleKind::CompiledRegex));
     EXPECT_EQ(g_freed, 1);
-    EXPECT_FALSE(removeHandle(ownedHandle, HandleKind::CompiledRegex));
-    EXPECT_EQ(findHandle(ownedHandle, HandleKind::CompiledRegex), nullptr);
-    EXPECT_TRUE(removeHandle(borrowedHandle, HandleKind::CompiledRegex));
+    EXPECT_FALSE(table.remove(ownedHandle, HandleKind::CompiledRegex));
+    EXPECT_EQ(table.find(ownedHandle, HandleKind::CompiledRegex), nullptr);
+    EXPECT_TRUE(table.remove(borrowedHandle, HandleKind::CompiledRegex));
     EXPECT_EQ(g_freed, 1);
 }
 
 TEST(HandleTable, CounterWrapsToOneAndPassesOverLiveHandles)
 {
+    HandleTable table;
     int objects[3] = {};
-    setNextHandle(INT32_MAX);
+    table.setNext(INT32_MAX);
     const int32_t last =
-        addHandle(HandleKind::CompiledRegex, &objects[0], HandleOwnership::Borrowed, nullptr);
+        table.add(HandleKind::CompiledRegex, &objects[0], HandleOwnership::Borrowed, nullptr);
     const int32_t wrapped =
-        addHandle(HandleKind::CompiledRegex, &objects[1], HandleOwnership::Borrowed, nullptr);
-    setNextHandle(INT32_MAX);
+        table.add(HandleKind::CompiledRegex, &objects[1], HandleOwnership::Borrowed, nullptr);
+    table.setNext(INT32_MAX);
     const int32_t passedOver =
-        addHandle(HandleKind::CompiledRegex, &objects[2], HandleOwnership::Borrowed, nullptr);
+        table.add(HandleKind::CompiledRegex, &objects[2], HandleOwnership::Borrowed, nullptr);
     EXPECT_EQ(last, INT32_MAX);
     EXPECT_EQ(wrapped, 1);
     EXPECT_EQ(passedOver, 2);
-    EXPECT_EQ(findHandle(last, HandleKind::CompiledRegex), &objects[0]);
-    EXPECT_EQ(findHandle(wrapped, HandleKind::CompiledRegex), &objects[1]);
-    EXPECT_EQ(findHandle(passedOver, HandleKind::CompiledRegex), &objects[2]);
+    EXPECT_EQ(table.find(last, HandleKind::CompiledRegex), &objects[0]);
+    EXPECT_EQ(table.find(wrapped, HandleKind::CompiledRegex), &objects[1]);
+    EXPECT_EQ(table.find(passedOver, HandleKind::CompiledRegex), &objects[2]);
     for (const int32_t handle : {last, wrapped, passedOver})
-        EXPECT_TRUE(removeHandle(handle, HandleKind::CompiledRegex));
+        EXPECT_TRUE(table.remove(handle, HandleKind::CompiledRegex));
+}
+
+TEST(HandleTable, FreesItsOwnedObjectsWhenItGoes)
+{
+    int owned = 0;
+    int borrowed = 0;
+    g_freed = 0;
+    {
+        HandleTable table;
+        table.add(HandleKind::CompiledRegex, &owned, HandleOwnership::Owned, countFree);
+        table.add(HandleKind::CompiledRegex, &borrowed, HandleOwnership::Borrowed, countFree);
+    }
+    EXPECT_EQ(g_freed, 1);
 }
 
 // Local time in a fixed zone for the length of a test.

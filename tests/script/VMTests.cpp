@@ -11,6 +11,7 @@
 #include "core/GGNumber.h"
 #include "core/GGString.h"
 #include "script/MossyCompiler.h"
+#include "script/MossyUsage.h"
 #include "script/MossyVM.h"
 
 #include <gtest/gtest.h>
@@ -293,28 +294,25 @@ TEST(MossyVM, UpvalueBeyondTheFramesIsARuntimeError)
     EXPECT_EQ(vm.errorCode(), kErrorBadCall);
 }
 
-int answer(Thread* thread, int n) { return n < 0 ? 0 : (thread->pushInt(42) ? 1 : -1); }
+int answer(Thread& thread, int) { return thread.pushInt(42) ? 1 : -1; }
 
-int registrations = 0;
-int counted(Thread*, int n)
-{
-    if (n < 0)
-        ++registrations;
-    return 0;
-}
+int nothing(Thread&, int) { return 0; }
 
-TEST(MossyVM, RegisteringAnExistingNameReplacesItInPlace)
+TEST(MossyVM, RegisteringATableReplacesExistingNamesInPlaceAndEntersUsage)
 {
     MossyVM vm(0);
-    registrations = 0;
     const int32_t printIndex = vm.nativeIndex("print");
-    vm.registerNative("print", 1, 3, counted);
+    const NativeEntry rows[] = {
+        {"print", 1, 3, nothing},
+        {"answer", 0, 0, answer, "answer|question", "=answer()"},
+    };
+    vm.registerNatives(rows);
     EXPECT_EQ(vm.nativeIndex("print"), printIndex);
     EXPECT_EQ(vm.native(printIndex)->minArgs, 1);
     EXPECT_EQ(vm.native(printIndex)->maxArgs, 3);
-    EXPECT_EQ(registrations, 1);
-    vm.registerNative("answer", 0, answer);
+    EXPECT_EQ(vm.native(printIndex)->handler, &nothing);
     EXPECT_EQ(vm.nativeIndex("answer"), printIndex + 17);
+    EXPECT_STREQ(usageFor("answer|question"), "=answer()");
     EXPECT_EQ(vm.nativeIndex("nothing"), kNoSuchNative);
 }
 

@@ -17,9 +17,9 @@ namespace {
 // code the delegate natives use).
 constexpr int kErrorMisuse = kErrorDelegate;
 
-int pushArray(Thread* thread, Array* array)
+int pushArray(Thread& thread, Array* array)
 {
-    return thread->pushValue(Value::makeObject(kArray, array)) ? 1 : -1;
+    return thread.pushValue(Value::makeObject(kArray, array)) ? 1 : -1;
 }
 
 // The first element equal to v by the search rule (numbers by exact value,
@@ -36,66 +36,62 @@ int32_t findElement(const Array* array, const Value& v)
 // Calls f with the arguments already pushed; the result, which the caller
 // must release, goes to out. A function that suspends the thread cannot be
 // resumed inside the native that called it, so that is a failure too.
-int callScript(Thread* thread, FunctionClosure* f, int argCount, const char* native, Value& out)
+int callScript(Thread& thread, FunctionClosure* f, int argCount, const char* native, Held& out)
 {
-    const int code = thread->callFunction(nullptr, f, argCount, true);
-    if (code == kCallReturned) {
-        out = thread->pop();
+    const ThreadState code = thread.callFunction(nullptr, f, argCount, true);
+    if (code == ThreadState::Returned) {
+        out = thread.pop();
         return 0;
     }
-    if (code == kThreadSuspended)
-        return thread->reportError(kErrorGeneric, "A function called by %s suspended its thread.", native);
+    if (code == ThreadState::Suspended)
+        return thread.reportError(kErrorGeneric, "A function called by %s suspended its thread.", native);
     return -1;
 }
 
 enum class End { First, Last };
 
-int addAtEnd(Thread* thread, End end, const char* message)
+int addAtEnd(Thread& thread, End end, const char* message)
 {
-    Array* array = thread->argArray(-2);
+    Array* array = thread.argArray(-2);
     if (!array)
-        return thread->reportError(kErrorMisuse, "%s", message);
+        return thread.reportError(kErrorMisuse, "%s", message);
     if (end == End::First)
-        array->prepend(thread->argValue(-1));
+        array->prepend(thread.argValue(-1));
     else
-        array->append(thread->argValue(-1));
+        array->append(thread.argValue(-1));
     return 0;
 }
 
-int nativeArrayappend(Thread* thread, int n)
+int nativeArrayappend(Thread& thread, int n)
 {
-    return n < 0 ? 0 : addAtEnd(thread, End::Last, "Appending to non-array.");
+    return addAtEnd(thread, End::Last, "Appending to non-array.");
 }
 
-int nativeArrayprepend(Thread* thread, int n)
+int nativeArrayprepend(Thread& thread, int n)
 {
-    return n < 0 ? 0 : addAtEnd(thread, End::First, "Prepending to non-array.");
+    return addAtEnd(thread, End::First, "Prepending to non-array.");
 }
 
-int nativeArrayadd(Thread* thread, int n)
+int nativeArrayadd(Thread& thread, int n)
 {
-    if (n < 0)
-        return 0;
-    Array* array = thread->argArray(-2);
+    Array* array = thread.argArray(-2);
     if (!array)
-        return thread->reportError(kErrorMisuse, "Adding to non-array.");
-    const Value v = thread->argValue(-1);
+        return thread.reportError(kErrorMisuse, "Adding to non-array.");
+    const Value v = thread.argValue(-1);
     if (findElement(array, v) >= 0)
-        return thread->pushInt(0) ? 1 : -1;
+        return thread.pushInt(0) ? 1 : -1;
     array->append(v);
-    return thread->pushInt(1) ? 1 : -1;
+    return thread.pushInt(1) ? 1 : -1;
 }
 
-int nativeArrayextend(Thread* thread, int n)
+int nativeArrayextend(Thread& thread, int n)
 {
-    if (n < 0)
-        return 0;
-    Array* array = thread->argArray(-2);
+    Array* array = thread.argArray(-2);
     if (!array)
-        return thread->reportError(kErrorMisuse, "arrayextend on non-array");
-    Array* other = thread->argArray(-1);
-    if (!other && thread->argKind(-1) != kNull)
-        return thread->reportError(kErrorMisuse, "arrayextend using non-array");
+        return thread.reportError(kErrorMisuse, "arrayextend on non-array");
+    Array* other = thread.argArray(-1);
+    if (!other && thread.argKind(-1) != kNull)
+        return thread.reportError(kErrorMisuse, "arrayextend using non-array");
     if (other) {
         // Counted first: an array extended by itself doubles once.
         const int32_t count = other->count();
@@ -108,102 +104,84 @@ int nativeArrayextend(Thread* thread, int n)
     return pushArray(thread, array);
 }
 
-int nativeArrayresize(Thread* thread, int n)
+int nativeArrayresize(Thread& thread, int n)
 {
-    if (n < 0) {
-        enterUsage("arrayresize", "arrayresize(array,size)|arrayresize(array,size,value)");
-        return 0;
-    }
-    Array* array = thread->argArray(-n);
+    Array* array = thread.argArray(-n);
     if (!array)
-        return thread->reportError(kErrorMisuse, "arrayresize on non-array");
+        return thread.reportError(kErrorMisuse, "arrayresize on non-array");
     int32_t size = 0;
-    thread->argInt(-n + 1, &size);
+    thread.argInt(-n + 1, &size);
     if (size >= 0)
-        array->resize(size, n == 3 ? thread->argValue(-1) : Value());
+        array->resize(size, n == 3 ? thread.argValue(-1) : Value());
     return pushArray(thread, array);
 }
 
-int nativeArrayfind(Thread* thread, int n)
+int nativeArrayfind(Thread& thread, int n)
 {
-    if (n < 0)
-        return 0;
-    Array* array = thread->argArray(-2);
+    Array* array = thread.argArray(-2);
     if (!array)
-        return thread->reportError(kErrorMisuse, "arrayfind in non-array.");
-    const int32_t index = findElement(array, thread->argValue(-1));
+        return thread.reportError(kErrorMisuse, "arrayfind in non-array.");
+    const int32_t index = findElement(array, thread.argValue(-1));
     if (index < 0)
         return 0;
-    return thread->pushInt(index) ? 1 : -1;
+    return thread.pushInt(index) ? 1 : -1;
 }
 
-int nativeArrayremoveindex(Thread* thread, int n)
+int nativeArrayremoveindex(Thread& thread, int n)
 {
-    if (n < 0)
+    if (thread.argKind(-2) == kNull)
         return 0;
-    if (thread->argKind(-2) == kNull)
-        return 0;
-    Array* array = thread->argArray(-2);
+    Array* array = thread.argArray(-2);
     if (!array)
-        return thread->reportError(kErrorMisuse, "arrayremove in non-array.");
-    const int32_t kind = thread->argKind(-1);
+        return thread.reportError(kErrorMisuse, "arrayremove in non-array.");
+    const int32_t kind = thread.argKind(-1);
     if (kind == kNull)
         return 0;
     if (kind != kInt)
-        return thread->reportError(kErrorMisuse, "using non-int as an array index.");
-    array->removeAt(thread->argValue(-1).i);
+        return thread.reportError(kErrorMisuse, "using non-int as an array index.");
+    array->removeAt(thread.argValue(-1).i);
     return 0;
 }
 
-int nativeArrayfindremove(Thread* thread, int n)
+int nativeArrayfindremove(Thread& thread, int n)
 {
-    if (n < 0)
+    if (thread.argKind(-2) == kNull)
         return 0;
-    if (thread->argKind(-2) == kNull)
-        return 0;
-    Array* array = thread->argArray(-2);
+    Array* array = thread.argArray(-2);
     if (!array)
-        return thread->reportError(kErrorMisuse, "arrayfindremove in non-array.");
-    const int32_t index = findElement(array, thread->argValue(-1));
+        return thread.reportError(kErrorMisuse, "arrayfindremove in non-array.");
+    const int32_t index = findElement(array, thread.argValue(-1));
     if (index >= 0)
         array->removeAt(index);
-    return thread->pushInt(index >= 0 ? 1 : 0) ? 1 : -1;
+    return thread.pushInt(index >= 0 ? 1 : 0) ? 1 : -1;
 }
 
 enum class InsertSide { Before, After };
 
-int insertElement(Thread* thread, InsertSide side)
+int insertElement(Thread& thread, InsertSide side)
 {
-    if (thread->argKind(-2) != kInt)
-        return thread->reportError(kErrorMisuse, "using non-int as an array index.");
-    Array* array = thread->argArray(-3);
+    if (thread.argKind(-2) != kInt)
+        return thread.reportError(kErrorMisuse, "using non-int as an array index.");
+    Array* array = thread.argArray(-3);
     if (!array)
-        return thread->reportError(kErrorMisuse, "arrayremove in non-array.");
-    const int32_t index = thread->argValue(-2).i;
+        return thread.reportError(kErrorMisuse, "arrayremove in non-array.");
+    const int32_t index = thread.argValue(-2).i;
     if (side == InsertSide::Before)
-        array->insertBefore(index, thread->argValue(-1));
+        array->insertBefore(index, thread.argValue(-1));
     else
-        array->insertAfter(index, thread->argValue(-1));
+        array->insertAfter(index, thread.argValue(-1));
     return 0;
 }
 
-int nativeArrayinsertbefore(Thread* thread, int n)
-{
-    return n < 0 ? 0 : insertElement(thread, InsertSide::Before);
-}
+int nativeArrayinsertbefore(Thread& thread, int n) { return insertElement(thread, InsertSide::Before); }
 
-int nativeArrayinsertafter(Thread* thread, int n)
-{
-    return n < 0 ? 0 : insertElement(thread, InsertSide::After);
-}
+int nativeArrayinsertafter(Thread& thread, int n) { return insertElement(thread, InsertSide::After); }
 
-int nativeArrayshuffle(Thread* thread, int n)
+int nativeArrayshuffle(Thread& thread, int n)
 {
-    if (n < 0)
-        return 0;
-    Array* array = thread->argArray(-1);
+    Array* array = thread.argArray(-1);
     if (!array)
-        return thread->reportError(kErrorGeneric, "shuffling non-array");
+        return thread.reportError(kErrorGeneric, "shuffling non-array");
     const int32_t count = array->count();
     Value* elements = array->data();
     for (int32_t i = 0; i + 1 < count; ++i) {
@@ -214,57 +192,55 @@ int nativeArrayshuffle(Thread* thread, int n)
     return pushArray(thread, array);
 }
 
-int elementAtEnd(Thread* thread, End end, const char* message)
+int elementAtEnd(Thread& thread, End end, const char* message)
 {
-    Array* array = thread->argArray(-1);
+    Array* array = thread.argArray(-1);
     if (!array)
-        return thread->reportError(kErrorMisuse, "%s", message);
+        return thread.reportError(kErrorMisuse, "%s", message);
     if (array->count() == 0)
         return 0;
-    return thread->pushValue(*array->at(end == End::First ? 0 : array->count() - 1)) ? 1 : -1;
+    return thread.pushValue(*array->at(end == End::First ? 0 : array->count() - 1)) ? 1 : -1;
 }
 
-int removeAtEnd(Thread* thread, End end, const char* message)
+int removeAtEnd(Thread& thread, End end, const char* message)
 {
     const int result = elementAtEnd(thread, end, message);
     // The pushed copy holds the element while the array lets it go.
     if (result == 1) {
-        Array* array = thread->argArray(-2);
+        Array* array = thread.argArray(-2);
         array->removeAt(end == End::First ? 0 : array->count() - 1);
     }
     return result;
 }
 
-int nativeArrayfirst(Thread* thread, int n)
+int nativeArrayfirst(Thread& thread, int n)
 {
-    return n < 0 ? 0 : elementAtEnd(thread, End::First, "arrayfirst on non-array.");
+    return elementAtEnd(thread, End::First, "arrayfirst on non-array.");
 }
 
-int nativeArraylast(Thread* thread, int n)
+int nativeArraylast(Thread& thread, int n)
 {
-    return n < 0 ? 0 : elementAtEnd(thread, End::Last, "arraylast on non-array.");
+    return elementAtEnd(thread, End::Last, "arraylast on non-array.");
 }
 
-int nativeArrayremovefirst(Thread* thread, int n)
+int nativeArrayremovefirst(Thread& thread, int n)
 {
-    return n < 0 ? 0 : removeAtEnd(thread, End::First, "arrayremovefirst on non-array.");
+    return removeAtEnd(thread, End::First, "arrayremovefirst on non-array.");
 }
 
-int nativeArrayremovelast(Thread* thread, int n)
+int nativeArrayremovelast(Thread& thread, int n)
 {
-    return n < 0 ? 0 : removeAtEnd(thread, End::Last, "arrayremovelast on non-array.");
+    return removeAtEnd(thread, End::Last, "arrayremovelast on non-array.");
 }
 
-int nativeArrayfilter(Thread* thread, int n)
+int nativeArrayfilter(Thread& thread, int n)
 {
-    if (n < 0)
-        return 0;
-    Array* array = thread->argArray(-2);
+    Array* array = thread.argArray(-2);
     if (!array)
-        return thread->reportError(kErrorGeneric, "Using arrayfilter on non-array.");
-    if (thread->argKind(-1) != kClosure)
-        return thread->reportError(kErrorGeneric, "Using arrayfilter with a non-function.");
-    FunctionClosure* f = thread->argValue(-1).closure;
+        return thread.reportError(kErrorGeneric, "Using arrayfilter on non-array.");
+    if (thread.argKind(-1) != kClosure)
+        return thread.reportError(kErrorGeneric, "Using arrayfilter with a non-function.");
+    FunctionClosure* f = thread.argValue(-1).closure;
     Array* kept = Array::make(0);
     // Held on the stack, so a failing call leaves nothing behind to free.
     if (pushArray(thread, kept) < 0)
@@ -272,58 +248,52 @@ int nativeArrayfilter(Thread* thread, int n)
     // The function may change the array, so its count is read every time.
     for (int32_t i = 0; i < array->count(); ++i) {
         const Value element = *array->at(i);
-        if (!thread->pushInt(i) || !thread->pushValue(element))
+        if (!thread.pushInt(i) || !thread.pushValue(element))
             return -1;
-        Value verdict;
+        Held verdict;
         if (callScript(thread, f, 2, "arrayfilter", verdict) < 0)
             return -1;
-        if (verdict.isNumber() && verdict.asInt() != 0) {
+        if (verdict->isNumber() && verdict->asInt() != 0) {
             // The element is read again: the call may have replaced it.
             if (Value* now = array->at(i))
                 kept->append(*now);
         }
-        release(verdict);
     }
     return 1;
 }
 
-int nativeArrayapply(Thread* thread, int n)
+int nativeArrayapply(Thread& thread, int n)
 {
-    if (n < 0)
-        return 0;
-    Array* array = thread->argArray(-2);
+    Array* array = thread.argArray(-2);
     if (!array)
-        return thread->reportError(kErrorGeneric, "Using arrayapply on non-array.");
-    if (thread->argKind(-1) != kClosure)
-        return thread->reportError(kErrorGeneric, "Using arrayapply with a non-function.");
-    FunctionClosure* f = thread->argValue(-1).closure;
+        return thread.reportError(kErrorGeneric, "Using arrayapply on non-array.");
+    if (thread.argKind(-1) != kClosure)
+        return thread.reportError(kErrorGeneric, "Using arrayapply with a non-function.");
+    FunctionClosure* f = thread.argValue(-1).closure;
     for (int32_t i = 0; i < array->count(); ++i) {
-        if (!thread->pushValue(*array->at(i)))
+        if (!thread.pushValue(*array->at(i)))
             return -1;
-        Value result;
+        Held result;
         if (callScript(thread, f, 1, "arrayapply", result) < 0)
             return -1;
-        array->set(i, result);
-        release(result);
+        array->set(i, *result);
     }
     return pushArray(thread, array);
 }
 
-int nativeArraycount(Thread* thread, int n)
+int nativeArraycount(Thread& thread, int n)
 {
-    if (n < 0)
-        return 0;
     // Nothing to count in anything but an array.
-    const Array* array = thread->argArray(-n);
+    const Array* array = thread.argArray(-n);
     if (!array)
         return 0;
     int32_t count = 0;
     for (int32_t i = 0; i < array->count(); ++i) {
         const Value& element = array->data()[i];
-        if (n == 1 ? !element.isNull() : sameElement(element, thread->argValue(-1)))
+        if (n == 1 ? !element.isNull() : sameElement(element, thread.argValue(-1)))
             ++count;
     }
-    return thread->pushInt(count) ? 1 : -1;
+    return thread.pushInt(count) ? 1 : -1;
 }
 
 enum class SortOrder { Ascending, Descending };
@@ -369,15 +339,15 @@ int compareKeys(const Value& left, const Value& right)
 }
 
 // The key of element index: the element itself, or what the key function
-// makes of it (held; the caller releases it).
-int sortKey(Thread* thread, Array* array, int32_t index, FunctionClosure* f, Value& out)
+// makes of it.
+int sortKey(Thread& thread, Array* array, int32_t index, FunctionClosure* f, Held& out)
 {
     const Value* element = array->at(index);
     if (!f) {
-        out = element ? *element : Value();
+        out = Held(element ? *element : Value());
         return 0;
     }
-    if (!thread->pushValue(element ? *element : Value()))
+    if (!thread.pushValue(element ? *element : Value()))
         return -1;
     return callScript(thread, f, 1, "arraysort", out);
 }
@@ -385,27 +355,18 @@ int sortKey(Thread* thread, Array* array, int32_t index, FunctionClosure* f, Val
 // Exchanges neighbours until a pass changes nothing beyond the last exchange.
 // A key function may change the array under the sort, so every access is
 // checked against the current count.
-int sortArray(Thread* thread, Array* array, FunctionClosure* f, SortOrder order)
+int sortArray(Thread& thread, Array* array, FunctionClosure* f, SortOrder order)
 {
     const int outOfOrder = order == SortOrder::Ascending ? 1 : -1;
     int32_t n = array->count();
     while (n > 1) {
         int32_t last = 0;
         for (int32_t i = 1; i < n && i < array->count(); ++i) {
-            Value left;
-            Value right;
-            if (sortKey(thread, array, i - 1, f, left) < 0)
+            Held left;
+            Held right;
+            if (sortKey(thread, array, i - 1, f, left) < 0 || sortKey(thread, array, i, f, right) < 0)
                 return -1;
-            if (sortKey(thread, array, i, f, right) < 0) {
-                if (f)
-                    release(left);
-                return -1;
-            }
-            const bool exchange = compareKeys(left, right) == outOfOrder;
-            if (f) {
-                release(left);
-                release(right);
-            }
+            const bool exchange = compareKeys(*left, *right) == outOfOrder;
             if (exchange && i < array->count()) {
                 std::swap(array->data()[i - 1], array->data()[i]);
                 last = i;
@@ -416,55 +377,54 @@ int sortArray(Thread* thread, Array* array, FunctionClosure* f, SortOrder order)
     return 0;
 }
 
-int sortNative(Thread* thread, int n, SortOrder order)
+int sortNative(Thread& thread, int n, SortOrder order)
 {
-    if (thread->argKind(-n) == kNull)
+    if (thread.argKind(-n) == kNull)
         return 0;
-    Array* array = thread->argArray(-n);
+    Array* array = thread.argArray(-n);
     if (!array)
-        return thread->reportError(kErrorGeneric, "Using arrayrsort on non-array.");
+        return thread.reportError(kErrorGeneric, "Using arrayrsort on non-array.");
     FunctionClosure* f = nullptr;
     if (n == 2) {
-        if (thread->argKind(-1) != kClosure)
-            return thread->reportError(kErrorGeneric, "arraysort(array,func)");
-        f = thread->argValue(-1).closure;
+        if (thread.argKind(-1) != kClosure)
+            return thread.reportError(kErrorGeneric, "arraysort(array,func)");
+        f = thread.argValue(-1).closure;
     }
     if (sortArray(thread, array, f, order) < 0)
         return -1;
     return pushArray(thread, array);
 }
 
-int nativeArraysort(Thread* thread, int n) { return n < 0 ? 0 : sortNative(thread, n, SortOrder::Ascending); }
+int nativeArraysort(Thread& thread, int n) { return sortNative(thread, n, SortOrder::Ascending); }
 
-int nativeArrayrsort(Thread* thread, int n)
-{
-    return n < 0 ? 0 : sortNative(thread, n, SortOrder::Descending);
-}
+int nativeArrayrsort(Thread& thread, int n) { return sortNative(thread, n, SortOrder::Descending); }
 
 } // namespace
 
-void registerArrayNatives(MossyVM& vm)
-{
-    vm.registerNative("arrayappend", 2, nativeArrayappend);
-    vm.registerNative("arrayprepend", 2, nativeArrayprepend);
-    vm.registerNative("arrayadd", 2, nativeArrayadd);
-    vm.registerNative("arrayextend", 2, nativeArrayextend);
-    vm.registerNative("arrayresize", 2, 3, nativeArrayresize);
-    vm.registerNative("arrayfind", 2, nativeArrayfind);
-    vm.registerNative("arrayremoveindex", 2, nativeArrayremoveindex);
-    vm.registerNative("arrayfindremove", 2, nativeArrayfindremove);
-    vm.registerNative("arrayinsertbefore", 3, nativeArrayinsertbefore);
-    vm.registerNative("arrayinsertafter", 3, nativeArrayinsertafter);
-    vm.registerNative("arrayshuffle", 1, nativeArrayshuffle);
-    vm.registerNative("arrayfirst", 1, nativeArrayfirst);
-    vm.registerNative("arraylast", 1, nativeArraylast);
-    vm.registerNative("arrayremovefirst", 1, nativeArrayremovefirst);
-    vm.registerNative("arrayremovelast", 1, nativeArrayremovelast);
-    vm.registerNative("arrayfilter", 2, nativeArrayfilter);
-    vm.registerNative("arrayapply", 2, nativeArrayapply);
-    vm.registerNative("arraycount", 1, 2, nativeArraycount);
-    vm.registerNative("arraysort", 1, 2, nativeArraysort);
-    vm.registerNative("arrayrsort", 1, 2, nativeArrayrsort);
-}
+constexpr NativeEntry kArrayNatives[] = {
+    {"arrayappend", 2, 2, nativeArrayappend},
+    {"arrayprepend", 2, 2, nativeArrayprepend},
+    {"arrayadd", 2, 2, nativeArrayadd},
+    {"arrayextend", 2, 2, nativeArrayextend},
+    {"arrayresize", 2, 3, nativeArrayresize, "arrayresize",
+     "arrayresize(array,size)|arrayresize(array,size,value)"},
+    {"arrayfind", 2, 2, nativeArrayfind},
+    {"arrayremoveindex", 2, 2, nativeArrayremoveindex},
+    {"arrayfindremove", 2, 2, nativeArrayfindremove},
+    {"arrayinsertbefore", 3, 3, nativeArrayinsertbefore},
+    {"arrayinsertafter", 3, 3, nativeArrayinsertafter},
+    {"arrayshuffle", 1, 1, nativeArrayshuffle},
+    {"arrayfirst", 1, 1, nativeArrayfirst},
+    {"arraylast", 1, 1, nativeArraylast},
+    {"arrayremovefirst", 1, 1, nativeArrayremovefirst},
+    {"arrayremovelast", 1, 1, nativeArrayremovelast},
+    {"arrayfilter", 2, 2, nativeArrayfilter},
+    {"arrayapply", 2, 2, nativeArrayapply},
+    {"arraycount", 1, 2, nativeArraycount},
+    {"arraysort", 1, 2, nativeArraysort},
+    {"arrayrsort", 1, 2, nativeArrayrsort},
+};
+
+std::span<const NativeEntry> arrayNatives() { return kArrayNatives; }
 
 } // namespace Mossy

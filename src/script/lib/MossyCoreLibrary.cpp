@@ -23,16 +23,16 @@ void printPiece(MossyVM& vm, std::string text)
 
 } // namespace
 
-bool printText(Thread* thread, const Value& v, std::string& out)
+bool printText(Thread& thread, const Value& v, std::string& out)
 {
     if (appendPlainText(out, v))
         return true;
     switch (v.kind) {
     case kTable: {
-        const int result = thread->vm()->callToString(thread, v.table, out);
-        if (result == MossyVM::kNoToString)
+        const MossyVM::ToStringResult result = thread.vm()->callToString(thread, v.table, out);
+        if (result == MossyVM::ToStringResult::None)
             out = "(table[" + std::to_string(v.table->count()) + "])";
-        return result != MossyVM::kToStringFailed || !thread->vm()->errorCode();
+        return result != MossyVM::ToStringResult::Failed || !thread.vm()->errorCode();
     }
     case kArray: out = "(array[" + std::to_string(v.array->count()) + "])"; return true;
     case kClosure: out = "(function)"; return true;
@@ -42,14 +42,12 @@ bool printText(Thread* thread, const Value& v, std::string& out)
 
 namespace {
 
-int nativePrint(Thread* thread, int n)
+int nativePrint(Thread& thread, int n)
 {
-    if (n < 0)
-        return 0;
-    MossyVM& vm = *thread->vm();
+    MossyVM& vm = *thread.vm();
     for (int i = -n; i < 0; ++i) {
         std::string text;
-        if (!printText(thread, thread->argValue(i), text))
+        if (!printText(thread, thread.argValue(i), text))
             return -1;
         printPiece(vm, std::move(text));
     }
@@ -57,18 +55,16 @@ int nativePrint(Thread* thread, int n)
     return 0;
 }
 
-int nativeError(Thread* thread, int n)
+int nativeError(Thread& thread, int n)
 {
-    if (n < 0)
-        return 0;
     std::string message;
     for (int i = -n; i < 0; ++i) {
         std::string text;
-        if (!printText(thread, thread->argValue(i), text))
+        if (!printText(thread, thread.argValue(i), text))
             return -1;
         message += text;
     }
-    return thread->reportError(kErrorScript, "%s", message.c_str());
+    return thread.reportError(kErrorScript, "%s", message.c_str());
 }
 
 void dumpValue(MossyVM& vm, const Value& v, int depth, int limit)
@@ -127,30 +123,26 @@ void dumpValue(MossyVM& vm, const Value& v, int depth, int limit)
     }
 }
 
-int nativeDumpvar(Thread* thread, int n)
+int nativeDumpvar(Thread& thread, int n)
 {
-    if (n < 0)
-        return 0;
     int32_t limit = 10;
     if (n == 2)
-        thread->argInt(-1, &limit);
-    dumpValue(*thread->vm(), thread->argValue(-n), 0, limit);
+        thread.argInt(-1, &limit);
+    dumpValue(*thread.vm(), thread.argValue(-n), 0, limit);
     return 0;
 }
 
-int nativeDumpstack(Thread* thread, int n)
+int nativeDumpstack(Thread& thread, int n)
 {
-    if (n < 0)
-        return 0;
-    for (int depth = thread->frameCount() - 1; depth >= 0; --depth) {
-        FunctionClosure* frame = thread->frameAt(depth);
-        const int32_t line = frame->proto->lineAt(thread->positionIn(frame));
+    for (int depth = thread.frameCount() - 1; depth >= 0; --depth) {
+        FunctionClosure* frame = thread.frameAt(depth);
+        const int32_t line = frame->proto->lineAt(thread.positionIn(frame));
         if (line < 0)
             continue;
         char text[600];
         std::snprintf(text, sizeof text, "%s -> %s(%d)\n", frame->proto->fileName->text(),
                       frame->proto->name->text(), line);
-        thread->vm()->print(text);
+        thread.vm()->print(text);
     }
     return 0;
 }
@@ -165,16 +157,14 @@ bool inDelegateChain(Table* start, Table* table)
     return false;
 }
 
-int nativeSetdelegate(Thread* thread, int n)
+int nativeSetdelegate(Thread& thread, int n)
 {
-    if (n < 0)
-        return 0;
-    Table* table = thread->argTable(-2);
+    Table* table = thread.argTable(-2);
     if (!table)
-        return thread->reportError(kErrorDelegate, "Setting delegate for non-table.");
-    Table* delegate = thread->argTable(-1);
-    if (!delegate && thread->argKind(-1) != kNull)
-        return thread->reportError(kErrorDelegate, "Setting delegate to non-table.");
+        return thread.reportError(kErrorDelegate, "Setting delegate for non-table.");
+    Table* delegate = thread.argTable(-1);
+    if (!delegate && thread.argKind(-1) != kNull)
+        return thread.reportError(kErrorDelegate, "Setting delegate to non-table.");
     if (delegate == table->delegate())
         return 0;
     if (delegate && delegate != table && inDelegateChain(delegate->delegate(), table))
@@ -183,38 +173,30 @@ int nativeSetdelegate(Thread* thread, int n)
     return 0;
 }
 
-int nativeGetdelegate(Thread* thread, int n)
+int nativeGetdelegate(Thread& thread, int n)
 {
-    if (n < 0)
-        return 0;
-    Table* table = thread->argTable(-1);
+    Table* table = thread.argTable(-1);
     if (!table)
-        return thread->reportError(kErrorDelegate, "Getting delegate for non-table.");
+        return thread.reportError(kErrorDelegate, "Getting delegate for non-table.");
     if (!table->delegate())
-        return thread->pushNull() ? 1 : -1;
-    return thread->pushValue(Value::makeObject(kTable, table->delegate())) ? 1 : -1;
+        return thread.pushNull() ? 1 : -1;
+    return thread.pushValue(Value::makeObject(kTable, table->delegate())) ? 1 : -1;
 }
 
-int nativeRoottable(Thread* thread, int n)
+int nativeRoottable(Thread& thread, int n)
 {
-    if (n < 0)
-        return 0;
-    return thread->pushValue(Value::makeObject(kTable, thread->vm()->rootTable())) ? 1 : -1;
+    return thread.pushValue(Value::makeObject(kTable, thread.vm()->rootTable())) ? 1 : -1;
 }
 
-int nativeSuspendthread(Thread* thread, int n)
+int nativeSuspendthread(Thread& thread, int n)
 {
-    if (n < 0)
-        return 0;
-    thread->suspend();
+    thread.suspend();
     return 0;
 }
 
-int nativeSizeof(Thread* thread, int n)
+int nativeSizeof(Thread& thread, int n)
 {
-    if (n < 0)
-        return 0;
-    const Value v = thread->argValue(-1);
+    const Value v = thread.argValue(-1);
     int32_t size = 0;
     if (v.kind == kString)
         size = v.string->length();
@@ -222,103 +204,87 @@ int nativeSizeof(Thread* thread, int n)
         size = v.array->count();
     else if (v.kind == kTable)
         size = v.table->count();
-    return thread->pushInt(size) ? 1 : -1;
+    return thread.pushInt(size) ? 1 : -1;
 }
 
-int nativeArray(Thread* thread, int n)
+int nativeArray(Thread& thread, int n)
 {
-    if (n < 0)
-        return 0;
     int32_t count = 0;
-    thread->argInt(-n, &count);
+    thread.argInt(-n, &count);
     Array* array = Array::make(0);
-    array->resize(count, n == 2 ? thread->argValue(-1) : Value());
-    return thread->pushValue(Value::makeObject(kArray, array)) ? 1 : -1;
+    array->resize(count, n == 2 ? thread.argValue(-1) : Value());
+    return thread.pushValue(Value::makeObject(kArray, array)) ? 1 : -1;
 }
 
-int nativeSafeget(Thread* thread, int n)
+int nativeSafeget(Thread& thread, int n)
 {
-    if (n < 0)
-        return 0;
-    Table* table = thread->argTable(-n);
-    String* key = thread->argStringObject(-n + 1);
+    Table* table = thread.argTable(-n);
+    String* key = thread.argStringObject(-n + 1);
     Value* found = table && key ? table->lookupSafe(key) : nullptr;
     if (found)
-        return thread->pushValue(*found) ? 1 : -1;
-    return thread->pushValue(n == 3 ? thread->argValue(-1) : Value()) ? 1 : -1;
+        return thread.pushValue(*found) ? 1 : -1;
+    return thread.pushValue(n == 3 ? thread.argValue(-1) : Value()) ? 1 : -1;
 }
 
-int nativeClone(Thread* thread, int n)
+int nativeClone(Thread& thread, int n)
 {
-    if (n < 0)
-        return 0;
-    const Value v = thread->argValue(-1);
+    const Value v = thread.argValue(-1);
     switch (v.kind) {
     case kNull:
     case kInt:
     case kFloat:
-    case kPoint: return thread->pushValue(v) ? 1 : -1;
-    case kArray: return thread->pushValue(Value::makeObject(kArray, v.array->clone())) ? 1 : -1;
+    case kPoint: return thread.pushValue(v) ? 1 : -1;
+    case kArray: return thread.pushValue(Value::makeObject(kArray, v.array->clone())) ? 1 : -1;
     case kTable: {
         Table* source = v.table;
         Table* copy = Table::make(source->parent());
         copy->setDelegate(source->delegate() == source ? copy : source->delegate());
         for (int32_t i = source->nextOccupied(0); i >= 0; i = source->nextOccupied(i + 1))
             copy->set(source->nodeAt(i).key, source->nodeAt(i).value);
-        return thread->pushValue(Value::makeObject(kTable, copy)) ? 1 : -1;
+        return thread.pushValue(Value::makeObject(kTable, copy)) ? 1 : -1;
     }
-    default: return thread->reportError(kErrorType, "Can't clone a %s", kindName(v.kind));
+    default: return thread.reportError(kErrorType, "Can't clone a %s", kindName(v.kind));
     }
 }
 
-int nativePoint(Thread* thread, int n)
+int nativePoint(Thread& thread, int n)
 {
-    if (n < 0)
-        return 0;
     float x = 0;
     float y = 0;
-    thread->argFloat(-2, &x);
-    thread->argFloat(-1, &y);
-    return thread->pushPoint(x, y) ? 1 : -1;
+    thread.argFloat(-2, &x);
+    thread.argFloat(-1, &y);
+    return thread.pushPoint(x, y) ? 1 : -1;
 }
 
-int nativePointx(Thread* thread, int n)
+int nativePointx(Thread& thread, int n)
 {
-    if (n < 0)
-        return 0;
     PointPayload p;
-    thread->argPoint(-1, &p);
-    return thread->pushFloat(p.x) ? 1 : -1;
+    thread.argPoint(-1, &p);
+    return thread.pushFloat(p.x) ? 1 : -1;
 }
 
-int nativePointy(Thread* thread, int n)
+int nativePointy(Thread& thread, int n)
 {
-    if (n < 0)
-        return 0;
     PointPayload p;
-    thread->argPoint(-1, &p);
-    return thread->pushFloat(p.y) ? 1 : -1;
+    thread.argPoint(-1, &p);
+    return thread.pushFloat(p.y) ? 1 : -1;
 }
 
-int nativeSysexit(Thread* thread, int n)
+int nativeSysexit(Thread& thread, int n)
 {
-    if (n < 0)
-        return 0;
     int32_t code = 0;
-    thread->argInt(-1, &code);
+    thread.argInt(-1, &code);
     // No shutdown step runs; only what was already printed is written out.
     std::fflush(nullptr);
     std::_Exit(code);
 }
 
-int nativeDumptable(Thread* thread, int n)
+int nativeDumptable(Thread& thread, int n)
 {
-    if (n < 0)
-        return 0;
-    Table* table = thread->argTable(-1);
+    Table* table = thread.argTable(-1);
     if (!table)
         return 0;
-    MossyVM& vm = *thread->vm();
+    MossyVM& vm = *thread.vm();
     char text[200];
     std::snprintf(text, sizeof text, "Table %d%% full.\n",
                   static_cast<int>(static_cast<double>(table->count()) / table->mainSize() * 100));
@@ -341,33 +307,34 @@ int nativeDumptable(Thread* thread, int n)
     return 0;
 }
 
-int nativeNothing(Thread*, int) { return 0; }
+int nativeNothing(Thread&, int) { return 0; }
 
 } // namespace
 
-void registerCoreLibrary(MossyVM& vm)
-{
-    vm.registerNative("setdelegate", 2, nativeSetdelegate);
-    vm.registerNative("getdelegate", 1, nativeGetdelegate);
-    vm.registerNative("roottable", 0, nativeRoottable);
-    vm.registerNative("suspendthread", 0, nativeSuspendthread);
-    vm.registerNative("print", 0, 99, nativePrint);
-    vm.registerNative("sizeof", 1, nativeSizeof);
-    vm.registerNative("array", 1, 2, nativeArray);
-    vm.registerNative("error", 1, 99, nativeError);
-    vm.registerNative("dumpvar", 1, 2, nativeDumpvar);
-    vm.registerNative("dumpstack", 0, nativeDumpstack);
-    vm.registerNative("safeget", 2, 3, nativeSafeget);
-    vm.registerNative("clone", 1, nativeClone);
-    vm.registerNative("point", 2, nativePoint);
-    vm.registerNative("pointx", 1, nativePointx);
-    vm.registerNative("pointy", 1, nativePointy);
-    vm.registerNative("sysexit", 1, nativeSysexit);
-    vm.registerNative("_dumpupvars", 1, nativeNothing);
-    vm.registerNative("_dumptable", 1, nativeDumptable);
-    vm.registerNative("_trace", 1, nativeNothing);
-    vm.registerNative("_tracefunction", 1, 2, nativeNothing);
-    vm.registerNative("_halt", 0, 1, nativeNothing);
-}
+constexpr NativeEntry kCoreNatives[] = {
+    {"setdelegate", 2, 2, nativeSetdelegate},
+    {"getdelegate", 1, 1, nativeGetdelegate},
+    {"roottable", 0, 0, nativeRoottable},
+    {"suspendthread", 0, 0, nativeSuspendthread},
+    {"print", 0, 99, nativePrint},
+    {"sizeof", 1, 1, nativeSizeof},
+    {"array", 1, 2, nativeArray},
+    {"error", 1, 99, nativeError},
+    {"dumpvar", 1, 2, nativeDumpvar},
+    {"dumpstack", 0, 0, nativeDumpstack},
+    {"safeget", 2, 3, nativeSafeget},
+    {"clone", 1, 1, nativeClone},
+    {"point", 2, 2, nativePoint},
+    {"pointx", 1, 1, nativePointx},
+    {"pointy", 1, 1, nativePointy},
+    {"sysexit", 1, 1, nativeSysexit},
+    {"_dumpupvars", 1, 1, nativeNothing},
+    {"_dumptable", 1, 1, nativeDumptable},
+    {"_trace", 1, 1, nativeNothing},
+    {"_tracefunction", 1, 2, nativeNothing},
+    {"_halt", 0, 1, nativeNothing},
+};
+
+void registerCoreLibrary(MossyVM& vm) { vm.registerNatives(kCoreNatives); }
 
 } // namespace Mossy

@@ -9,12 +9,14 @@
 #include "core/GGNumber.h"
 #include "core/GGString.h"
 #include "script/MossyVM.h"
+#include "script/host/ScriptHost.h"
 #include "script/lib/MossyStandardLibrary.h"
 
 #include <SDL.h>
 
 #include <cstdint>
 #include <ctime>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -23,72 +25,50 @@
 namespace Mossy {
 
 // Defined beside their natives.
-void registerArrayNatives(MossyVM& vm);
-void registerPrefsNatives(MossyVM& vm);
+std::span<const NativeEntry> arrayNatives();
+std::span<const NativeEntry> prefsNatives();
 
 namespace {
 
 // An autoreleased engine string of the bytes.
 GGString* textObject(std::string_view text) { return madeByFactory(GGString::make(text)); }
 
-int pushBool(Thread* thread, bool value) { return thread->pushInt(value ? 1 : 0) ? 1 : -1; }
+int pushBool(Thread& thread, bool value) { return thread.pushInt(value ? 1 : 0) ? 1 : -1; }
 
-int nativeIsTable(Thread* thread, int n)
-{
-    return n < 0 ? 0 : pushBool(thread, thread->argKind(-1) == kTable);
-}
+int nativeIsTable(Thread& thread, int n) { return pushBool(thread, thread.argKind(-1) == kTable); }
 
-int nativeIsArray(Thread* thread, int n)
-{
-    return n < 0 ? 0 : pushBool(thread, thread->argKind(-1) == kArray);
-}
+int nativeIsArray(Thread& thread, int n) { return pushBool(thread, thread.argKind(-1) == kArray); }
 
-int nativeIsInt(Thread* thread, int n) { return n < 0 ? 0 : pushBool(thread, thread->argKind(-1) == kInt); }
+int nativeIsInt(Thread& thread, int n) { return pushBool(thread, thread.argKind(-1) == kInt); }
 
-int nativeIsFloat(Thread* thread, int n)
-{
-    return n < 0 ? 0 : pushBool(thread, thread->argKind(-1) == kFloat);
-}
+int nativeIsFloat(Thread& thread, int n) { return pushBool(thread, thread.argKind(-1) == kFloat); }
 
-int nativeIsString(Thread* thread, int n)
-{
-    return n < 0 ? 0 : pushBool(thread, thread->argKind(-1) == kString);
-}
+int nativeIsString(Thread& thread, int n) { return pushBool(thread, thread.argKind(-1) == kString); }
 
-int nativeIsNumber(Thread* thread, int n)
-{
-    return n < 0 ? 0 : pushBool(thread, thread->argValue(-1).isNumber());
-}
+int nativeIsNumber(Thread& thread, int n) { return pushBool(thread, thread.argValue(-1).isNumber()); }
 
-int nativeIsPoint(Thread* thread, int n)
-{
-    return n < 0 ? 0 : pushBool(thread, thread->argKind(-1) == kPoint);
-}
+int nativeIsPoint(Thread& thread, int n) { return pushBool(thread, thread.argKind(-1) == kPoint); }
 
 // With an argument count, the closure must accept it: exactly its parameter
 // count, or any count its default values can make up.
-int nativeIsFunction(Thread* thread, int n)
+int nativeIsFunction(Thread& thread, int n)
 {
-    if (n < 0)
-        return 0;
-    const Value v = thread->argValue(-n);
+    const Value v = thread.argValue(-n);
     if (v.kind != kClosure)
         return pushBool(thread, false);
     if (n == 1)
         return pushBool(thread, true);
     int32_t count = 0;
-    thread->argInt(-1, &count);
+    thread.argInt(-1, &count);
     const Prototype* proto = v.closure->proto;
     return pushBool(thread, count <= proto->paramCount && count >= proto->paramCount - proto->defaultCount);
 }
 
-int nativeAppendfile(Thread* thread, int n)
+int nativeAppendfile(Thread& thread, int n)
 {
-    if (n < 0)
-        return 0;
     const char* path = nullptr;
-    const String* text = thread->argStringObject(-1);
-    if (thread->argString(-2, &path) < 0 || !text)
+    const String* text = thread.argStringObject(-1);
+    if (thread.argString(-2, &path) < 0 || !text)
         return 0;
     std::string line(text->view());
     line += "\r\n";
@@ -96,67 +76,69 @@ int nativeAppendfile(Thread* thread, int n)
     return 0;
 }
 
-int nativeGametime(Thread* thread, int n)
+int nativeGametime(Thread& thread, int n)
 {
-    if (n < 0)
-        return 0;
-    return thread->pushFloat(static_cast<float>(gameTimeNow())) ? 1 : -1;
+    const ScriptHost* host = thread.vm()->host();
+    const double now = host && host->hooks().gameTime ? host->hooks().gameTime() : 0.0;
+    return thread.pushFloat(static_cast<float>(now)) ? 1 : -1;
 }
 
-int nativeMicrotime(Thread* thread, int n)
+int nativeMicrotime(Thread& thread, int n)
 {
-    if (n < 0)
-        return 0;
     // The first call's reading is the reference point, so that call answers 0.
     const uint64_t now = SDL_GetPerformanceCounter();
-    static const uint64_t start = now;
+    const uint64_t start = thread.vm()->clockOrigin(now);
     const uint64_t elapsed = now - start;
     const double seconds = static_cast<double>(elapsed) / static_cast<double>(SDL_GetPerformanceFrequency());
-    return thread->pushFloat(static_cast<float>(seconds)) ? 1 : -1;
+    return thread.pushFloat(static_cast<float>(seconds)) ? 1 : -1;
 }
 
-int nativeSystemtime(Thread* thread, int n)
+int nativeSystemtime(Thread& thread, int n)
 {
-    if (n < 0)
-        return 0;
     const auto now = static_cast<uint64_t>(std::time(nullptr));
-    return thread->pushInt(static_cast<int32_t>(static_cast<uint32_t>(now))) ? 1 : -1;
+    return thread.pushInt(static_cast<int32_t>(static_cast<uint32_t>(now))) ? 1 : -1;
 }
 
 // A content name, or "sheet:frame" for a frame of a sprite sheet; with two
 // arguments the sheet must exist as content and hold the frame.
-int nativeAssetexists(Thread* thread, int n)
+// Whether "sheet:frame" names a sprite-sheet frame, as the host's hook
+// says; without a host or a hook none do.
+bool sheetFrameExists(Thread& thread, const char* name)
 {
-    if (n < 0)
-        return 0;
-    const String* name = thread->argStringObject(-n);
+    const ScriptHost* host = thread.vm()->host();
+    return host && host->hooks().sheetFrame && host->hooks().sheetFrame(name);
+}
+
+int nativeAssetexists(Thread& thread, int n)
+{
+    const String* name = thread.argStringObject(-n);
     if (!name)
         return pushBool(thread, false);
     if (n == 2) {
-        const String* frame = thread->argStringObject(-1);
+        const String* frame = thread.argStringObject(-1);
         if (!frame || !contentExists(name->text()))
             return pushBool(thread, false);
         const std::string qualified = std::string(name->view()) + ":" + std::string(frame->view());
-        return pushBool(thread, sheetFrameExists(qualified.c_str()));
+        return pushBool(thread, sheetFrameExists(thread, qualified.c_str()));
     }
     if (name->view().find(':') == std::string_view::npos)
         return pushBool(thread, contentExists(name->text()));
     const GGString* whole = textObject(name->view());
-    return pushBool(thread, whole->splitAt(':')->count() == 2 && sheetFrameExists(name->text()));
+    return pushBool(thread, whole->splitAt(':')->count() == 2 && sheetFrameExists(thread, name->text()));
 }
 
 // The lines of a content file's text; null when it cannot be loaded.
-GGArray* loadLines(Thread* thread)
+GGArray* loadLines(Thread& thread)
 {
     const char* name = nullptr;
-    if (thread->argString(-1, &name) < 0)
+    if (thread.argString(-1, &name) < 0)
         return nullptr;
     const GGString* text = loadText(name);
     return text ? text->splitLines() : nullptr;
 }
 
 // The lines of a table file; null also when it has none, not even a header.
-const GGArray* loadTableLines(Thread* thread)
+const GGArray* loadTableLines(Thread& thread)
 {
     const GGArray* lines = loadLines(thread);
     return lines && lines->count() > 0 ? lines : nullptr;
@@ -203,10 +185,8 @@ struct Column {
     GGString* name;
 };
 
-int nativeLoadtsv(Thread* thread, int n)
+int nativeLoadtsv(Thread& thread, int n)
 {
-    if (n < 0)
-        return 0;
     const GGArray* lines = loadTableLines(thread);
     if (!lines)
         return 0;
@@ -237,15 +217,13 @@ int nativeLoadtsv(Thread* thread, int n)
     // Sorted once at the end; a later row with the same key wins.
     GGDictionary* table = dictionary();
     table->adoptEntries(std::move(rows));
-    return thread->pushObject(table) ? 1 : -1;
+    return thread.pushObject(table) ? 1 : -1;
 }
 
 bool isBlankName(std::string_view name) { return withoutTrailingSpace(name).empty(); }
 
-int nativeLoadtsvarray(Thread* thread, int n)
+int nativeLoadtsvarray(Thread& thread, int n)
 {
-    if (n < 0)
-        return 0;
     const GGArray* lines = loadTableLines(thread);
     if (!lines)
         return 0;
@@ -268,42 +246,42 @@ int nativeLoadtsvarray(Thread* thread, int n)
             row->setObject(column.name, cellObject(withoutTrailingSpace(fieldText(fields, column.index))));
         rows->append(row);
     }
-    return thread->pushObject(rows) ? 1 : -1;
+    return thread.pushObject(rows) ? 1 : -1;
 }
 
-int nativeLoadarray(Thread* thread, int n)
+int nativeLoadarray(Thread& thread, int n)
 {
-    if (n < 0)
-        return 0;
     GGArray* lines = loadLines(thread);
     if (!lines)
         return 0;
-    return thread->pushObject(lines) ? 1 : -1;
+    return thread.pushObject(lines) ? 1 : -1;
 }
 
 } // namespace
 
+constexpr NativeEntry kTypeAndClockNatives[] = {
+    {"is_table", 1, 1, nativeIsTable},       {"is_array", 1, 1, nativeIsArray},
+    {"is_int", 1, 1, nativeIsInt},           {"is_float", 1, 1, nativeIsFloat},
+    {"is_string", 1, 1, nativeIsString},     {"is_number", 1, 1, nativeIsNumber},
+    {"is_function", 1, 2, nativeIsFunction}, {"is_point", 1, 1, nativeIsPoint},
+    {"appendfile", 2, 2, nativeAppendfile},  {"gametime", 0, 0, nativeGametime},
+    {"microtime", 0, 0, nativeMicrotime},    {"systemtime", 0, 0, nativeSystemtime},
+};
+
+constexpr NativeEntry kAssetNatives[] = {
+    {"assetexists", 1, 2, nativeAssetexists}, {"loadtsv", 1, 1, nativeLoadtsv},
+    {"loadtsvtable", 1, 1, nativeLoadtsv},    {"loadtsvarray", 1, 1, nativeLoadtsvarray},
+    {"loadarray", 1, 1, nativeLoadarray},
+};
+
 void registerDataLibrary(MossyVM& vm)
 {
-    registerArrayNatives(vm);
-    vm.registerNative("is_table", 1, nativeIsTable);
-    vm.registerNative("is_array", 1, nativeIsArray);
-    vm.registerNative("is_int", 1, nativeIsInt);
-    vm.registerNative("is_float", 1, nativeIsFloat);
-    vm.registerNative("is_string", 1, nativeIsString);
-    vm.registerNative("is_number", 1, nativeIsNumber);
-    vm.registerNative("is_function", 1, 2, nativeIsFunction);
-    vm.registerNative("is_point", 1, nativeIsPoint);
-    vm.registerNative("appendfile", 2, nativeAppendfile);
-    vm.registerNative("gametime", 0, nativeGametime);
-    vm.registerNative("microtime", 0, nativeMicrotime);
-    vm.registerNative("systemtime", 0, nativeSystemtime);
-    registerPrefsNatives(vm);
-    vm.registerNative("assetexists", 1, 2, nativeAssetexists);
-    vm.registerNative("loadtsv", 1, nativeLoadtsv);
-    vm.registerNative("loadtsvtable", 1, nativeLoadtsv);
-    vm.registerNative("loadtsvarray", 1, nativeLoadtsvarray);
-    vm.registerNative("loadarray", 1, nativeLoadarray);
+    // Arrays first, then types, files and clocks, the preferences, and the
+    // asset and table loaders: the order the natives have always had.
+    vm.registerNatives(arrayNatives());
+    vm.registerNatives(kTypeAndClockNatives);
+    vm.registerNatives(prefsNatives());
+    vm.registerNatives(kAssetNatives);
 }
 
 } // namespace Mossy

@@ -87,10 +87,10 @@ bool textOf(Thread& thread, const Value& value, std::string& text)
     case kArray: text = "(array)"; return true;
     case kString: text = value.string->view(); return true;
     case kTable: {
-        const int result = thread.vm()->callToString(&thread, value.table, text);
-        if (result == MossyVM::kNoToString)
+        const MossyVM::ToStringResult result = thread.vm()->callToString(thread, value.table, text);
+        if (result == MossyVM::ToStringResult::None)
             text = "(table)";
-        return result != MossyVM::kToStringFailed;
+        return result != MossyVM::ToStringResult::Failed;
     }
     default: return false;
     }

@@ -1,85 +1,54 @@
-// The process-wide handle table. Handles come from a counter that starts at
-// 1 and wraps from the largest int back to 1; a handle still in use when the
+// A machine's handle table. Handles come from a counter that starts at 1
+// and wraps from the largest int back to 1; a handle still in use when the
 // counter comes round again is passed over, so a long-lived record is never
 // replaced by a new one.
 #include "script/lib/MossyHandleTable.h"
-
-#include <map>
 
 namespace Mossy {
 
 namespace {
 
-struct HandleRecord {
-    HandleKind kind;
-    void* object;
-    HandleOwnership ownership;
-    HandleDestructor destroy;
-};
+int32_t following(int32_t handle) { return handle == INT32_MAX ? 1 : handle + 1; }
 
-void freeObject(const HandleRecord& record)
+} // namespace
+
+void HandleTable::freeObject(const Record& record)
 {
     if (record.ownership == HandleOwnership::Owned && record.destroy)
         record.destroy(record.object);
 }
 
-// Owned objects still entered when the process ends are freed with the
-// table, as their owner would have done.
-class HandleTable {
-  public:
-    HandleTable() = default;
-    HandleTable(const HandleTable&) = delete;
-    HandleTable& operator=(const HandleTable&) = delete;
-    ~HandleTable()
-    {
-        for (const auto& entry : records)
-            freeObject(entry.second);
-    }
-
-    std::map<int32_t, HandleRecord> records;
-    int32_t next = 1;
-};
-
-HandleTable& handleTable()
+HandleTable::~HandleTable()
 {
-    static HandleTable table;
-    return table;
+    for (const auto& entry : m_records)
+        freeObject(entry.second);
 }
 
-int32_t following(int32_t handle) { return handle == INT32_MAX ? 1 : handle + 1; }
-
-} // namespace
-
-int32_t addHandle(HandleKind kind, void* object, HandleOwnership ownership, HandleDestructor destroy)
+int32_t HandleTable::add(HandleKind kind, void* object, HandleOwnership ownership, HandleDestructor destroy)
 {
-    HandleTable& table = handleTable();
-    int32_t handle = table.next;
-    while (table.records.contains(handle))
+    int32_t handle = m_next;
+    while (m_records.contains(handle))
         handle = following(handle);
-    table.next = following(handle);
-    table.records.emplace(handle, HandleRecord{kind, object, ownership, destroy});
+    m_next = following(handle);
+    m_records.emplace(handle, Record{kind, object, ownership, destroy});
     return handle;
 }
 
-void* findHandle(int32_t handle, HandleKind kind)
+void* HandleTable::find(int32_t handle, HandleKind kind) const
 {
-    HandleTable& table = handleTable();
-    const auto found = table.records.find(handle);
-    return found != table.records.end() && found->second.kind == kind ? found->second.object : nullptr;
+    const auto found = m_records.find(handle);
+    return found != m_records.end() && found->second.kind == kind ? found->second.object : nullptr;
 }
 
-bool removeHandle(int32_t handle, HandleKind kind)
+bool HandleTable::remove(int32_t handle, HandleKind kind)
 {
-    HandleTable& table = handleTable();
-    const auto found = table.records.find(handle);
-    if (found == table.records.end() || found->second.kind != kind)
+    const auto found = m_records.find(handle);
+    if (found == m_records.end() || found->second.kind != kind)
         return false;
-    const HandleRecord record = found->second;
-    table.records.erase(found);
+    const Record record = found->second;
+    m_records.erase(found);
     freeObject(record);
     return true;
 }
-
-void setNextHandle(int32_t handle) { handleTable().next = handle < 1 ? 1 : handle; }
 
 } // namespace Mossy

@@ -19,11 +19,11 @@ GGString* engineString(const String* text)
     return text->length() == 0 ? emptyString() : stringWithBytes(text->text(), text->length());
 }
 
-int storePref(Thread* thread, GGUserPrefs* prefs)
+int storePref(Thread& thread, GGUserPrefs* prefs)
 {
     const char* key = nullptr;
-    thread->argString(-2, &key);
-    const Value v = thread->argValue(-1);
+    thread.argString(-2, &key);
+    const Value v = thread.argValue(-1);
     switch (v.kind) {
     case kNull: prefs->remove(key); return 0;
     case kPoint: prefs->setPoint(key, {v.point.x, v.point.y}); return 0;
@@ -32,15 +32,15 @@ int storePref(Thread* thread, GGUserPrefs* prefs)
     case kString: prefs->setObject(key, engineString(v.string)); return 0;
     case kArray:
     case kTable: prefs->setObjectOrRemove(key, valueToObject(v)); return 0;
-    default: return thread->reportError(kErrorGeneric, "Saving unreconized value to Prefs.");
+    default: return thread.reportError(kErrorGeneric, "Saving unreconized value to Prefs.");
     }
 }
 
-int readPref(Thread* thread, int n, GGUserPrefs* prefs)
+int readPref(Thread& thread, int n, GGUserPrefs* prefs)
 {
     GGObject* fallback = nullptr;
     if (n == 2) {
-        const Value v = thread->argValue(-1);
+        const Value v = thread.argValue(-1);
         if (v.kind == kString)
             fallback = engineString(v.string);
         else if (v.kind == kInt)
@@ -49,79 +49,47 @@ int readPref(Thread* thread, int n, GGUserPrefs* prefs)
             fallback = numberWithFloat(v.f);
     }
     const char* key = nullptr;
-    if (thread->argString(-n, &key) < 0)
-        return thread->reportError(kErrorGeneric, "Use getUserPref(string,[default_value])");
+    if (thread.argString(-n, &key) < 0)
+        return thread.reportError(kErrorGeneric, "Use getUserPref(string,[default_value])");
     GGObject* stored = prefs->getObject(key, fallback);
     if (!stored)
-        return thread->pushValue(n == 2 ? thread->argValue(-1) : Value()) ? 1 : -1;
+        return thread.pushValue(n == 2 ? thread.argValue(-1) : Value()) ? 1 : -1;
     if (const GGString* text = asString(stored))
-        return thread->pushString(text->view()) ? 1 : -1;
+        return thread.pushString(text->view()) ? 1 : -1;
     if (isArray(stored) || isDictionary(stored))
-        return thread->pushObject(stored) ? 1 : -1;
+        return thread.pushObject(stored) ? 1 : -1;
     if (const GGNumber* number = asNumber(stored)) {
         // Asked with a text default, a number answers as text.
         if (isString(fallback))
-            return thread->pushString(number->stringValue()->view()) ? 1 : -1;
+            return thread.pushString(number->stringValue()->view()) ? 1 : -1;
         if (number->isFloat())
-            return thread->pushFloat(number->floatValue()) ? 1 : -1;
-        return thread->pushInt(number->intValue()) ? 1 : -1;
+            return thread.pushFloat(number->floatValue()) ? 1 : -1;
+        return thread.pushInt(number->intValue()) ? 1 : -1;
     }
     if (isPointObject(stored)) {
         const GGPoint p = static_cast<GGPointObject*>(stored)->point();
-        return thread->pushPoint(p.x, p.y) ? 1 : -1;
+        return thread.pushPoint(p.x, p.y) ? 1 : -1;
     }
     return 0;
 }
 
-int nativeSetuserpref(Thread* thread, int n)
-{
-    if (n < 0) {
-        enterUsage("setuserpref", "setuserpref(key,value)");
-        return 0;
-    }
-    return storePref(thread, userPrefs());
-}
+int nativeSetuserpref(Thread& thread, int n) { return storePref(thread, userPrefs()); }
 
-int nativeGetuserpref(Thread* thread, int n)
-{
-    if (n < 0) {
-        enterUsage("getuserpref", "getuserpref(key,default=null)");
-        return 0;
-    }
-    return readPref(thread, n, userPrefs());
-}
+int nativeGetuserpref(Thread& thread, int n) { return readPref(thread, n, userPrefs()); }
 
-int nativeSetprivatepref(Thread* thread, int n)
-{
-    if (n < 0) {
-        enterUsage("setprivatepref", "setprivatepref(key,value)");
-        return 0;
-    }
-    return storePref(thread, privatePrefs());
-}
+int nativeSetprivatepref(Thread& thread, int n) { return storePref(thread, privatePrefs()); }
 
-int nativeGetprivatepref(Thread* thread, int n)
-{
-    if (n < 0) {
-        enterUsage("getprivatepref", "getprivatepref(key,default=null)");
-        return 0;
-    }
-    return readPref(thread, n, privatePrefs());
-}
+int nativeGetprivatepref(Thread& thread, int n) { return readPref(thread, n, privatePrefs()); }
 
-int nativeAddprivatepref(Thread* thread, int n)
+int nativeAddprivatepref(Thread& thread, int n)
 {
-    if (n < 0) {
-        enterUsage("addprivatepref", "addprivatepref(key,value)");
-        return 0;
-    }
     const char* key = nullptr;
-    thread->argString(-n, &key);
+    thread.argString(-n, &key);
     // Called with the key alone, the amount is 0: the stored number is
     // written back as an int and answered.
     int32_t amount = 0;
     if (n == 2)
-        thread->argInt(-1, &amount);
+        thread.argInt(-1, &amount);
     GGUserPrefs* prefs = privatePrefs();
     const GGObject* stored = key ? prefs->getObject(key, nullptr) : nullptr;
     // Wraps around like the 32-bit sum it is.
@@ -130,15 +98,11 @@ int nativeAddprivatepref(Thread* thread, int n)
             ? static_cast<int32_t>(static_cast<uint32_t>(stored->intValue()) + static_cast<uint32_t>(amount))
             : amount;
     prefs->setInt(key, sum);
-    return thread->pushInt(sum) ? 1 : -1;
+    return thread.pushInt(sum) ? 1 : -1;
 }
 
-int nativeSyncprefs(Thread* thread, int n)
+int nativeSyncprefs(Thread& thread, int n)
 {
-    if (n < 0) {
-        enterUsage("syncprefs", "syncprefs()");
-        return 0;
-    }
     userPrefs()->save(GGPrefsSave::IfChanged);
     privatePrefs()->save(GGPrefsSave::IfChanged);
     return 0;
@@ -146,14 +110,15 @@ int nativeSyncprefs(Thread* thread, int n)
 
 } // namespace
 
-void registerPrefsNatives(MossyVM& vm)
-{
-    vm.registerNative("setuserpref", 2, nativeSetuserpref);
-    vm.registerNative("getuserpref", 1, 2, nativeGetuserpref);
-    vm.registerNative("setprivatepref", 2, nativeSetprivatepref);
-    vm.registerNative("getprivatepref", 1, 2, nativeGetprivatepref);
-    vm.registerNative("addprivatepref", 1, 2, nativeAddprivatepref);
-    vm.registerNative("syncprefs", 0, nativeSyncprefs);
-}
+constexpr NativeEntry kPrefsNatives[] = {
+    {"setuserpref", 2, 2, nativeSetuserpref, "setuserpref", "setuserpref(key,value)"},
+    {"getuserpref", 1, 2, nativeGetuserpref, "getuserpref", "getuserpref(key,default=null)"},
+    {"setprivatepref", 2, 2, nativeSetprivatepref, "setprivatepref", "setprivatepref(key,value)"},
+    {"getprivatepref", 1, 2, nativeGetprivatepref, "getprivatepref", "getprivatepref(key,default=null)"},
+    {"addprivatepref", 1, 2, nativeAddprivatepref, "addprivatepref", "addprivatepref(key,value)"},
+    {"syncprefs", 0, 0, nativeSyncprefs, "syncprefs", "syncprefs()"},
+};
+
+std::span<const NativeEntry> prefsNatives() { return kPrefsNatives; }
 
 } // namespace Mossy

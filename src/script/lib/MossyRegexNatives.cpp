@@ -45,7 +45,8 @@ bool matchArguments(const Thread& thread, onig_posix_regex_t*& pattern, const St
     int32_t handle = 0;
     if (thread.argInt(-2, &handle) != 0)
         return false;
-    pattern = static_cast<onig_posix_regex_t*>(findHandle(handle, HandleKind::CompiledRegex));
+    pattern =
+        static_cast<onig_posix_regex_t*>(thread.vm()->handles().find(handle, HandleKind::CompiledRegex));
     text = thread.argStringObject(-1);
     return pattern && text;
 }
@@ -79,7 +80,8 @@ int regexcompile(Thread& thread, int)
         delete pattern;
         return failed;
     }
-    const int32_t handle = addHandle(HandleKind::CompiledRegex, pattern, HandleOwnership::Owned, freePattern);
+    const int32_t handle =
+        thread.vm()->handles().add(HandleKind::CompiledRegex, pattern, HandleOwnership::Owned, freePattern);
     return pushed(thread.pushInt(handle));
 }
 
@@ -155,7 +157,7 @@ int regexfree(Thread& thread, int)
 {
     int32_t handle = 0;
     if (thread.argInt(-1, &handle) == 0)
-        removeHandle(handle, HandleKind::CompiledRegex);
+        thread.vm()->handles().remove(handle, HandleKind::CompiledRegex);
     return 0;
 }
 

@@ -293,76 +293,58 @@ int as_point(Thread& thread, int)
 
 } // namespace TextLibrary
 
-namespace {
+namespace TextLibrary {
 
-struct Usage {
-    const char* name;
-    const char* text;
+constexpr NativeEntry kNatives[] = {
+    {"random", 2, 2, random, "random", "random(start,end)"},
+    {"randomodds", 1, 1, randomodds},
+    {"randomseed", 0, 1, randomseed},
+    {"randomfrom", 1, 99, randomfrom},
+    {"distance", 2, 2, distance},
+    {"min", 2, 2, min},
+    {"max", 2, 2, max},
+    {"lerp", 3, 3, lerp},
+    {"clamp", 3, 3, clamp},
+    {"sin", 1, 1, sin},
+    {"cos", 1, 1, cos},
+    {"abs", 1, 1, abs},
+    {"pow", 2, 2, pow},
+    {"ord", 1, 1, ord},
+    {"chr", 1, 1, chr},
+    {"as_int", 1, 1, as_int},
+    {"as_float", 1, 1, as_float},
+    {"as_string", 1, 1, as_string},
+    {"as_point", 1, 1, as_point},
+    {"regexcompile", 1, 1, regexcompile},
+    {"regexmatch", 2, 2, regexmatch},
+    {"regexcapture", 2, 2, regexcapture},
+    {"regexcaptureall", 2, 2, regexcaptureall},
+    {"regexfree", 1, 1, regexfree},
+    {"strreplace", 3, 3, strreplace},
+    {"strfind", 2, 2, strfind},
+    {"strfindi", 2, 2, strfindi},
+    {"strlines", 1, 1, strlines},
+    {"strsplit", 2, 2, strsplit},
+    {"strseperate", 2, 2, strseperate},
+    {"strjoin", 2, 2, strjoin, "strjoin", "=strjoin(array,str)"},
+    {"strfirst", 1, 1, strfirst},
+    {"strlast", 1, 1, strlast},
+    {"strcount", 2, 2, strcount},
+    {"strlen", 1, 1, strlen},
+    {"strhash", 1, 1, strhash},
+    {"strslice", 2, 3, strslice},
+    {"format", 1, 99, format},
+    {"strlower", 1, 1, strlower},
+    {"strupper", 1, 1, strupper},
+    {"strfromunicode", 1, 1, strfromunicode},
+    {"strguid", 1, 2, strguid},
+    {"strtime", 0, 2, strtime},
+    {"strstartswith", 2, 2, strstartswith},
+    {"strendswith", 2, 2, strendswith},
 };
-constexpr Usage kRandomUsage{"random", "random(start,end)"};
-constexpr Usage kJoinUsage{"strjoin", "=strjoin(array,str)"};
 
-// Every handler is called once without a thread when it is registered, which
-// is when a usage text is entered; only real calls reach the bodies.
-template <int (*Body)(Thread&, int), const Usage* usage = nullptr> int native(Thread* thread, int n)
-{
-    if (thread)
-        return Body(*thread, n);
-    if constexpr (usage != nullptr)
-        enterUsage(usage->name, usage->text);
-    return 0;
-}
+} // namespace TextLibrary
 
-} // namespace
-
-void registerTextLibrary(MossyVM& vm)
-{
-    using namespace TextLibrary;
-    vm.registerNative("random", 2, native<random, &kRandomUsage>);
-    vm.registerNative("randomodds", 1, native<randomodds>);
-    vm.registerNative("randomseed", 0, 1, native<randomseed>);
-    vm.registerNative("randomfrom", 1, 99, native<randomfrom>);
-    vm.registerNative("distance", 2, native<distance>);
-    vm.registerNative("min", 2, native<min>);
-    vm.registerNative("max", 2, native<max>);
-    vm.registerNative("lerp", 3, native<lerp>);
-    vm.registerNative("clamp", 3, native<clamp>);
-    vm.registerNative("sin", 1, native<sin>);
-    vm.registerNative("cos", 1, native<cos>);
-    vm.registerNative("abs", 1, native<abs>);
-    vm.registerNative("pow", 2, native<pow>);
-    vm.registerNative("ord", 1, native<ord>);
-    vm.registerNative("chr", 1, native<chr>);
-    vm.registerNative("as_int", 1, native<as_int>);
-    vm.registerNative("as_float", 1, native<as_float>);
-    vm.registerNative("as_string", 1, native<as_string>);
-    vm.registerNative("as_point", 1, native<as_point>);
-    vm.registerNative("regexcompile", 1, native<regexcompile>);
-    vm.registerNative("regexmatch", 2, native<regexmatch>);
-    vm.registerNative("regexcapture", 2, native<regexcapture>);
-    vm.registerNative("regexcaptureall", 2, native<regexcaptureall>);
-    vm.registerNative("regexfree", 1, native<regexfree>);
-    vm.registerNative("strreplace", 3, native<strreplace>);
-    vm.registerNative("strfind", 2, native<strfind>);
-    vm.registerNative("strfindi", 2, native<strfindi>);
-    vm.registerNative("strlines", 1, native<strlines>);
-    vm.registerNative("strsplit", 2, native<strsplit>);
-    vm.registerNative("strseperate", 2, native<strseperate>);
-    vm.registerNative("strjoin", 2, native<strjoin, &kJoinUsage>);
-    vm.registerNative("strfirst", 1, native<strfirst>);
-    vm.registerNative("strlast", 1, native<strlast>);
-    vm.registerNative("strcount", 2, native<strcount>);
-    vm.registerNative("strlen", 1, native<strlen>);
-    vm.registerNative("strhash", 1, native<strhash>);
-    vm.registerNative("strslice", 2, 3, native<strslice>);
-    vm.registerNative("format", 1, 99, native<format>);
-    vm.registerNative("strlower", 1, native<strlower>);
-    vm.registerNative("strupper", 1, native<strupper>);
-    vm.registerNative("strfromunicode", 1, native<strfromunicode>);
-    vm.registerNative("strguid", 1, 2, native<strguid>);
-    vm.registerNative("strtime", 0, 2, native<strtime>);
-    vm.registerNative("strstartswith", 2, native<strstartswith>);
-    vm.registerNative("strendswith", 2, native<strendswith>);
-}
+void registerTextLibrary(MossyVM& vm) { vm.registerNatives(TextLibrary::kNatives); }
 
 } // namespace Mossy

@@ -1,21 +1,12 @@
-// The thread library the host registers right after the core library, and
-// the script debugger's tracing and watch state that it keeps.
+// The thread library the host registers right after the core library.
 #pragma once
 
 namespace Mossy {
 
 class MossyVM;
-struct Value;
 
-// Registers the natives and installs the debug console's script hooks, so
-// console "print", "exec", "watch", "!" and "@" commands run script text.
+// Registers the natives (nothing else: the host installs the console's
+// script hooks itself, see ScriptHost::installConsoleHooks).
 void registerThreadLibrary(MossyVM& vm);
-
-bool tracingOn();
-// Prints "file(line) - text" with the line's cached source text, or
-// "file(line)" when the text is not cached.
-void traceLine(const char* file, int line);
-// The value of watch slot 0-4 (null when unset).
-const Value& watchedValue(int slot);
 
 } // namespace Mossy

@@ -1,21 +1,19 @@
-// The event manager's lists, its per-frame update, removal and clearing, the
-// process-wide instance and the hooks the render tree calls it through.
+// The event manager's lists, its per-frame update, removal and clearing, and
+// the process-wide instance.
 //
 // Anything the manager calls (a motor's callbacks, an emitter, a timed
 // function, a member's release) may add to or remove from any list, even
 // empty them all. So no node is unlinked while a list is being walked: a
 // member leaves by having its node's element cleared, walks skip cleared
 // nodes, and the last walk to end unlinks them.
-#include "app/GGEventManager.h"
+#include "render/GGEventManager.h"
 
 #include "render/GGGraphicsContext.h"
 #include "render/GGGraphicsRenderer.h"
+#include "render/GGRenderState.h"
 #include "render/GGSpriteSheet.h"
 
 namespace {
-
-GGRef<GGEventManager> g_eventManager;
-bool g_clearing = false;
 
 template <class T> T* elementOf(const GGListNode* node) { return static_cast<T*>(node->element.get()); }
 
@@ -164,7 +162,7 @@ GGListNode* GGEventManager::firstDueCallback() const
 
 void GGEventManager::removeMotorsFor(const GGObject* object)
 {
-    if (g_clearing)
+    if (g_render.clearingEvents)
         return;
     const Walk walk(*this);
     for (GGListNode* node = m_motors->first(); node; node = node->next) {
@@ -200,12 +198,12 @@ void GGEventManager::clearAll()
 {
     {
         const Walk walk(*this);
-        g_clearing = true;
+        g_render.clearingEvents = true;
         clearEveryNode(m_motors.get());
         clearEveryNode(m_callbacks.get());
         clearEveryNode(m_renderObjects.get());
         clearEveryNode(m_emitters.get());
-        g_clearing = false;
+        g_render.clearingEvents = false;
     }
     // The bitmap-font cache belongs to the scene too; it is emptied here once
     // the font loader exists.
@@ -214,7 +212,7 @@ void GGEventManager::clearAll()
     clearSpriteSheetCache();
 }
 
-bool GGEventManager::isClearing() { return g_clearing; }
+bool GGEventManager::isClearing() { return g_render.clearingEvents; }
 
 int32_t GGEventManager::liveCount(const GGList* list)
 {
@@ -242,24 +240,3 @@ void GGEventManager::sweep()
 GGEventManager* eventManager() { return g_eventManager.get(); }
 
 void setEventManager(GGEventManager* manager) { g_eventManager = manager; }
-
-void installEventManagerHooks()
-{
-    setEventManagerHooks({
-        .removeRenderObjectsOf =
-            [](GGRenderNode* node) {
-                if (GGEventManager* manager = eventManager())
-                    manager->removeRenderObjectsFor(node);
-            },
-        .drawRenderObjects =
-            [](int pass) {
-                if (GGEventManager* manager = eventManager())
-                    manager->drawRenderObjects(pass);
-            },
-        .reset =
-            [] {
-                if (GGEventManager* manager = eventManager())
-                    manager->clearAll();
-            },
-    });
-}

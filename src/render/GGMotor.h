@@ -4,10 +4,10 @@
 // event manager does once it is registered there.
 #pragma once
 
-#include "app/GGEase.h"
 #include "core/GGGeometry.h"
 #include "core/GGObject.h"
 #include "core/GGRef.h"
+#include "render/GGEase.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,6 @@
 // The easing curves. Sines, cosines and pi are single precision, as the
 // curves were tuned with them; only the pop's rise is worked in double.
-#include "app/GGEase.h"
+#include "render/GGEase.h"
 
 #include "core/GGLog.h"
 

@@ -1,9 +1,9 @@
 // The motor's set-up, its per-step state machine (hold, delay, ping-pong,
 // looping, repeat) and the delivery of its value.
-#include "app/GGMotor.h"
+#include "render/GGMotor.h"
 
-#include "app/GGEventManager.h"
 #include "core/GGLog.h"
+#include "render/GGEventManager.h"
 
 #include <cmath>
 

@@ -4,10 +4,10 @@
 // their layer. A scene that stops empties it.
 #pragma once
 
-#include "app/GGMotor.h"
 #include "core/GGList.h"
 #include "core/GGObject.h"
 #include "core/GGRef.h"
+#include "render/GGMotor.h"
 #include "render/GGRenderNode.h"
 
 #include <cstdint>
@@ -133,8 +133,3 @@ class GGEventManager final : public GGObject {
 GGEventManager* eventManager();
 // Retains the manager and drops the previous one; null drops it.
 void setEventManager(GGEventManager* manager);
-
-// Lets the render tree reach the process-wide manager: a node's teardown
-// drops its render objects, the scene root draws the pass-1 objects and a
-// stopping scene empties the manager. The application calls it at start-up.
-void installEventManagerHooks();

@@ -1,7 +1,7 @@
 // The easing curves: values along each curve from its formula or from points
 // known by shape, the ends of every curve, and the linear fallback with its
 // trace for numbers that are not curves.
-#include "app/GGEase.h"
+#include "render/GGEase.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,7 @@
-// The velmora executable: the runtime's options, then the one application,
-// whose run is the process's exit status.
+// The velmora executable: the runtime's options, then the one application
+// with the first scene it starts, whose run is the process's exit status.
+#include "app/GGAppEmptyScene.h"
+#include "app/GGSettingsPrefs.h"
 #include "app/GameApp.h"
 #include "app/GameAppOptions.h"
 
@@ -9,6 +11,9 @@
 namespace {
 
 constexpr int kExitUsage = 2;
+
+// Until the game scene exists the window shows the letterboxed background.
+GGBaseScene* makeFirstScene() { return GGAppEmptyScene::make(debugBackgroundColor()); }
 
 } // namespace
 
@@ -30,6 +35,7 @@ int main(int argc, char** argv)
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
     GameApp app;
     app.setRunMode(options.mode);
+    app.setSceneFactory(makeFirstScene);
     if (!options.gameDirectory.empty())
         app.setGameDirectory(options.gameDirectory.c_str());
     setApplication(&app);

@@ -1,10 +1,10 @@
 // The event manager: the order of one update, next motors stepped in the
 // same pass, motors, emitters and callbacks leaving (also while the update
 // is running), timed callbacks, render objects by layer, clearAll, and the
-// hooks the render tree reaches it through, on the null backend.
-#include "../render/SpriteSheetTestFiles.h"
-#include "app/GGEventManager.h"
+// render tree's calls into it, on the null backend.
+#include "SpriteSheetTestFiles.h"
 #include "core/GGString.h"
+#include "render/GGEventManager.h"
 #include "render/GGGraphicsContext.h"
 #include "render/GGGraphicsRenderer.h"
 
@@ -421,18 +421,11 @@ TEST_F(EventManagerClearTest, RemovalFromAReleaseOutsideClearingTakesEffect)
     EXPECT_EQ(otherMotor->refCount(), 1);
 }
 
-class EventManagerHooksTest : public EventManagerClearTest {
-  protected:
-    void SetUp() override
-    {
-        EventManagerClearTest::SetUp();
-        installEventManagerHooks();
-    }
-};
+using EventManagerRenderTreeTest = EventManagerClearTest;
 
 // The scene root draws the manager's layer-1 objects after its children;
 // objects of other layers wait for their own pass.
-TEST_F(EventManagerHooksTest, TheCurrentSceneDrawsTheLayerOneObjects)
+TEST_F(EventManagerRenderTreeTest, TheCurrentSceneDrawsTheLayerOneObjects)
 {
     putPNG("badge.png", 4, 4);
     putPNG("shadow.png", 4, 4);
@@ -450,18 +443,24 @@ TEST_F(EventManagerHooksTest, TheCurrentSceneDrawsTheLayerOneObjects)
     EXPECT_EQ(draws()[0].colorMap, badge->texture()->backendTexture());
 }
 
-TEST_F(EventManagerHooksTest, ANodesTeardownHookDropsItsRenderObjects)
+// A node held by its render object alone goes away while the manager walks
+// its list; the node's teardown asks the manager again from inside that
+// walk, and the list stays intact for the records after it.
+TEST_F(EventManagerRenderTreeTest, ANodeReleasedByItsRecordLeavesTheListWalkable)
 {
-    const GGRef<DrawnNode> node = DrawnNode::make("node");
+    GGRef<DrawnNode> node = DrawnNode::make("node");
     const GGRef<DrawnNode> other = DrawnNode::make("other");
     manager().addRenderObject(1, node.get());
     manager().addRenderObject(1, other.get());
-    eventManagerHooks().removeRenderObjectsOf(node.get());
+    GGRenderNode* const address = node.get();
+    node = nullptr;
+    manager().removeRenderObjectsFor(address);
     EXPECT_EQ(manager().renderObjectCount(), 1);
-    EXPECT_EQ(node->refCount(), 1);
+    manager().drawRenderObjects(1);
+    EXPECT_EQ(g_log, std::vector<std::string>{"draw other"});
 }
 
-TEST_F(EventManagerHooksTest, StoppingASceneEmptiesTheManager)
+TEST_F(EventManagerRenderTreeTest, StoppingASceneEmptiesTheManager)
 {
     putSheet();
     const GGRef<GGBaseScene> scene = GGRef<GGBaseScene>::adopt(GGBaseScene::make());
@@ -478,8 +477,9 @@ TEST_F(EventManagerHooksTest, StoppingASceneEmptiesTheManager)
     EXPECT_EQ(spriteSheetCacheCount(), 0);
 }
 
-// Before the application makes the manager, the hooks do nothing.
-TEST_F(EventManagerHooksTest, HooksWithoutAManagerDoNothing)
+// Before the application makes the manager, the render tree draws, stops
+// and tears down without it.
+TEST_F(EventManagerRenderTreeTest, TheRenderTreeWorksWithoutAManager)
 {
     setEventManager(nullptr);
     const GGRef<GGBaseScene> scene = GGRef<GGBaseScene>::adopt(GGBaseScene::make());
@@ -487,7 +487,6 @@ TEST_F(EventManagerHooksTest, HooksWithoutAManagerDoNothing)
     const GGRef<DrawnNode> node = DrawnNode::make("node");
     scene->addChild(node.get());
     scene->draw();
-    eventManagerHooks().removeRenderObjectsOf(node.get());
     scene->stop();
     EXPECT_EQ(g_log, std::vector<std::string>{"draw node"});
     EXPECT_EQ(eventManager(), nullptr);

@@ -2,8 +2,8 @@
 // ping-pong, finishing) as rows of step-by-step deliveries, completion and
 // next motors, set-up, the animation-argument flags, and point and colour
 // delivery including the figure of eight.
-#include "app/GGEventManager.h"
-#include "app/GGMotor.h"
+#include "render/GGEventManager.h"
+#include "render/GGMotor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,48 @@
+// The mutable state of the render layer, defined in one file. The
+// process-wide objects keep their own names; the rest of the layer's state
+// is one struct. One reset puts all of it back, in the order that lets each
+// part go while what it still uses is alive: the current scene before the
+// event manager its teardown calls, both before the caches and the device
+// their images use. The process runs the same reset at exit. Only the
+// layer's own files (and its tests) include this header; other layers go
+// through each file's accessors.
+#pragma once
+
+#include "core/GGRef.h"
+#include "render/TransformStack.h"
+
+#include <memory>
+
+class GGBaseScene;
+class GGDictionary;
+class GGEventManager;
+class GGGraphicsContext;
+class GGTextureManager;
+
+// The graphics device and renderer behind one backend.
+extern std::unique_ptr<GGGraphicsContext> g_graphicsContext;
+// Textures by name.
+extern GGRef<GGTextureManager> g_textureManager;
+// Sprite sheets by name.
+extern GGRef<GGDictionary> g_sheetCache;
+extern GGRef<GGEventManager> g_eventManager;
+
+struct GGRenderState {
+    GGRenderState() = default;
+    ~GGRenderState();
+    GGRenderState(const GGRenderState&) = delete;
+    GGRenderState& operator=(const GGRenderState&) = delete;
+
+    TransformStack transformStack;
+    bool pixelSnap = true;
+    // Raised while the event manager's clearAll releases list members.
+    bool clearingEvents = false;
+    // The scene the application draws and updates.
+    GGRef<GGBaseScene> currentScene;
+};
+extern GGRenderState g_render;
+
+// Drops the current scene, the event manager, the caches and the graphics
+// context, and puts every setting back as at start-up. Tests call it once
+// their autorelease pools are drained.
+void resetRenderState();
