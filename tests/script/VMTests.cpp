@@ -227,13 +227,14 @@ TEST(MossyVM, ReturnClearsWhatTheFunctionLeftOnTheStack)
             {
                 Thread thread(&vm);
                 ASSERT_EQ(thread.start(proto, true), 0) << c.name;
-                EXPECT_EQ(thread.run(), kThreadFinished) << c.name;
+                EXPECT_EQ(thread.run(), ThreadState::Finished) << c.name;
                 ASSERT_EQ(thread.sp(), 1) << c.name << ", counting bits " << bits;
                 EXPECT_EQ(thread.top().kind, c.resultKind) << c.name;
                 // With counting on, what was left is freed by the return
                 // (the thread's frame goes back to the pool).
-                if (bits)
+                if (bits) {
                     EXPECT_LE(heapObjectCount() - before, 1) << c.name;
+                }
             }
         }
     }
@@ -270,7 +271,7 @@ TEST(MossyVM, StackNeedBeyondTheThreadFailsAtTheCall)
         Thread thread(&vm);
         if (c.runs) {
             ASSERT_EQ(thread.start(proto, false), 0) << c.name;
-            EXPECT_EQ(thread.run(), kThreadFinished) << c.name;
+            EXPECT_EQ(thread.run(), ThreadState::Finished) << c.name;
             EXPECT_EQ(message, "") << c.name;
         } else {
             EXPECT_EQ(thread.start(proto, false), kErrorStack) << c.name;
