@@ -183,6 +183,9 @@ class FunctionClosure final : public RefCounted {
     bool isFrame = false;
     const uint32_t* ip = nullptr;
     Prototype* proto = nullptr;
+    // The thread's stack depth when the call began (arguments taken): a
+    // return puts the stack back there, whatever the function left on it.
+    int32_t stackBase = 0;
 
     // Frames come from a free list; a frame that no closure captured goes
     // back to it when its call returns.

@@ -1,6 +1,8 @@
 // The instruction loop. It keeps the stack pointer, instruction pointer,
 // constants, locals and this in locals of its own and dispatches with a
-// table of label addresses. It is compiled twice: once with reference
+// table of label addresses; built with VELMORA_SWITCH_DISPATCH, for
+// compilers without label addresses, one switch in the fetch loop jumps to
+// the same labels instead. It is compiled twice: once with reference
 // counting, once without, so the counting-off loop does no counting work.
 // Operands that only depend on the function were checked when it was
 // loaded (jump targets, constant and local indices, stack depth, that every
@@ -9,6 +11,7 @@
 #include "script/MossyFuse.h"
 #include "script/MossyOperators.h"
 #include "script/MossyVM.h"
+#include "script/MossyVerify.h"
 
 #include <bit>
 #include <chrono>
@@ -31,6 +34,24 @@ inline int32_t jumpOffset(uint32_t word)
     return static_cast<int32_t>((word >> kJumpShift) & kJumpMask) - kJumpBias;
 }
 
+// An assignment to a call result may have left the call's values below a
+// return's results: they go, so the caller's stack is as the call found it.
+// Out of line, so the rare case costs the loop nothing.
+template <bool Counting> [[gnu::noinline]] Value* clearBelowResults(Value* bottom, Value* sp, int results)
+{
+    Value* const first = sp - results;
+    for (Value* left = bottom; left < first; ++left) {
+        if constexpr (Counting) {
+            if (left->kind & kHeapBit)
+                left->object->releaseRef();
+        }
+    }
+    // The results move down; on a path that left nothing they stay put.
+    for (int i = 0; i < results; ++i)
+        bottom[i] = first[i];
+    return bottom + results;
+}
+
 FunctionClosure* frameUp(FunctionClosure* frame, uint32_t levels)
 {
     for (; frame && levels; --levels)
@@ -40,8 +61,22 @@ FunctionClosure* frameUp(FunctionClosure* frame, uint32_t levels)
 
 } // namespace
 
+// Every instruction is a label whose code ends by running the next one:
+// MOSSY_NEXT fetches and runs the next word, MOSSY_AGAIN runs the word
+// already fetched again. With label addresses each end jumps through the
+// table straight to the next label; otherwise it goes back to the one fetch
+// and switch at the top of the loop.
+#ifdef VELMORA_SWITCH_DISPATCH
+#define MOSSY_NEXT() goto next
+#define MOSSY_AGAIN() goto again
+#else
+#define MOSSY_NEXT() goto* dispatch[(word = *ip++) & kOpcodeMask]
+#define MOSSY_AGAIN() goto* dispatch[word & kOpcodeMask]
+#endif
+
 template <bool Counting> int Thread::execute(int stopDepth)
 {
+#ifndef VELMORA_SWITCH_DISPATCH
     static void* dispatch[128];
     static bool dispatchReady = false;
     if (!dispatchReady) {
@@ -59,6 +94,7 @@ template <bool Counting> int Thread::execute(int stopDepth)
         dispatch[kFusedIncrement] = &&fused_increment;
         dispatchReady = true;
     }
+#endif
 
     auto hold = [](const Value& v) {
         if constexpr (Counting) {
@@ -108,25 +144,45 @@ enter:
 
     // Every instruction ends with its own copy of this dispatch, so the
     // branch predictor sees one indirect jump per instruction kind.
-    goto* dispatch[(word = *ip++) & kOpcodeMask];
+    MOSSY_NEXT();
+
+#ifdef VELMORA_SWITCH_DISPATCH
+next:
+    word = *ip++;
+again:
+    switch (word & kOpcodeMask) {
+#define MOSSY_DISPATCH_CASE(id, name, form, effect)                                                          \
+    case id: goto label_##id;
+        MOSSY_OPCODES(MOSSY_DISPATCH_CASE)
+#undef MOSSY_DISPATCH_CASE
+    case kFusedLocalConst: goto fused_local_const;
+    case kFusedLocalLocal: goto fused_local_local;
+    case kFusedConst: goto fused_const;
+    case kFusedLocal: goto fused_local;
+    case kFusedLocalConstJump: goto fused_local_const_jump;
+    case kFusedLocalLocalJump: goto fused_local_local_jump;
+    case kFusedIncrement: goto fused_increment;
+    default: goto op_unknown;
+    }
+#endif
 
 label_OP_NOP:
 label_OP_REMOVED:
-    goto* dispatch[(word = *ip++) & kOpcodeMask];
+    MOSSY_NEXT();
 
 label_OP_PUSH_CONST:
     *sp = k[operandA(word)];
     hold(*sp++);
-    goto* dispatch[(word = *ip++) & kOpcodeMask];
+    MOSSY_NEXT();
 
 label_OP_PUSH_NULL:
     *sp++ = Value();
-    goto* dispatch[(word = *ip++) & kOpcodeMask];
+    MOSSY_NEXT();
 
 label_OP_PUSH_LOCAL:
     *sp = locals[operandA(word)];
     hold(*sp++);
-    goto* dispatch[(word = *ip++) & kOpcodeMask];
+    MOSSY_NEXT();
 
 label_OP_PUSH_UPVAR : {
     FunctionClosure* owner = frameUp(frame, operandB(word));
@@ -136,7 +192,7 @@ label_OP_PUSH_UPVAR : {
     }
     *sp = owner->locals[operandA(word)];
     hold(*sp++);
-    goto* dispatch[(word = *ip++) & kOpcodeMask];
+    MOSSY_NEXT();
 }
 
 label_OP_PUSH_GLOBAL : {
@@ -148,7 +204,7 @@ label_OP_PUSH_GLOBAL : {
     }
     *sp = *slot;
     hold(*sp++);
-    goto* dispatch[(word = *ip++) & kOpcodeMask];
+    MOSSY_NEXT();
 }
 
 label_OP_PUSH_FUNCTION : {
@@ -168,7 +224,7 @@ label_OP_PUSH_FUNCTION : {
     frame->captured = true;
     *sp = Value::makeObject(kClosure, FunctionClosure::makeClosure(proto, frame, self));
     hold(*sp++);
-    goto* dispatch[(word = *ip++) & kOpcodeMask];
+    MOSSY_NEXT();
 }
 
 label_OP_PUSH_VAR : {
@@ -177,14 +233,14 @@ label_OP_PUSH_VAR : {
     if (slot) {
         *sp = *slot;
         hold(*sp++);
-        goto* dispatch[(word = *ip++) & kOpcodeMask];
+        MOSSY_NEXT();
     }
     const uint32_t following = *ip & kOpcodeMask;
     if (following == OP_CALL || following == OP_FCALL) {
         const int32_t index = vm->nativeIndex(name->view());
         if (index >= 0) {
             *sp++ = Value::makeNative(index);
-            goto* dispatch[(word = *ip++) & kOpcodeMask];
+            MOSSY_NEXT();
         }
     }
     code = failAt(frame, ip, sp, kErrorGeneric, "Can't find var %s", name->text());
@@ -199,12 +255,12 @@ label_OP_PUSH_GLOBALREF : {
         goto failed;
     }
     *sp++ = Value::makeRef(slot);
-    goto* dispatch[(word = *ip++) & kOpcodeMask];
+    MOSSY_NEXT();
 }
 
 label_OP_PUSH_LOCALREF:
     *sp++ = Value::makeRef(&locals[operandA(word)]);
-    goto* dispatch[(word = *ip++) & kOpcodeMask];
+    MOSSY_NEXT();
 
 label_OP_PUSH_UPVARREF : {
     FunctionClosure* owner = frameUp(frame, operandB(word));
@@ -213,7 +269,7 @@ label_OP_PUSH_UPVARREF : {
         goto failed;
     }
     *sp++ = Value::makeRef(&owner->locals[operandA(word)]);
-    goto* dispatch[(word = *ip++) & kOpcodeMask];
+    MOSSY_NEXT();
 }
 
 label_OP_PUSH_VARREF : {
@@ -224,7 +280,7 @@ label_OP_PUSH_VARREF : {
         goto failed;
     }
     *sp++ = Value::makeRef(slot);
-    goto* dispatch[(word = *ip++) & kOpcodeMask];
+    MOSSY_NEXT();
 }
 
 label_OP_PUSH_INDEXEDREF : {
@@ -264,18 +320,18 @@ label_OP_PUSH_INDEXEDREF : {
     m_refOwner = container;
     sp -= 2;
     *sp++ = Value::makeRef(slot);
-    goto* dispatch[(word = *ip++) & kOpcodeMask];
+    MOSSY_NEXT();
 }
 
 label_OP_DUP_TOP:
     *sp = sp[-1];
     hold(*sp++);
-    goto* dispatch[(word = *ip++) & kOpcodeMask];
+    MOSSY_NEXT();
 
 label_OP_UNOT:
     if (sp[-1].kind == kInt) {
         sp[-1].bits = sp[-1].i == 0;
-        goto* dispatch[(word = *ip++) & kOpcodeMask];
+        MOSSY_NEXT();
     }
     goto unary;
 label_OP_UMINUS:
@@ -288,19 +344,19 @@ unary : {
         goto failed;
     drop(sp[-1]);
     sp[-1] = result;
-    goto* dispatch[(word = *ip++) & kOpcodeMask];
+    MOSSY_NEXT();
 }
 
 label_OP_ADD:
     if (sp[-2].kind == kInt && sp[-1].kind == kInt) {
         sp[-2].bits = static_cast<uint32_t>(sp[-2].i) + static_cast<uint32_t>(sp[-1].i);
         --sp;
-        goto* dispatch[(word = *ip++) & kOpcodeMask];
+        MOSSY_NEXT();
     }
     if (sp[-2].kind == kFloat && sp[-1].kind == kFloat) {
         sp[-2].bits = std::bit_cast<uint32_t>(sp[-2].f + sp[-1].f);
         --sp;
-        goto* dispatch[(word = *ip++) & kOpcodeMask];
+        MOSSY_NEXT();
     }
     goto binary;
 
@@ -308,7 +364,7 @@ label_OP_SUB:
     if (sp[-2].kind == kInt && sp[-1].kind == kInt) {
         sp[-2].bits = static_cast<uint32_t>(sp[-2].i) - static_cast<uint32_t>(sp[-1].i);
         --sp;
-        goto* dispatch[(word = *ip++) & kOpcodeMask];
+        MOSSY_NEXT();
     }
     goto binary;
 
@@ -316,12 +372,12 @@ label_OP_MUL:
     if (sp[-2].kind == kInt && sp[-1].kind == kInt) {
         sp[-2].bits = static_cast<uint32_t>(sp[-2].i) * static_cast<uint32_t>(sp[-1].i);
         --sp;
-        goto* dispatch[(word = *ip++) & kOpcodeMask];
+        MOSSY_NEXT();
     }
     if (sp[-2].kind == kFloat && sp[-1].kind == kFloat) {
         sp[-2].bits = std::bit_cast<uint32_t>(sp[-2].f * sp[-1].f);
         --sp;
-        goto* dispatch[(word = *ip++) & kOpcodeMask];
+        MOSSY_NEXT();
     }
     goto binary;
 
@@ -329,7 +385,7 @@ label_OP_LT:
     if (sp[-2].kind == kInt && sp[-1].kind == kInt) {
         sp[-2].bits = sp[-2].i < sp[-1].i;
         --sp;
-        goto* dispatch[(word = *ip++) & kOpcodeMask];
+        MOSSY_NEXT();
     }
     goto binary;
 
@@ -337,7 +393,7 @@ label_OP_GT:
     if (sp[-2].kind == kInt && sp[-1].kind == kInt) {
         sp[-2].bits = sp[-2].i > sp[-1].i;
         --sp;
-        goto* dispatch[(word = *ip++) & kOpcodeMask];
+        MOSSY_NEXT();
     }
     goto binary;
 
@@ -345,7 +401,7 @@ label_OP_LEQ:
     if (sp[-2].kind == kInt && sp[-1].kind == kInt) {
         sp[-2].bits = sp[-2].i <= sp[-1].i;
         --sp;
-        goto* dispatch[(word = *ip++) & kOpcodeMask];
+        MOSSY_NEXT();
     }
     goto binary;
 
@@ -353,7 +409,7 @@ label_OP_GEQ:
     if (sp[-2].kind == kInt && sp[-1].kind == kInt) {
         sp[-2].bits = sp[-2].i >= sp[-1].i;
         --sp;
-        goto* dispatch[(word = *ip++) & kOpcodeMask];
+        MOSSY_NEXT();
     }
     goto binary;
 
@@ -362,7 +418,7 @@ label_OP_NEQ:
     if (sp[-2].kind == kInt && sp[-1].kind == kInt) {
         sp[-2].bits = (sp[-2].i == sp[-1].i) == ((word & kOpcodeMask) == OP_EQEQ);
         --sp;
-        goto* dispatch[(word = *ip++) & kOpcodeMask];
+        MOSSY_NEXT();
     }
     if (sp[-2].kind == sp[-1].kind && (sp[-1].kind & kHeapBit)) {
         const bool same = sp[-2].object == sp[-1].object;
@@ -370,7 +426,7 @@ label_OP_NEQ:
         drop(sp[-2]);
         sp[-2] = Value::makeInt(same == ((word & kOpcodeMask) == OP_EQEQ));
         --sp;
-        goto* dispatch[(word = *ip++) & kOpcodeMask];
+        MOSSY_NEXT();
     }
     goto binary;
 
@@ -378,7 +434,7 @@ label_OP_MOD:
     if (sp[-2].kind == kInt && sp[-1].kind == kInt && sp[-1].i > 0) {
         sp[-2].bits = static_cast<uint32_t>(sp[-2].i % sp[-1].i);
         --sp;
-        goto* dispatch[(word = *ip++) & kOpcodeMask];
+        MOSSY_NEXT();
     }
     goto binary;
 
@@ -386,7 +442,7 @@ label_OP_DIV:
     if (sp[-2].kind == kInt && sp[-1].kind == kInt && sp[-1].i > 0) {
         sp[-2].bits = static_cast<uint32_t>(sp[-2].i / sp[-1].i);
         --sp;
-        goto* dispatch[(word = *ip++) & kOpcodeMask];
+        MOSSY_NEXT();
     }
     goto binary;
 
@@ -401,7 +457,7 @@ binary : {
         intOperation(word & kOpcodeMask, sp[-2].i, sp[-1].i, number)) {
         sp[-2].bits = static_cast<uint32_t>(number);
         --sp;
-        goto* dispatch[(word = *ip++) & kOpcodeMask];
+        MOSSY_NEXT();
     }
     Value result;
     syncState(frame, ip, sp);
@@ -413,7 +469,7 @@ binary : {
     drop(sp[-2]);
     sp[-2] = result;
     --sp;
-    goto* dispatch[(word = *ip++) & kOpcodeMask];
+    MOSSY_NEXT();
 }
 
 label_OP_INDEX : {
@@ -454,7 +510,7 @@ label_OP_INDEX : {
     }
     drop(container);
     *containerSlot = result;
-    goto* dispatch[(word = *ip++) & kOpcodeMask];
+    MOSSY_NEXT();
 }
 
 label_OP_ITERATE:
@@ -477,7 +533,7 @@ label_OP_ITERATEKV : {
             *sp = Value::makeObject(kString, node.key);
             hold(*sp++);
             drop(container);
-            goto* dispatch[(word = *ip++) & kOpcodeMask];
+            MOSSY_NEXT();
         }
     } else if (container.kind == kArray) {
         if (Value* element = container.array->at(position)) {
@@ -487,7 +543,7 @@ label_OP_ITERATEKV : {
             if (pairs)
                 *sp++ = Value::makeInt(position);
             drop(container);
-            goto* dispatch[(word = *ip++) & kOpcodeMask];
+            MOSSY_NEXT();
         }
     } else if (container.kind != kNull) {
         ++sp;
@@ -497,7 +553,7 @@ label_OP_ITERATEKV : {
     }
     drop(container);
     ip += jumpOffset(word);
-    goto* dispatch[(word = *ip++) & kOpcodeMask];
+    MOSSY_NEXT();
 }
 
 label_OP_CALL:
@@ -577,19 +633,19 @@ afterNative:
         frame->hasSavedThis = true;
         return stateCode(ThreadState::Suspended);
     }
-    goto* dispatch[(word = *ip++) & kOpcodeMask];
+    MOSSY_NEXT();
 
 label_OP_POP:
     for (uint32_t n = operandA(word); n; --n)
         drop(*--sp);
-    goto* dispatch[(word = *ip++) & kOpcodeMask];
+    MOSSY_NEXT();
 
 label_OP_STORE_LOCAL : {
     Value& slot = locals[operandA(word)];
     const Value old = slot;
     slot = *--sp;
     drop(old);
-    goto* dispatch[(word = *ip++) & kOpcodeMask];
+    MOSSY_NEXT();
 }
 
 label_OP_STORE_UPVAR : {
@@ -602,13 +658,13 @@ label_OP_STORE_UPVAR : {
     const Value old = slot;
     slot = *--sp;
     drop(old);
-    goto* dispatch[(word = *ip++) & kOpcodeMask];
+    MOSSY_NEXT();
 }
 
 label_OP_STORE_ROOT:
     vm->rootTable()->set(k[operandA(word)].string, sp[-1]);
     drop(*--sp);
-    goto* dispatch[(word = *ip++) & kOpcodeMask];
+    MOSSY_NEXT();
 
 label_OP_STORE_VAR : {
     String* name = k[operandA(word)].string;
@@ -620,7 +676,7 @@ label_OP_STORE_VAR : {
     const Value old = *slot;
     *slot = *--sp;
     drop(old);
-    goto* dispatch[(word = *ip++) & kOpcodeMask];
+    MOSSY_NEXT();
 }
 
 label_OP_STORE_INDEXED : {
@@ -659,7 +715,7 @@ label_OP_STORE_INDEXED : {
     }
     for (int n = popped; n; --n)
         drop(*--sp);
-    goto* dispatch[(word = *ip++) & kOpcodeMask];
+    MOSSY_NEXT();
 }
 
 label_OP_SET_LOCAL : {
@@ -668,7 +724,7 @@ label_OP_SET_LOCAL : {
     slot = k[operandA(word)];
     hold(slot);
     drop(old);
-    goto* dispatch[(word = *ip++) & kOpcodeMask];
+    MOSSY_NEXT();
 }
 
 label_OP_MATH_REF:
@@ -714,7 +770,7 @@ label_OP_DEC_REF : {
         drop(m_refOwner);
         m_refOwner = Value();
     }
-    goto* dispatch[(word = *ip++) & kOpcodeMask];
+    MOSSY_NEXT();
 }
 
 label_OP_ADD_LOCAL : {
@@ -722,20 +778,20 @@ label_OP_ADD_LOCAL : {
     const Value& amount = k[operandA(word)];
     if (slot.kind == kInt && amount.kind == kInt) {
         slot.bits = static_cast<uint32_t>(slot.i) + static_cast<uint32_t>(amount.i);
-        goto* dispatch[(word = *ip++) & kOpcodeMask];
+        MOSSY_NEXT();
     }
     syncState(frame, ip, sp);
     code = compoundOperation(*this, '+', slot, amount);
     if (code)
         goto failed;
-    goto* dispatch[(word = *ip++) & kOpcodeMask];
+    MOSSY_NEXT();
 }
 
 label_OP_JUMP:
     if (--budget == 0)
         goto watchdog;
     ip += jumpOffset(word);
-    goto* dispatch[(word = *ip++) & kOpcodeMask];
+    MOSSY_NEXT();
 
 label_OP_JUMP_TRUE:
     if (--budget == 0)
@@ -745,7 +801,7 @@ label_OP_JUMP_TRUE:
     if (isTrue(*sp)) {
         ip += jumpOffset(word);
     }
-    goto* dispatch[(word = *ip++) & kOpcodeMask];
+    MOSSY_NEXT();
 
 label_OP_JUMP_FALSE:
     if (--budget == 0)
@@ -755,23 +811,23 @@ label_OP_JUMP_FALSE:
     if (!isTrue(*sp)) {
         ip += jumpOffset(word);
     }
-    goto* dispatch[(word = *ip++) & kOpcodeMask];
+    MOSSY_NEXT();
 
 label_OP_JUMP_TOPTRUE:
     if (isTrue(sp[-1]))
         ip += jumpOffset(word);
-    goto* dispatch[(word = *ip++) & kOpcodeMask];
+    MOSSY_NEXT();
 
 label_OP_JUMP_TOPFALSE:
     if (!isTrue(sp[-1]))
         ip += jumpOffset(word);
-    goto* dispatch[(word = *ip++) & kOpcodeMask];
+    MOSSY_NEXT();
 
 label_OP_TERNARY : {
     const bool truth = isTrue(sp[-1]);
     drop(sp[-1]);
     sp[-1] = Value::makeInt(static_cast<int32_t>(truth ? operandA(word) : operandB(word)) - kTernaryBias);
-    goto* dispatch[(word = *ip++) & kOpcodeMask];
+    MOSSY_NEXT();
 }
 
 label_OP_NEW_TABLE:
@@ -783,7 +839,7 @@ label_OP_NEW_TABLE:
     } else if (sp[-1].kind == kTable) {
         self = sp[-1].table->parent();
     }
-    goto* dispatch[(word = *ip++) & kOpcodeMask];
+    MOSSY_NEXT();
 
 label_OP_NEW_ARRAY : {
     const int32_t count = k[operandA(word)].asInt();
@@ -792,7 +848,7 @@ label_OP_NEW_ARRAY : {
     std::copy(sp, sp + count, array->data());
     *sp = Value::makeObject(kArray, array);
     hold(*sp++);
-    goto* dispatch[(word = *ip++) & kOpcodeMask];
+    MOSSY_NEXT();
 }
 
 label_OP_NEW_SLOT : {
@@ -812,7 +868,7 @@ label_OP_NEW_SLOT : {
     const int popped = keyOnStack ? 3 : 2;
     for (int n = popped; n; --n)
         drop(*--sp);
-    goto* dispatch[(word = *ip++) & kOpcodeMask];
+    MOSSY_NEXT();
 }
 
 label_OP_NEW_THIS_SLOT:
@@ -834,10 +890,12 @@ label_OP_DELETE_SLOT : {
         target->remove(key.string);
     for (int n = adding ? 2 : 1; n; --n)
         drop(*--sp);
-    goto* dispatch[(word = *ip++) & kOpcodeMask];
+    MOSSY_NEXT();
 }
 
 label_OP_RETURN : {
+    if (word & kReturnClearsFlag) [[unlikely]]
+        sp = clearBelowResults<Counting>(base + frame->stackBase, sp, static_cast<int>(operandA(word)));
     const int r = static_cast<int>(frame->resultWanted) - static_cast<int>(operandA(word));
     if (r < 0)
         drop(*--sp);
@@ -879,7 +937,7 @@ fused_local_local : {
         intOperation(ip[1] & kOpcodeMask, left.i, right.i, number)) {
         *sp++ = Value::makeInt(number);
         ip += 2;
-        goto* dispatch[(word = *ip++) & kOpcodeMask];
+        MOSSY_NEXT();
     }
     goto unfused;
 }
@@ -892,7 +950,7 @@ fused_local : {
         intOperation(ip[0] & kOpcodeMask, sp[-1].i, right.i, number)) {
         sp[-1].bits = static_cast<uint32_t>(number);
         ip += 1;
-        goto* dispatch[(word = *ip++) & kOpcodeMask];
+        MOSSY_NEXT();
     }
     goto unfused;
 }
@@ -913,7 +971,7 @@ fused_local_local_jump : {
         } else {
             ip += 3;
         }
-        goto* dispatch[(word = *ip++) & kOpcodeMask];
+        MOSSY_NEXT();
     }
     goto unfused;
 }
@@ -925,7 +983,7 @@ fused_increment : {
     if (slot.kind == kInt && amount.kind == kInt) {
         slot.bits = static_cast<uint32_t>(slot.i) + static_cast<uint32_t>(amount.i);
         ip += 2;
-        goto* dispatch[(word = *ip++) & kOpcodeMask];
+        MOSSY_NEXT();
     }
     goto unfused;
 }
@@ -933,7 +991,7 @@ fused_increment : {
 unfused:
     // Not two ints: the group's first instruction runs the plain way.
     word = (word & ~kOpcodeMask) | plainOpOf(word & kOpcodeMask);
-    goto* dispatch[word & kOpcodeMask];
+    MOSSY_AGAIN();
 
 watchdog:
     // Checked at the start of every jump and call, before it has any
@@ -945,7 +1003,7 @@ watchdog:
         code = failAt(frame, ip, sp, kErrorGeneric, "Possible infinate loop.");
         goto failed;
     }
-    goto* dispatch[word & kOpcodeMask];
+    MOSSY_AGAIN();
 
 failed:
     syncState(frame, ip, sp);
@@ -953,6 +1011,9 @@ failed:
         code = kErrorBadCall;
     return code;
 }
+
+#undef MOSSY_NEXT
+#undef MOSSY_AGAIN
 
 template int Thread::execute<true>(int);
 template int Thread::execute<false>(int);

@@ -5,7 +5,8 @@
    Statements follow each other without separators and a name can start
    both an expression and an assignable target; the conflicts this gives
    resolve to the longer statement (shift) and to the earlier rule, which
-   the parser tests pin down. */
+   the parser tests pin down. Their counts are pinned in CMakeLists.txt
+   beside this file: a change that adds one fails the build. */
 
 %define api.pure full
 %define api.prefix {mossy}

@@ -15,6 +15,18 @@
 
 namespace Mossy {
 
+namespace {
+
+// A function that needs more stack than any thread has (a long array
+// literal) still loads, so the rest of its script runs; only its calls fail.
+int refuseTooDeep(Thread& thread, const Prototype* proto)
+{
+    return thread.reportError(kErrorStack, "Function %s needs more than the %d stack values a thread has",
+                              proto->name->text(), Thread::kStackSize);
+}
+
+} // namespace
+
 int32_t Prototype::lineAt(int32_t position) const
 {
     for (const LineEntry& entry : lines) {
@@ -198,7 +210,7 @@ int Thread::enterClosure(Table* thisTable, FunctionClosure* closure, int argCoun
     if (m_frameCount >= kMaxFrames)
         return reportError(kErrorStack, "Call stack overflowflow");
     if (m_sp + missing > kStackSize || m_sp - argCount + proto->maxStack + 1 > kStackSize)
-        return stackOverflow();
+        return proto->maxStack >= kStackSize ? refuseTooDeep(*this, proto) : stackOverflow();
     for (int j = proto->defaultCount - missing; j < proto->defaultCount; ++j) {
         const int32_t index = proto->defaultIndices[static_cast<size_t>(j)];
         pushValue(index < 0 ? Value() : proto->constants[static_cast<size_t>(index)]);
@@ -208,6 +220,7 @@ int Thread::enterClosure(Table* thisTable, FunctionClosure* closure, int argCoun
     for (int i = 0; i < params; ++i)
         frame->locals[i + 1] = args[i];
     m_sp -= params;
+    frame->stackBase = m_sp;
     Table* self = thisTable ? thisTable : closure->thisTable;
     frame->locals[0] = self ? Value::makeObject(kTable, self) : Value();
     frame->thisTable = self;
@@ -289,8 +302,9 @@ int Thread::start(Prototype* proto, bool resultWanted)
     if (m_frameCount >= kMaxFrames)
         return reportError(kErrorStack, "Call stack overflowflow");
     if (m_sp + proto->maxStack + 1 > kStackSize)
-        return stackOverflow();
+        return proto->maxStack >= kStackSize ? refuseTooDeep(*this, proto) : stackOverflow();
     FunctionClosure* frame = FunctionClosure::takeFrame(proto, proto->localCount);
+    frame->stackBase = m_sp;
     Table* root = m_vm->rootTable();
     frame->locals[0] = Value::makeObject(kTable, root);
     frame->thisTable = root;

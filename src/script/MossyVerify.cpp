@@ -1,16 +1,21 @@
 // Stack-depth check of loaded code: a walk over every path of the function
-// that gives each instruction the depth it starts with.
+// that gives each instruction the range of depths it starts with.
 #include "script/MossyVerify.h"
 
 #include "script/MossyOpcodes.h"
 #include "script/MossyVM.h"
 
 #include <algorithm>
+#include <functional>
+#include <queue>
 #include <vector>
 
 namespace Mossy {
 
 namespace {
+
+// The greatest depth of a loop that leaves values behind on every pass.
+constexpr int64_t kUnbounded = int64_t{1} << 40;
 
 struct Effect {
     int pops = 0;
@@ -19,6 +24,21 @@ struct Effect {
     int jumpPushes = 0;
     bool fallsThrough = true;
     bool jumps = false;
+};
+
+// The depths an instruction may start with. Paths can join with different
+// depths: an assignment to a call result leaves the call's values on the
+// stack below everything that follows. Pops are checked against the least
+// depth, the stack need is the greatest.
+struct DepthRange {
+    int64_t low = -1;
+    int64_t high = -1;
+
+    bool reached() const { return low >= 0; }
+    DepthRange shifted(int64_t change) const
+    {
+        return {low + change, high >= kUnbounded ? kUnbounded : high + change};
+    }
 };
 
 bool isReferencePush(uint32_t op)
@@ -166,60 +186,74 @@ bool verifyPrototype(Prototype& proto, std::string& reason)
 {
     const std::vector<uint32_t>& code = proto.code;
     const int32_t size = static_cast<int32_t>(code.size());
-    std::vector<int32_t> depthAt(code.size(), -1);
+    std::vector<DepthRange> depthAt(code.size());
     proto.jumpTargets.assign(code.size(), false);
-    std::vector<int32_t> work;
-    int32_t deepest = 0;
-    auto reach = [&](int32_t position, int32_t depth, int32_t from) {
+    // Lowest position first: every path into an instruction from above is
+    // joined before it is walked on, so straight code is walked once.
+    std::priority_queue<int32_t, std::vector<int32_t>, std::greater<>> work;
+    std::vector<bool> queued(code.size(), false);
+    auto enqueue = [&](int32_t position) {
+        if (!queued[static_cast<size_t>(position)]) {
+            queued[static_cast<size_t>(position)] = true;
+            work.push(position);
+        }
+    };
+    int64_t deepest = 0;
+    auto reach = [&](int32_t position, DepthRange depth, int32_t from) {
         if (position < 0 || position >= size) {
             reason = "instruction " + std::to_string(from) + " leaves the function";
             return false;
         }
-        if (depthAt[static_cast<size_t>(position)] < 0) {
-            depthAt[static_cast<size_t>(position)] = depth;
-            work.push_back(position);
+        DepthRange& known = depthAt[static_cast<size_t>(position)];
+        if (!known.reached()) {
+            known = depth;
+            enqueue(position);
             return true;
         }
-        if (depthAt[static_cast<size_t>(position)] != depth) {
-            reason = "stack depth differs between paths at instruction " + std::to_string(position);
-            return false;
+        DepthRange joined{std::min(known.low, depth.low), std::max(known.high, depth.high)};
+        if (joined.low == known.low && joined.high == known.high)
+            return true;
+        // A loop whose pass leaves values behind (or takes them) would
+        // widen the range one pass at a time: a loop head that changes takes
+        // the widest range at once, so the walk ends.
+        if (position <= from) {
+            if (joined.high != known.high)
+                joined.high = kUnbounded;
+            if (joined.low != known.low)
+                joined.low = 0;
         }
+        known = joined;
+        enqueue(position);
         return true;
     };
     if (size == 0) {
         reason = "no code";
         return false;
     }
-    depthAt[0] = 0;
-    work.push_back(0);
+    depthAt[0] = DepthRange{0, 0};
+    enqueue(0);
     while (!work.empty()) {
-        const int32_t at = work.back();
-        work.pop_back();
+        const int32_t at = work.top();
+        work.pop();
+        queued[static_cast<size_t>(at)] = false;
         const uint32_t word = code[static_cast<size_t>(at)];
-        const int32_t depth = depthAt[static_cast<size_t>(at)];
+        const DepthRange depth = depthAt[static_cast<size_t>(at)];
         Effect e;
         if (!effectOf(proto, word, e, reason))
             return false;
-        if (depth < e.pops) {
+        if (depth.low < e.pops) {
             reason = "instruction " + std::to_string(at) + " takes more values than the stack holds";
             return false;
         }
         const uint32_t op = word & kOpcodeMask;
-        if (op == OP_RETURN && depth != e.pops) {
-            reason = "return leaves values on the stack";
-            return false;
-        }
         if (isReferencePush(op) &&
             (at + 1 >= size || !isReferenceUse(code[static_cast<size_t>(at) + 1] & kOpcodeMask))) {
             reason = "a reference is not used at once";
             return false;
         }
-        const int32_t after = depth - e.pops + e.pushes;
-        deepest = std::max({deepest, after, depth - e.pops + e.jumpPushes});
-        if (deepest >= Thread::kStackSize) {
-            reason = "needs more stack than a thread has";
-            return false;
-        }
+        const DepthRange after = depth.shifted(e.pushes - e.pops);
+        const DepthRange jumped = depth.shifted(e.jumpPushes - e.pops);
+        deepest = std::max({deepest, after.high, jumped.high});
         if (e.fallsThrough && !reach(at + 1, after, at))
             return false;
         if (e.jumps) {
@@ -227,11 +261,19 @@ bool verifyPrototype(Prototype& proto, std::string& reason)
                 at + 1 + static_cast<int32_t>((word >> kJumpShift) & kJumpMask) - kJumpBias;
             if (target >= 0 && target < size)
                 proto.jumpTargets[static_cast<size_t>(target)] = true;
-            if (!reach(target, depth - e.pops + e.jumpPushes, at))
+            if (!reach(target, jumped, at))
                 return false;
         }
     }
-    proto.maxStack = deepest;
+    for (size_t at = 0; at < code.size(); ++at) {
+        const uint32_t word = proto.code[at];
+        if ((word & kOpcodeMask) == OP_RETURN &&
+            depthAt[at].high > static_cast<int64_t>(word >> kOperandAShift))
+            proto.code[at] = word | kReturnClearsFlag;
+    }
+    // More than a thread holds is kept as just that: such a function loads,
+    // and a call of it is refused.
+    proto.maxStack = static_cast<int32_t>(std::min<int64_t>(deepest, Thread::kStackSize));
     return true;
 }
 

@@ -2,7 +2,7 @@
 // registration, the failures of every native, the shuffle's draws, the
 // preference stores, appending to files, tab-separated tables and line
 // lists, asset checks and clocks. Plain array and sort behaviour is covered
-// by the stdlib_data_* programs in tests/scripts.
+// by the programs in tests/scripts/stdlib_data.
 #include "LogCapture.h"
 #include "core/ScratchDataDirectory.h"
 #include "core/ScratchFolder.h"

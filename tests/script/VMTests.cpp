@@ -158,9 +158,6 @@ TEST(MossyVM, RefusesCodeThatWouldBreakTheStack)
         std::vector<uint32_t> code;
         const char* reason;
     };
-    std::vector<uint32_t> deep(300, word(OP_PUSH_NULL));
-    deep.push_back(word(OP_POP, 300 - 256));
-    deep.push_back(word(OP_RETURN));
     const Case cases[] = {
         {"pop of an empty stack",
          {word(OP_POP, 1), word(OP_RETURN)},
@@ -168,14 +165,19 @@ TEST(MossyVM, RefusesCodeThatWouldBreakTheStack)
         {"reference kept",
          {word(OP_PUSH_LOCALREF, 1), word(OP_POP, 1), word(OP_RETURN)},
          "a reference is not used at once"},
-        {"value left at return", {word(OP_PUSH_NULL), word(OP_RETURN)}, "return leaves values on the stack"},
-        {"paths disagree",
-         {word(OP_PUSH_NULL), jumpWord(OP_JUMP_TRUE, 1), word(OP_PUSH_NULL), word(OP_RETURN)},
-         "stack depth differs between paths at instruction 3"},
         {"array larger than the stack",
          {word(OP_NEW_ARRAY, 0), word(OP_RETURN)},
          "instruction 0 takes more values than the stack holds"},
-        {"more than a thread's stack", deep, "needs more stack than a thread has"},
+        {"pop of a value only one path pushed",
+         {word(OP_PUSH_NULL), jumpWord(OP_JUMP_TRUE, 1), word(OP_PUSH_NULL), word(OP_POP, 1),
+          word(OP_RETURN)},
+         "instruction 3 takes more values than the stack holds"},
+        {"return of a value only one path pushed",
+         {word(OP_PUSH_NULL), jumpWord(OP_JUMP_TRUE, 1), word(OP_PUSH_NULL), word(OP_RETURN, 1)},
+         "instruction 3 takes more values than the stack holds"},
+        {"loop that takes a value each pass",
+         {word(OP_PUSH_NULL), word(OP_PUSH_NULL), word(OP_POP, 1), jumpWord(OP_JUMP, -2), word(OP_RETURN)},
+         "instruction 2 takes more values than the stack holds"},
     };
     for (const Case& c : cases) {
         MossyVM vm(0);
@@ -183,6 +185,99 @@ TEST(MossyVM, RefusesCodeThatWouldBreakTheStack)
         EXPECT_EQ(vm.addPrototype(handMade(c.code)), nullptr) << c.name;
         ASSERT_EQ(log.errors().size(), 1u) << c.name;
         EXPECT_EQ(log.errors()[0], std::string("Function hand refused: ") + c.reason) << c.name;
+    }
+}
+
+// Values an assignment to a call result leaves behind: the function loads,
+// its need is the deepest path, and its return leaves the thread's stack
+// with nothing but the result.
+TEST(MossyVM, ReturnClearsWhatTheFunctionLeftOnTheStack)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> code;
+        int32_t maxStack;
+        int32_t resultKind;
+    };
+    const Case cases[] = {
+        {"values left below the result",
+         {word(OP_PUSH_NULL), word(OP_PUSH_CONST, 0), word(OP_RETURN, 1)},
+         2,
+         kInt},
+        {"paths join with different depths",
+         {word(OP_PUSH_NULL), jumpWord(OP_JUMP_TRUE, 2), word(OP_PUSH_NULL), word(OP_PUSH_NULL),
+          word(OP_PUSH_CONST, 0), word(OP_RETURN, 1)},
+         3,
+         kInt},
+        {"paths join and the path run left nothing",
+         {word(OP_PUSH_CONST, 0), jumpWord(OP_JUMP_TRUE, 2), word(OP_PUSH_NULL), word(OP_PUSH_NULL),
+          word(OP_PUSH_CONST, 0), word(OP_RETURN, 1)},
+         3,
+         kInt},
+        {"values left and no result", {word(OP_PUSH_NULL), word(OP_PUSH_NULL), word(OP_RETURN)}, 2, kNull},
+        {"a table left behind", {word(OP_NEW_TABLE), word(OP_PUSH_CONST, 0), word(OP_RETURN, 1)}, 2, kInt},
+    };
+    for (const Case& c : cases) {
+        for (int bits : {0, static_cast<int>(kCountingOn)}) {
+            MossyVM vm(bits);
+            Prototype* proto = vm.addPrototype(handMade(c.code));
+            ASSERT_NE(proto, nullptr) << c.name;
+            EXPECT_EQ(proto->maxStack, c.maxStack) << c.name;
+            const int before = heapObjectCount();
+            {
+                Thread thread(&vm);
+                ASSERT_EQ(thread.start(proto, true), 0) << c.name;
+                EXPECT_EQ(thread.run(), ThreadState::Finished) << c.name;
+                ASSERT_EQ(thread.sp(), 1) << c.name << ", counting bits " << bits;
+                EXPECT_EQ(thread.top().kind, c.resultKind) << c.name;
+                // With counting on, what was left is freed by the return
+                // (the thread's frame goes back to the pool).
+                if (bits) {
+                    EXPECT_LE(heapObjectCount() - before, 1) << c.name;
+                }
+            }
+        }
+    }
+}
+
+// The need is checked when the function is called, so a function that
+// would not fit on any thread does not keep the rest of its script from
+// loading. Needing as much as a thread holds still runs.
+TEST(MossyVM, StackNeedBeyondTheThreadFailsAtTheCall)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> code;
+        bool runs;
+    };
+    auto pushes = [](int count) {
+        std::vector<uint32_t> code(static_cast<size_t>(count), word(OP_PUSH_NULL));
+        code.push_back(word(OP_POP, static_cast<uint32_t>(count)));
+        code.push_back(word(OP_RETURN));
+        return code;
+    };
+    const Case cases[] = {
+        {"at the limit", pushes(Thread::kStackSize - 1), true},
+        {"one past the limit", pushes(Thread::kStackSize), false},
+        {"a loop that leaves a value each pass", {word(OP_PUSH_NULL), jumpWord(OP_JUMP, -2)}, false},
+    };
+    static std::string message;
+    for (const Case& c : cases) {
+        MossyVM vm(0);
+        message.clear();
+        vm.handlers().runtimeError = [](Thread*, const char* text, const char*, int) { message = text; };
+        Prototype* proto = vm.addPrototype(handMade(c.code));
+        ASSERT_NE(proto, nullptr) << c.name;
+        Thread thread(&vm);
+        if (c.runs) {
+            ASSERT_EQ(thread.start(proto, false), 0) << c.name;
+            EXPECT_EQ(thread.run(), ThreadState::Finished) << c.name;
+            EXPECT_EQ(message, "") << c.name;
+        } else {
+            EXPECT_EQ(thread.start(proto, false), kErrorStack) << c.name;
+            EXPECT_EQ(message, "Function hand needs more than the 256 stack values a thread has") << c.name;
+            EXPECT_EQ(vm.errorCode(), kErrorStack) << c.name;
+        }
     }
 }
 

@@ -1,10 +1,14 @@
-# Every program in tests/scripts runs through `mossy run` twice, without and
-# with reference counting; run_script.sh compares what it prints and its exit
-# status with the NAME.out, NAME.err and NAME.status files beside it.
+# Every program under tests/scripts (in its feature folder) runs through
+# `mossy run` twice, without and with reference counting; run_script.sh
+# compares what it prints and its exit status with the NAME.out, NAME.err
+# and NAME.status files beside it. A test is named after the folder and the
+# program, as mossy_script.threads.breaktime.
 get_filename_component(MOSSY_SCRIPTS_DIR ${CMAKE_CURRENT_LIST_DIR}/../scripts ABSOLUTE)
-file(GLOB MOSSY_SCRIPTS CONFIGURE_DEPENDS ${MOSSY_SCRIPTS_DIR}/*.mossy)
+file(GLOB_RECURSE MOSSY_SCRIPTS CONFIGURE_DEPENDS ${MOSSY_SCRIPTS_DIR}/*.mossy)
 foreach(script ${MOSSY_SCRIPTS})
-  get_filename_component(name ${script} NAME_WE)
+  file(RELATIVE_PATH relative ${MOSSY_SCRIPTS_DIR} ${script})
+  string(REGEX REPLACE "\\.mossy$" "" relative ${relative})
+  string(REPLACE "/" "." name ${relative})
   add_test(NAME mossy_script.${name}
            COMMAND bash ${MOSSY_SCRIPTS_DIR}/run_script.sh $<TARGET_FILE:mossy> ${script})
   add_test(NAME mossy_script_refcount.${name}
