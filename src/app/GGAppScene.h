@@ -18,18 +18,21 @@ class GGAppScene : public GGBaseScene {
     virtual void windowResized() {}
     // Points are game-screen points (y up); buttons 1 left, 2 right,
     // 4 middle, plus 32 for touch.
-    virtual void mouseDown(GGPoint point, int buttons) {}
-    virtual void mouseDrag(GGPoint point, int buttons) {}
-    virtual void mouseUp(GGPoint point, int buttons) {}
-    virtual void mouseCancel(GGPoint point, int buttons) {}
-    virtual void mouseMove(GGPoint point, int buttons) {}
-    virtual void mouseWheel(GGPoint delta) {}
-    virtual void scancodeDown(int scancode, int key, const char* name) {}
-    virtual void textInput(int key, int modifiers) {}
-    virtual void keyDown(int key, int modifiers) {}
-    virtual void keyUp(int key, int modifiers) {}
-    virtual void sticksMoved(GGPoint left, GGPoint right) {}
-    virtual void controllerButton(int button, bool pressed) {}
+    virtual void mouseDown([[maybe_unused]] GGPoint point, [[maybe_unused]] int buttons) {}
+    virtual void mouseDrag([[maybe_unused]] GGPoint point, [[maybe_unused]] int buttons) {}
+    virtual void mouseUp([[maybe_unused]] GGPoint point, [[maybe_unused]] int buttons) {}
+    virtual void mouseCancel([[maybe_unused]] GGPoint point, [[maybe_unused]] int buttons) {}
+    virtual void mouseMove([[maybe_unused]] GGPoint point, [[maybe_unused]] int buttons) {}
+    virtual void mouseWheel([[maybe_unused]] GGPoint delta) {}
+    virtual void scancodeDown([[maybe_unused]] int scancode, [[maybe_unused]] int key,
+                              [[maybe_unused]] const char* name)
+    {
+    }
+    virtual void textInput([[maybe_unused]] int key, [[maybe_unused]] int modifiers) {}
+    virtual void keyDown([[maybe_unused]] int key, [[maybe_unused]] int modifiers) {}
+    virtual void keyUp([[maybe_unused]] int key, [[maybe_unused]] int modifiers) {}
+    virtual void sticksMoved([[maybe_unused]] GGPoint left, [[maybe_unused]] GGPoint right) {}
+    virtual void controllerButton([[maybe_unused]] int button, [[maybe_unused]] bool pressed) {}
 
   protected:
     GGAppScene() = default;

@@ -66,40 +66,43 @@ class GGBaseApp {
     // Ends the process with status 0 on a platform; does nothing here.
     virtual void quit() {}
     // Ends the process with a failure status on a platform.
-    virtual void fatalError(const char* text) {}
+    virtual void fatalError([[maybe_unused]] const char* text) {}
     virtual bool createWindow(GGPoint windowSize, GGPoint insets, GGPoint screenSize, uint32_t flags) = 0;
-    virtual void setWindowTitle(const char* title) {}
+    virtual void setWindowTitle([[maybe_unused]] const char* title) {}
     virtual void setWindowTitleString(const GGString* title);
-    virtual bool setFullscreen(bool on) { return false; }
-    virtual bool setWindowPosition(GGPoint position) { return false; }
-    virtual bool setWindowSize(GGPoint size) { return false; }
+    virtual bool setFullscreen([[maybe_unused]] bool on) { return false; }
+    virtual bool setWindowPosition([[maybe_unused]] GGPoint position) { return false; }
+    virtual bool setWindowSize([[maybe_unused]] GGPoint size) { return false; }
     virtual bool isFullscreen() { return false; }
-    virtual GGPoint resizeWindow(GGPoint size) { return {}; }
+    virtual GGPoint resizeWindow([[maybe_unused]] GGPoint size) { return {}; }
     virtual SDL_Window* window() { return nullptr; }
-    virtual int warningRaised(const char* text) { return 0; }
+    virtual int warningRaised([[maybe_unused]] const char* text) { return 0; }
     // 1 suppresses the rest of the error report.
-    virtual int errorRaised(const char* text) { return 0; }
-    virtual void fatalRaised(const char* text) {}
-    virtual void fileDropped(GGString* path) {}
+    virtual int errorRaised([[maybe_unused]] const char* text) { return 0; }
+    virtual void fatalRaised([[maybe_unused]] const char* text) {}
+    virtual void fileDropped([[maybe_unused]] GGString* path) {}
     virtual GGString* clipboardText() { return nullptr; }
-    virtual void setClipboardText(GGString* text) {}
+    virtual void setClipboardText([[maybe_unused]] GGString* text) {}
     // 0 hides the cursor, 2 shows the hand, anything else the arrow.
-    virtual void setCursorMode(int mode) {}
+    virtual void setCursorMode([[maybe_unused]] int mode) {}
     virtual void startTextInput() {}
     virtual void stopTextInput() {}
-    virtual bool startGame(GGDictionary* arguments) { return true; }
+    virtual bool startGame([[maybe_unused]] GGDictionary* arguments) { return true; }
     virtual void resetFrameClock();
     virtual void runFrame() = 0;
     virtual void update(float dt) = 0;
     virtual void draw() = 0;
-    virtual void sleep(uint32_t milliseconds) {}
+    virtual void sleep([[maybe_unused]] uint32_t milliseconds) {}
     virtual void closeDebugConsole();
     virtual void willEnterBackground() {}
     virtual void lowMemory() {}
     virtual void fullscreenFailed() {}
     virtual void windowResized();
-    virtual void focusChanged(bool focused) {}
-    virtual void showMessageBox(int level, const char* title, const char* text) {}
+    virtual void focusChanged([[maybe_unused]] bool focused) {}
+    virtual void showMessageBox([[maybe_unused]] int level, [[maybe_unused]] const char* title,
+                                [[maybe_unused]] const char* text)
+    {
+    }
     // Window points are converted to game-screen points (y up) on the way.
     virtual void mouseDown(GGPoint point, int buttons);
     virtual void mouseDrag(GGPoint point, int buttons);
@@ -111,12 +114,12 @@ class GGBaseApp {
     virtual void textInput(int key, int modifiers);
     virtual void keyDown(int key, int modifiers);
     virtual void keyUp(int key, int modifiers);
-    virtual bool isKeyDown(int key) { return false; }
+    virtual bool isKeyDown([[maybe_unused]] int key) { return false; }
     // 1 left stick, 2 right stick, the trigger buttons their state twice.
-    virtual GGPoint controllerAxis(int which) { return {}; }
+    virtual GGPoint controllerAxis([[maybe_unused]] int which) { return {}; }
     virtual void sticksMoved(GGPoint left, GGPoint right);
     virtual void controllerButton(int button, bool pressed);
-    virtual void haltAt(const char* file, int line) {}
+    virtual void haltAt([[maybe_unused]] const char* file, [[maybe_unused]] int line) {}
 
     // Stops and releases the current scene (draining the pool, so what it
     // autoreleased goes with it), then makes the scene current and starts it.

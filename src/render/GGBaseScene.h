@@ -23,7 +23,7 @@ class GGBaseScene : public GGRenderNode {
     // then calls this.
     virtual void stop();
     // Receives a pending request once the update that raised it is over.
-    virtual void handleRequest(int32_t request) {}
+    virtual void handleRequest([[maybe_unused]] int32_t request) {}
 
     // 0 means none.
     int32_t pendingRequest() const { return m_pendingRequest; }

@@ -27,7 +27,7 @@ class GGRenderNode : public GGObject {
     ~GGRenderNode() override;
     const char* className() const override { return "GGRenderNode"; }
 
-    virtual void update(float dt) {}
+    virtual void update([[maybe_unused]] float dt) {}
     virtual void draw();
     // As draw, but at the given position, always applying scale and rotation.
     virtual void drawAt(GGPoint position);
@@ -44,17 +44,17 @@ class GGRenderNode : public GGObject {
     virtual void setColor(const GGColor& color) { m_color = color; }
     virtual bool isHidden() const { return m_hidden; }
     virtual void setHidden(bool hidden) { m_hidden = hidden; }
-    virtual void setAnchor(int32_t ax, int32_t ay) {}
-    virtual void setAnchorBoth(int32_t anchor) {}
+    virtual void setAnchor([[maybe_unused]] int32_t ax, [[maybe_unused]] int32_t ay) {}
+    virtual void setAnchorBoth([[maybe_unused]] int32_t anchor) {}
     virtual float getAlpha() const { return m_color.a; }
     virtual void setAlphaTree(float alpha);
     virtual void setColorTree(const GGColor& color);
-    virtual void setPipeline(int32_t kind) {}
+    virtual void setPipeline([[maybe_unused]] int32_t kind) {}
     virtual GGPoint worldPosition() const;
     virtual float getScaleY() const { return m_scaleY; }
     virtual bool isAnchored() const { return false; }
-    virtual void setFilterTree(bool linear) {}
-    virtual void setAlignment(uint32_t bits) {}
+    virtual void setFilterTree([[maybe_unused]] bool linear) {}
+    virtual void setAlignment([[maybe_unused]] uint32_t bits) {}
     virtual void setFlipY(bool flip);
     virtual bool getFlipY() const { return m_mirrorY; }
     virtual void setFlipX(bool flip);

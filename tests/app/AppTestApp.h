@@ -47,7 +47,7 @@ class RecordingApp : public GameApp {
     uint32_t windowFlags = 0;
     bool windowRequested = false;
 
-    bool createWindow(GGPoint size, GGPoint insets, GGPoint screen, uint32_t flags) override
+    bool createWindow(GGPoint size, [[maybe_unused]] GGPoint insets, GGPoint screen, uint32_t flags) override
     {
         windowRequested = true;
         windowSize = size;

@@ -20,7 +20,7 @@ class FirstScene final : public GGBaseScene {
 // Opens its window, so startGame runs to the end.
 class WindowedApp final : public RecordingApp {
   public:
-    bool createWindow(GGPoint size, GGPoint insets, GGPoint screen, uint32_t flags) override
+    bool createWindow(GGPoint, GGPoint, GGPoint, uint32_t) override
     {
         record("createWindow");
         return true;

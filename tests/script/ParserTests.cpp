@@ -476,7 +476,7 @@ TEST(MossyCompiler, ImportsCompileAfterTheFileEachWithItsOwnRoot)
 
     Parsed missing;
     Compiler failing(
-        [&](const std::string& file, int line, const std::string& message) {
+        [&](const std::string& file, int, const std::string& message) {
             missing.errorFile = file;
             missing.error = message;
         },

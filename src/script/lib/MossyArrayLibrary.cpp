@@ -62,17 +62,14 @@ int addAtEnd(Thread& thread, End end, const char* message)
     return 0;
 }
 
-int nativeArrayappend(Thread& thread, int n)
-{
-    return addAtEnd(thread, End::Last, "Appending to non-array.");
-}
+int nativeArrayappend(Thread& thread, int) { return addAtEnd(thread, End::Last, "Appending to non-array."); }
 
-int nativeArrayprepend(Thread& thread, int n)
+int nativeArrayprepend(Thread& thread, int)
 {
     return addAtEnd(thread, End::First, "Prepending to non-array.");
 }
 
-int nativeArrayadd(Thread& thread, int n)
+int nativeArrayadd(Thread& thread, int)
 {
     Array* array = thread.argArray(-2);
     if (!array)
@@ -84,7 +81,7 @@ int nativeArrayadd(Thread& thread, int n)
     return thread.pushInt(1) ? 1 : -1;
 }
 
-int nativeArrayextend(Thread& thread, int n)
+int nativeArrayextend(Thread& thread, int)
 {
     Array* array = thread.argArray(-2);
     if (!array)
@@ -116,7 +113,7 @@ int nativeArrayresize(Thread& thread, int n)
     return pushArray(thread, array);
 }
 
-int nativeArrayfind(Thread& thread, int n)
+int nativeArrayfind(Thread& thread, int)
 {
     Array* array = thread.argArray(-2);
     if (!array)
@@ -127,7 +124,7 @@ int nativeArrayfind(Thread& thread, int n)
     return thread.pushInt(index) ? 1 : -1;
 }
 
-int nativeArrayremoveindex(Thread& thread, int n)
+int nativeArrayremoveindex(Thread& thread, int)
 {
     if (thread.argKind(-2) == kNull)
         return 0;
@@ -143,7 +140,7 @@ int nativeArrayremoveindex(Thread& thread, int n)
     return 0;
 }
 
-int nativeArrayfindremove(Thread& thread, int n)
+int nativeArrayfindremove(Thread& thread, int)
 {
     if (thread.argKind(-2) == kNull)
         return 0;
@@ -173,11 +170,11 @@ int insertElement(Thread& thread, InsertSide side)
     return 0;
 }
 
-int nativeArrayinsertbefore(Thread& thread, int n) { return insertElement(thread, InsertSide::Before); }
+int nativeArrayinsertbefore(Thread& thread, int) { return insertElement(thread, InsertSide::Before); }
 
-int nativeArrayinsertafter(Thread& thread, int n) { return insertElement(thread, InsertSide::After); }
+int nativeArrayinsertafter(Thread& thread, int) { return insertElement(thread, InsertSide::After); }
 
-int nativeArrayshuffle(Thread& thread, int n)
+int nativeArrayshuffle(Thread& thread, int)
 {
     Array* array = thread.argArray(-1);
     if (!array)
@@ -213,27 +210,27 @@ int removeAtEnd(Thread& thread, End end, const char* message)
     return result;
 }
 
-int nativeArrayfirst(Thread& thread, int n)
+int nativeArrayfirst(Thread& thread, int)
 {
     return elementAtEnd(thread, End::First, "arrayfirst on non-array.");
 }
 
-int nativeArraylast(Thread& thread, int n)
+int nativeArraylast(Thread& thread, int)
 {
     return elementAtEnd(thread, End::Last, "arraylast on non-array.");
 }
 
-int nativeArrayremovefirst(Thread& thread, int n)
+int nativeArrayremovefirst(Thread& thread, int)
 {
     return removeAtEnd(thread, End::First, "arrayremovefirst on non-array.");
 }
 
-int nativeArrayremovelast(Thread& thread, int n)
+int nativeArrayremovelast(Thread& thread, int)
 {
     return removeAtEnd(thread, End::Last, "arrayremovelast on non-array.");
 }
 
-int nativeArrayfilter(Thread& thread, int n)
+int nativeArrayfilter(Thread& thread, int)
 {
     Array* array = thread.argArray(-2);
     if (!array)
@@ -262,7 +259,7 @@ int nativeArrayfilter(Thread& thread, int n)
     return 1;
 }
 
-int nativeArrayapply(Thread& thread, int n)
+int nativeArrayapply(Thread& thread, int)
 {
     Array* array = thread.argArray(-2);
     if (!array)

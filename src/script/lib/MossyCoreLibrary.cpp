@@ -132,7 +132,7 @@ int nativeDumpvar(Thread& thread, int n)
     return 0;
 }
 
-int nativeDumpstack(Thread& thread, int n)
+int nativeDumpstack(Thread& thread, int)
 {
     for (int depth = thread.frameCount() - 1; depth >= 0; --depth) {
         FunctionClosure* frame = thread.frameAt(depth);
@@ -157,7 +157,7 @@ bool inDelegateChain(Table* start, Table* table)
     return false;
 }
 
-int nativeSetdelegate(Thread& thread, int n)
+int nativeSetdelegate(Thread& thread, int)
 {
     Table* table = thread.argTable(-2);
     if (!table)
@@ -173,7 +173,7 @@ int nativeSetdelegate(Thread& thread, int n)
     return 0;
 }
 
-int nativeGetdelegate(Thread& thread, int n)
+int nativeGetdelegate(Thread& thread, int)
 {
     Table* table = thread.argTable(-1);
     if (!table)
@@ -183,18 +183,18 @@ int nativeGetdelegate(Thread& thread, int n)
     return thread.pushValue(Value::makeObject(kTable, table->delegate())) ? 1 : -1;
 }
 
-int nativeRoottable(Thread& thread, int n)
+int nativeRoottable(Thread& thread, int)
 {
     return thread.pushValue(Value::makeObject(kTable, thread.vm()->rootTable())) ? 1 : -1;
 }
 
-int nativeSuspendthread(Thread& thread, int n)
+int nativeSuspendthread(Thread& thread, int)
 {
     thread.suspend();
     return 0;
 }
 
-int nativeSizeof(Thread& thread, int n)
+int nativeSizeof(Thread& thread, int)
 {
     const Value v = thread.argValue(-1);
     int32_t size = 0;
@@ -226,7 +226,7 @@ int nativeSafeget(Thread& thread, int n)
     return thread.pushValue(n == 3 ? thread.argValue(-1) : Value()) ? 1 : -1;
 }
 
-int nativeClone(Thread& thread, int n)
+int nativeClone(Thread& thread, int)
 {
     const Value v = thread.argValue(-1);
     switch (v.kind) {
@@ -247,7 +247,7 @@ int nativeClone(Thread& thread, int n)
     }
 }
 
-int nativePoint(Thread& thread, int n)
+int nativePoint(Thread& thread, int)
 {
     float x = 0;
     float y = 0;
@@ -256,21 +256,21 @@ int nativePoint(Thread& thread, int n)
     return thread.pushPoint(x, y) ? 1 : -1;
 }
 
-int nativePointx(Thread& thread, int n)
+int nativePointx(Thread& thread, int)
 {
     PointPayload p;
     thread.argPoint(-1, &p);
     return thread.pushFloat(p.x) ? 1 : -1;
 }
 
-int nativePointy(Thread& thread, int n)
+int nativePointy(Thread& thread, int)
 {
     PointPayload p;
     thread.argPoint(-1, &p);
     return thread.pushFloat(p.y) ? 1 : -1;
 }
 
-int nativeSysexit(Thread& thread, int n)
+int nativeSysexit(Thread& thread, int)
 {
     int32_t code = 0;
     thread.argInt(-1, &code);
@@ -279,7 +279,7 @@ int nativeSysexit(Thread& thread, int n)
     std::_Exit(code);
 }
 
-int nativeDumptable(Thread& thread, int n)
+int nativeDumptable(Thread& thread, int)
 {
     Table* table = thread.argTable(-1);
     if (!table)

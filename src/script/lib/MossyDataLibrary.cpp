@@ -35,19 +35,19 @@ GGString* textObject(std::string_view text) { return madeByFactory(GGString::mak
 
 int pushBool(Thread& thread, bool value) { return thread.pushInt(value ? 1 : 0) ? 1 : -1; }
 
-int nativeIsTable(Thread& thread, int n) { return pushBool(thread, thread.argKind(-1) == kTable); }
+int nativeIsTable(Thread& thread, int) { return pushBool(thread, thread.argKind(-1) == kTable); }
 
-int nativeIsArray(Thread& thread, int n) { return pushBool(thread, thread.argKind(-1) == kArray); }
+int nativeIsArray(Thread& thread, int) { return pushBool(thread, thread.argKind(-1) == kArray); }
 
-int nativeIsInt(Thread& thread, int n) { return pushBool(thread, thread.argKind(-1) == kInt); }
+int nativeIsInt(Thread& thread, int) { return pushBool(thread, thread.argKind(-1) == kInt); }
 
-int nativeIsFloat(Thread& thread, int n) { return pushBool(thread, thread.argKind(-1) == kFloat); }
+int nativeIsFloat(Thread& thread, int) { return pushBool(thread, thread.argKind(-1) == kFloat); }
 
-int nativeIsString(Thread& thread, int n) { return pushBool(thread, thread.argKind(-1) == kString); }
+int nativeIsString(Thread& thread, int) { return pushBool(thread, thread.argKind(-1) == kString); }
 
-int nativeIsNumber(Thread& thread, int n) { return pushBool(thread, thread.argValue(-1).isNumber()); }
+int nativeIsNumber(Thread& thread, int) { return pushBool(thread, thread.argValue(-1).isNumber()); }
 
-int nativeIsPoint(Thread& thread, int n) { return pushBool(thread, thread.argKind(-1) == kPoint); }
+int nativeIsPoint(Thread& thread, int) { return pushBool(thread, thread.argKind(-1) == kPoint); }
 
 // With an argument count, the closure must accept it: exactly its parameter
 // count, or any count its default values can make up.
@@ -64,7 +64,7 @@ int nativeIsFunction(Thread& thread, int n)
     return pushBool(thread, count <= proto->paramCount && count >= proto->paramCount - proto->defaultCount);
 }
 
-int nativeAppendfile(Thread& thread, int n)
+int nativeAppendfile(Thread& thread, int)
 {
     const char* path = nullptr;
     const String* text = thread.argStringObject(-1);
@@ -76,14 +76,14 @@ int nativeAppendfile(Thread& thread, int n)
     return 0;
 }
 
-int nativeGametime(Thread& thread, int n)
+int nativeGametime(Thread& thread, int)
 {
     const ScriptHost* host = thread.vm()->host();
     const double now = host && host->hooks().gameTime ? host->hooks().gameTime() : 0.0;
     return thread.pushFloat(static_cast<float>(now)) ? 1 : -1;
 }
 
-int nativeMicrotime(Thread& thread, int n)
+int nativeMicrotime(Thread& thread, int)
 {
     // The first call's reading is the reference point, so that call answers 0.
     const uint64_t now = SDL_GetPerformanceCounter();
@@ -93,7 +93,7 @@ int nativeMicrotime(Thread& thread, int n)
     return thread.pushFloat(static_cast<float>(seconds)) ? 1 : -1;
 }
 
-int nativeSystemtime(Thread& thread, int n)
+int nativeSystemtime(Thread& thread, int)
 {
     const auto now = static_cast<uint64_t>(std::time(nullptr));
     return thread.pushInt(static_cast<int32_t>(static_cast<uint32_t>(now))) ? 1 : -1;
@@ -185,7 +185,7 @@ struct Column {
     GGString* name;
 };
 
-int nativeLoadtsv(Thread& thread, int n)
+int nativeLoadtsv(Thread& thread, int)
 {
     const GGArray* lines = loadTableLines(thread);
     if (!lines)
@@ -222,7 +222,7 @@ int nativeLoadtsv(Thread& thread, int n)
 
 bool isBlankName(std::string_view name) { return withoutTrailingSpace(name).empty(); }
 
-int nativeLoadtsvarray(Thread& thread, int n)
+int nativeLoadtsvarray(Thread& thread, int)
 {
     const GGArray* lines = loadTableLines(thread);
     if (!lines)
@@ -249,7 +249,7 @@ int nativeLoadtsvarray(Thread& thread, int n)
     return thread.pushObject(rows) ? 1 : -1;
 }
 
-int nativeLoadarray(Thread& thread, int n)
+int nativeLoadarray(Thread& thread, int)
 {
     GGArray* lines = loadLines(thread);
     if (!lines)

@@ -73,11 +73,11 @@ int readPref(Thread& thread, int n, GGUserPrefs* prefs)
     return 0;
 }
 
-int nativeSetuserpref(Thread& thread, int n) { return storePref(thread, userPrefs()); }
+int nativeSetuserpref(Thread& thread, int) { return storePref(thread, userPrefs()); }
 
 int nativeGetuserpref(Thread& thread, int n) { return readPref(thread, n, userPrefs()); }
 
-int nativeSetprivatepref(Thread& thread, int n) { return storePref(thread, privatePrefs()); }
+int nativeSetprivatepref(Thread& thread, int) { return storePref(thread, privatePrefs()); }
 
 int nativeGetprivatepref(Thread& thread, int n) { return readPref(thread, n, privatePrefs()); }
 
@@ -101,7 +101,7 @@ int nativeAddprivatepref(Thread& thread, int n)
     return thread.pushInt(sum) ? 1 : -1;
 }
 
-int nativeSyncprefs(Thread& thread, int n)
+int nativeSyncprefs(Thread&, int)
 {
     userPrefs()->save(GGPrefsSave::IfChanged);
     privatePrefs()->save(GGPrefsSave::IfChanged);

@@ -76,7 +76,7 @@ int startThreadNative(Thread& thread, int n, bool global)
     return pushed(thread.pushInt(id));
 }
 
-int nativeTrace(Thread& thread, int n)
+int nativeTrace(Thread& thread, int)
 {
     int32_t state = 0;
     thread.argInt(-1, &state);
@@ -90,7 +90,7 @@ int nativeStartthread(Thread& thread, int n) { return startThreadNative(thread, 
 
 int nativeStartglobalthread(Thread& thread, int n) { return startThreadNative(thread, n, true); }
 
-int nativeStopthread(Thread& thread, int n)
+int nativeStopthread(Thread& thread, int)
 {
     int32_t id = 0;
     thread.argInt(-1, &id);
@@ -101,7 +101,7 @@ int nativeStopthread(Thread& thread, int n)
     return 0;
 }
 
-int nativeThreadid(Thread& thread, int n)
+int nativeThreadid(Thread& thread, int)
 {
     ThreadRecord* record = currentRecord(thread);
     return pushed(thread.pushInt(record ? record->id : 0));
@@ -115,7 +115,7 @@ void changePause(ThreadRecord& record, bool pause)
         --record.pauseCount;
 }
 
-int nativeThreadpause(Thread& thread, int n)
+int nativeThreadpause(Thread& thread, int)
 {
     int32_t id = 0;
     int32_t state = 0;
@@ -136,7 +136,7 @@ int nativeThreadpause(Thread& thread, int n)
     return 0;
 }
 
-int nativeThreadpauseglobal(Thread& thread, int n)
+int nativeThreadpauseglobal(Thread& thread, int)
 {
     int32_t state = 0;
     thread.argInt(-1, &state);
@@ -156,7 +156,7 @@ int nativeThreadpauseglobal(Thread& thread, int n)
     return pushed(thread.pushInt(changed));
 }
 
-int nativeThreadpauseable(Thread& thread, int n)
+int nativeThreadpauseable(Thread& thread, int)
 {
     int32_t id = 0;
     int32_t state = 0;
@@ -167,7 +167,7 @@ int nativeThreadpauseable(Thread& thread, int n)
     return 0;
 }
 
-int nativeThreadrunning(Thread& thread, int n)
+int nativeThreadrunning(Thread& thread, int)
 {
     int32_t id = 0;
     thread.argInt(-1, &id);
@@ -176,7 +176,7 @@ int nativeThreadrunning(Thread& thread, int n)
 
 // A wait: only a thread that has a record can wait; set fills in the wait
 // and the thread suspends.
-template <class SetWait> int waitNative(Thread& thread, int n, const char* native, SetWait set)
+template <class SetWait> int waitNative(Thread& thread, int, const char* native, SetWait set)
 {
     ThreadRecord* record = waitingRecord(thread, native);
     if (!record)
@@ -266,7 +266,7 @@ int nativePrintlog(Thread& thread, int n)
     return 0;
 }
 
-int nativeLoglevel(Thread& thread, int n)
+int nativeLoglevel(Thread& thread, int)
 {
     int32_t level = 0;
     thread.argInt(-1, &level);
@@ -283,7 +283,7 @@ GGString* consoleText(Thread& thread, int index)
     return autorelease(GGString::make(text));
 }
 
-int nativeAddconsolebutton(Thread& thread, int n)
+int nativeAddconsolebutton(Thread& thread, int)
 {
     int32_t colour = 0;
     thread.argInt(-3, &colour);
@@ -332,7 +332,7 @@ int nativeWatchvar(Thread& thread, int n)
     return 0;
 }
 
-int nativeCompilestring(Thread& thread, int n)
+int nativeCompilestring(Thread& thread, int)
 {
     MossyVM* vm = thread.vm();
     vm->clearError();
