@@ -169,8 +169,8 @@ void GGSDLApp::dispatchTextKey(int key, int modifiers)
             return;
         }
     }
-    // The paste request: the left system key as on the game's first
-    // platform, and the left Ctrl that Linux desktops use for pasting.
+    // The paste request: the left system key, which players and scripts
+    // already know, and the left Ctrl that Linux desktops use for pasting.
     if (key == SDLK_v && (modifiers & (KMOD_LGUI | KMOD_LCTRL)))
         textInput('v', kConsolePasteModifiers);
 }

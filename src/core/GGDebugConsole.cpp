@@ -49,18 +49,23 @@ constexpr DebugWindowName kDebugWindowNames[] = {
     {"threads", GGDebugWindow::Threads},
 };
 
-GGRef<GGDebugConsole> g_console;
-GGConsoleFontHooks g_fontHooks;
-GGConsoleScriptHooks g_scriptHooks;
-int g_screenHeight = kDefaultScreenHeight;
-std::array<GGWatchSlot, kWatchSlotCount> g_watchSlots;
-std::array<bool, static_cast<size_t>(GGDebugWindow::Count)> g_windowVisible{};
-// Compiled on first use and kept for the life of the process.
-std::array<GGRef<GGRegEx>, static_cast<size_t>(CommandPattern::Count)> g_commandPatterns;
+// The console's state: the console itself, the hooks of the layers above,
+// the watch slots and which debug windows show.
+struct ConsoleState {
+    GGRef<GGDebugConsole> console;
+    GGConsoleFontHooks fontHooks;
+    GGConsoleScriptHooks scriptHooks;
+    int screenHeight = kDefaultScreenHeight;
+    std::array<GGWatchSlot, kWatchSlotCount> watchSlots;
+    std::array<bool, static_cast<size_t>(GGDebugWindow::Count)> windowVisible{};
+    // Compiled on first use and kept for the life of the process.
+    std::array<GGRef<GGRegEx>, static_cast<size_t>(CommandPattern::Count)> commandPatterns;
+};
+ConsoleState g_consoleState;
 
 GGArray* matchCommand(CommandPattern pattern, const GGString* text)
 {
-    GGRef<GGRegEx>& regex = g_commandPatterns[static_cast<size_t>(pattern)];
+    GGRef<GGRegEx>& regex = g_consoleState.commandPatterns[static_cast<size_t>(pattern)];
     if (!regex)
         regex = GGRef<GGRegEx>::adopt(GGRegEx::make(kCommandPatterns[static_cast<size_t>(pattern)]));
     return regex->match(text);
@@ -83,7 +88,7 @@ GGString* dataFilePath(const char* name)
 
 bool runScript(const std::string& text)
 {
-    return g_scriptHooks.execText && g_scriptHooks.execText(text.c_str());
+    return g_consoleState.scriptHooks.execText && g_consoleState.scriptHooks.execText(text.c_str());
 }
 
 // The empty text is one empty line.
@@ -104,19 +109,25 @@ bool hasParentheses(const GGString* text)
 
 } // namespace
 
-void setConsoleFontHooks(const GGConsoleFontHooks& hooks) { g_fontHooks = hooks; }
-void setConsoleScriptHooks(const GGConsoleScriptHooks& hooks) { g_scriptHooks = hooks; }
-void setConsoleScreenHeight(int height) { g_screenHeight = height; }
+void setConsoleFontHooks(const GGConsoleFontHooks& hooks) { g_consoleState.fontHooks = hooks; }
+void setConsoleScriptHooks(const GGConsoleScriptHooks& hooks) { g_consoleState.scriptHooks = hooks; }
+void setConsoleScreenHeight(int height) { g_consoleState.screenHeight = height; }
 
-GGDebugConsole* debugConsole() { return g_console.get(); }
-void setDebugConsole(GGDebugConsole* console) { g_console = GGRef<GGDebugConsole>::retain(console); }
+GGDebugConsole* debugConsole() { return g_consoleState.console.get(); }
+void setDebugConsole(GGDebugConsole* console)
+{
+    g_consoleState.console = GGRef<GGDebugConsole>::retain(console);
+}
 
-std::span<GGWatchSlot, kWatchSlotCount> watchSlots() { return g_watchSlots; }
+std::span<GGWatchSlot, kWatchSlotCount> watchSlots() { return g_consoleState.watchSlots; }
 
-bool debugWindowVisible(GGDebugWindow window) { return g_windowVisible[static_cast<size_t>(window)]; }
+bool debugWindowVisible(GGDebugWindow window)
+{
+    return g_consoleState.windowVisible[static_cast<size_t>(window)];
+}
 void setDebugWindowVisible(GGDebugWindow window, bool visible)
 {
-    g_windowVisible[static_cast<size_t>(window)] = visible;
+    g_consoleState.windowVisible[static_cast<size_t>(window)] = visible;
 }
 
 ConsoleLine::ConsoleLine(int level, std::string_view text)
@@ -145,7 +156,9 @@ int GGDebugConsole::setFont(const char* fontName, int size)
 {
     // The screen height is divided by the size, so a size below 1 is refused
     // like a font that does not load.
-    GGConsoleFont* font = g_fontHooks.loadFont && size > 0 ? g_fontHooks.loadFont(fontName, size) : nullptr;
+    GGConsoleFont* font = g_consoleState.fontHooks.loadFont && size > 0
+                              ? g_consoleState.fontHooks.loadFont(fontName, size)
+                              : nullptr;
     if (!font)
         return -1;
     m_font = GGRef<GGConsoleFont>::retain(font);
@@ -153,7 +166,7 @@ int GGDebugConsole::setFont(const char* fontName, int size)
     m_fontSize = size;
     m_historyPosition = -1;
     m_ready = true;
-    m_maxLines = g_screenHeight / size - 2;
+    m_maxLines = g_consoleState.screenHeight / size - 2;
     return 0;
 }
 
@@ -447,13 +460,13 @@ void watchCommand(GGString* word)
 {
     if (!word)
         return;
-    auto slot = std::ranges::find_if(g_watchSlots, [word](const GGWatchSlot& candidate) {
+    auto slot = std::ranges::find_if(g_consoleState.watchSlots, [word](const GGWatchSlot& candidate) {
         return candidate.used && candidate.name && candidate.name->isEqual(word);
     });
-    if (slot == g_watchSlots.end())
-        slot =
-            std::ranges::find_if(g_watchSlots, [](const GGWatchSlot& candidate) { return !candidate.used; });
-    if (slot == g_watchSlots.end())
+    if (slot == g_consoleState.watchSlots.end())
+        slot = std::ranges::find_if(g_consoleState.watchSlots,
+                                    [](const GGWatchSlot& candidate) { return !candidate.used; });
+    if (slot == g_consoleState.watchSlots.end())
         return;
     slot->name = GGRef<GGString>::adopt(GGString::make(word->view()));
     slot->expression = hasParentheses(word);
@@ -461,7 +474,7 @@ void watchCommand(GGString* word)
         slot->used = true;
         return;
     }
-    const int number = static_cast<int>(slot - g_watchSlots.begin());
+    const int number = static_cast<int>(slot - g_consoleState.watchSlots.begin());
     if (!runScript(formatText("watchvar(%@,%d)", word, number)))
         gameWarning("Unknown: %@", word);
 }
@@ -484,13 +497,13 @@ void hideCommand(GGString* name) { setWindowVisible(name, false); }
 
 void traceCounterCommand(GGString*)
 {
-    if (g_scriptHooks.toggleTraceCounter)
-        g_scriptHooks.toggleTraceCounter();
+    if (g_consoleState.scriptHooks.toggleTraceCounter)
+        g_consoleState.scriptHooks.toggleTraceCounter();
 }
 
 void traceCommand(GGString*)
 {
-    const bool on = g_scriptHooks.toggleTracing && g_scriptHooks.toggleTracing();
+    const bool on = g_consoleState.scriptHooks.toggleTracing && g_consoleState.scriptHooks.toggleTracing();
     consolePrint(kConsolePlain, on ? "Tracing ON" : "Tracing OFF");
 }
 

@@ -20,11 +20,16 @@ namespace {
 constexpr size_t kLogBufferSize = 4096;
 constexpr size_t kConsoleBufferSize = 10000;
 
-GGLogHooks g_hooks;
-bool g_inErrorHook = false;
-bool g_inWarningHook = false;
-bool g_logFileEnabled = false;
-std::string g_logFilePath;
+// The log's state: the hooks of the layers above, the guards that keep a
+// hook that logs from re-entering itself, and the log file.
+struct LogState {
+    GGLogHooks hooks;
+    bool inErrorHook = false;
+    bool inWarningHook = false;
+    bool logFileEnabled = false;
+    std::string logFilePath;
+};
+LogState g_log;
 
 // The text a fixed buffer of that size would hold: longer text is cut.
 std::string formatCut(size_t bufferSize, const char* format, va_list args)
@@ -59,15 +64,15 @@ std::string localTime(const char* format)
 
 void appendPiece(const std::string& piece)
 {
-    appendToFile(g_logFilePath.c_str(),
+    appendToFile(g_log.logFilePath.c_str(),
                  std::span(reinterpret_cast<const uint8_t*>(piece.data()), piece.size()));
 }
 
 } // namespace
 
-void setLogHooks(const GGLogHooks& hooks) { g_hooks = hooks; }
+void setLogHooks(const GGLogHooks& hooks) { g_log.hooks = hooks; }
 
-const GGLogHooks& logHooks() { return g_hooks; }
+const GGLogHooks& logHooks() { return g_log.hooks; }
 
 void installToolLogHooks()
 {
@@ -93,20 +98,20 @@ void debugOutput(const char* text, bool timestamp, bool newline)
 
 void setLogFileEnabled(bool on)
 {
-    g_logFileEnabled = on;
+    g_log.logFileEnabled = on;
     if (!on)
-        g_logFilePath.clear();
+        g_log.logFilePath.clear();
 }
 
 void appendToLog(const char* text)
 {
-    if (!g_logFileEnabled)
+    if (!g_log.logFileEnabled)
         return;
-    if (g_logFilePath.empty()) {
+    if (g_log.logFilePath.empty()) {
         const GGString* directory = dataDirectory();
         if (!directory)
             return;
-        g_logFilePath = formatText("%s/Log.txt", directory->text());
+        g_log.logFilePath = formatText("%s/Log.txt", directory->text());
     }
     appendPiece(localTime("[%x %X] "));
     appendPiece(text ? text : "");
@@ -119,15 +124,15 @@ int logErrorV(const char* format, va_list args)
         return -1;
     const std::string text = formatCut(kLogBufferSize, format, args);
     appendToLog(text.c_str());
-    if (runGuardedHook(g_hooks.errorRaised, g_inErrorHook, text) == 1)
+    if (runGuardedHook(g_log.hooks.errorRaised, g_log.inErrorHook, text) == 1)
         return -1;
     if (GGDebugConsole* console = debugConsole()) {
         console->print(kConsoleError, "%s", text.c_str());
         return -1;
     }
     debugOutput(text.c_str(), true, true);
-    if (g_hooks.fatalError)
-        g_hooks.fatalError(text.c_str());
+    if (g_log.hooks.fatalError)
+        g_log.hooks.fatalError(text.c_str());
     return -1;
 }
 
@@ -136,7 +141,7 @@ int logWarningV(const char* format, va_list args)
     if (!format)
         return -2;
     const std::string text = formatCut(kLogBufferSize, format, args);
-    if (runGuardedHook(g_hooks.warningRaised, g_inWarningHook, text) == 1)
+    if (runGuardedHook(g_log.hooks.warningRaised, g_log.inWarningHook, text) == 1)
         return 0;
     if (GGDebugConsole* console = debugConsole())
         console->print(kConsoleWarning, "%s", text.c_str());
@@ -176,10 +181,10 @@ namespace {
     appendToLog(text.c_str());
     if (shellHooks().setFullscreen)
         shellHooks().setFullscreen(false);
-    if (g_hooks.fatalRaised)
-        g_hooks.fatalRaised(text.c_str());
-    if (g_hooks.fatalError)
-        g_hooks.fatalError(text.c_str());
+    if (g_log.hooks.fatalRaised)
+        g_log.hooks.fatalRaised(text.c_str());
+    if (g_log.hooks.fatalError)
+        g_log.hooks.fatalError(text.c_str());
     // The application's fatalError ends the program; without it we must too.
     std::exit(EXIT_FAILURE);
 }
@@ -304,6 +309,6 @@ void gameWarning(const char* format, ...)
     const std::string text = formatCut(kConsoleBufferSize, format, args);
     va_end(args);
     console->print(kConsoleWarning, "%s", text.c_str());
-    if (g_hooks.warningRaised)
-        g_hooks.warningRaised(text.c_str());
+    if (g_log.hooks.warningRaised)
+        g_log.hooks.warningRaised(text.c_str());
 }
