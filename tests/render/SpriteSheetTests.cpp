@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <source_location>
 #include <string>
 #include <vector>
 
@@ -392,12 +391,10 @@ TEST_F(SpriteSheetTest, StoppingTheSceneEmptiesTheCacheAndReleasesTheTexture)
     EXPECT_EQ(textureManager().textureNamed(text("Props.png")), nullptr);
 }
 
-// Exports of real tools, read where they live.
-std::filesystem::path realWorldFolder()
-{
-    return std::filesystem::path(std::source_location::current().file_name()).parent_path() /
-           "../../../shared/realworld";
-}
+// Exports of real tools, read where they live. The build names the folder:
+// a path made from the source file's name would depend on how the compiler
+// (or a compiler cache) spelled that name.
+std::filesystem::path realWorldFolder() { return VELMORA_REALWORLD_DIR; }
 
 struct RealSheet {
     const char* name;
