@@ -208,6 +208,8 @@ void GGAnimatedSprite::drawLayer(GGAnimationLayer& layer)
     if (layer.hidden || layer.frameCount == 0)
         return;
     const int32_t index = layer.currentFrameIndex();
+    if (static_cast<size_t>(index) >= layer.frames().size())
+        return;
     const GGAnimationFrame& frame = *layer.frames()[static_cast<size_t>(index)];
     if (GGImage* image = frame.image()) {
         image->setFilterTree(m_filter);

@@ -61,9 +61,18 @@ class GGAnimationLayer final : public GGObject {
     GGString* name() const { return m_name.get(); }
     GGAnimatedSprite* owner() const { return m_owner; }
 
+    // The fields in the order the engine keeps them.
     int32_t fixedFrame = -1;
     int32_t lastFrameDrawn = -1;
+
+  private:
+    // Not retained: the sprite owns its animations and so their layers.
+    GGAnimatedSprite* m_owner;
+    GGRef<GGString> m_name;
+
+  public:
     bool hidden = false;
+    // Kept equal to the number of frames by appendFrame.
     int32_t frameCount = 0;
     bool playLoop = false;
     bool loop = false;
@@ -77,9 +86,6 @@ class GGAnimationLayer final : public GGObject {
   private:
     GGAnimationLayer(GGAnimatedSprite* owner, GGString* name);
 
-    // Not retained: the sprite owns its animations and so their layers.
-    GGAnimatedSprite* m_owner;
-    GGRef<GGString> m_name;
     std::vector<GGRef<GGAnimationFrame>> m_frames;
 };
 
@@ -95,6 +101,14 @@ class GGAnimation final : public GGObject {
     GGString* name() const { return m_name.get(); }
     GGAnimatedSprite* owner() const { return m_owner; }
 
+  private:
+    GGAnimation(GGAnimatedSprite* owner, GGString* name);
+
+    // Not retained, as for layers.
+    GGAnimatedSprite* m_owner;
+    GGRef<GGString> m_name;
+
+  public:
     // 0 = the sprite's default.
     float fps = 0;
     GGPoint offset;
@@ -103,9 +117,5 @@ class GGAnimation final : public GGObject {
     bool loop = false;
 
   private:
-    GGAnimation(GGAnimatedSprite* owner, GGString* name);
-
-    GGAnimatedSprite* m_owner;
-    GGRef<GGString> m_name;
     std::vector<GGRef<GGAnimationLayer>> m_layers;
 };

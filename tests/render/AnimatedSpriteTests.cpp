@@ -192,6 +192,20 @@ INSTANTIATE_TEST_SUITE_P(
                   false}),
     [](const testing::TestParamInfo<ClockCase>& info) { return info.param.name; });
 
+TEST_F(AnimatedSpriteTest, ALayerWithoutFramesIsFinishedAtOnce)
+{
+    GGAnimatedSprite* sprite = loadEngine(R"([{"name": "blink", "layers": [{"name": "lid", "frames": []},
+                                                                           {"name": "eye", "frames": ["a"]}]}])");
+    ASSERT_NE(sprite, nullptr);
+    sprite->playSpriteAnimation(text("blink"), true, true);
+    const std::vector<GGRef<GGAnimationLayer>>& layers = sprite->currentAnimation()->layers();
+    EXPECT_TRUE(layers[0]->finished);
+    EXPECT_FALSE(layers[1]->finished);
+    sprite->update(0.1f);
+    sprite->drawAt({0, 0});
+    EXPECT_EQ(takeDrawnX(), (std::vector<float>{0}));
+}
+
 TEST_F(AnimatedSpriteTest, HeldAnimationsShowTheirLastFrameAndStandStill)
 {
     GGAnimatedSprite* sprite = loadEngine(oneLayer(R"("fps": 8)", R"("loop": true)").c_str());
