@@ -7,6 +7,7 @@
 
 #include "core/GGDictionary.h"
 #include "core/GGString.h"
+#include "render/GGAnimationLoader.h"
 #include "render/GGGraphicsContext.h"
 #include "render/GGSpriteSheet.h"
 #include "render/GGTextureManager.h"
@@ -16,6 +17,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -81,6 +83,65 @@ int runSheet(const Arguments& args)
     return status;
 }
 
+// anim: one line per animation in file order, then its layers indented.
+// Costume files are read as entity costumes are (quiet frame lookups, the
+// costume rate), so a file that loads here loads in the game.
+void printAnimName(const GGString* name)
+{
+    const std::string_view text = name ? name->view() : std::string_view("null");
+    std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+int printAnimations(const char* fileName)
+{
+    const GGAnimatedSprite* sprite = loadCostumeFile(fileName, nullptr, kCostumeFps);
+    if (!sprite)
+        return kExitFailure;
+    for (const GGRef<GGAnimation>& animation : sprite->animationOrder()) {
+        const std::vector<GGRef<GGAnimationLayer>>& layers = animation->layers();
+        const int32_t frames = layers.empty() ? 0 : layers[0]->frameCount;
+        const float fps = layers.empty() ? (animation->fps > 0 ? animation->fps : sprite->defaultFps())
+                                         : sprite->layerFps(*animation, *layers[0]);
+        printAnimName(animation->name());
+        std::printf(" layers=%zu frames=%d fps=%g loop=%d\n", layers.size(), frames, static_cast<double>(fps),
+                    animation->loop ? 1 : 0);
+        for (const GGRef<GGAnimationLayer>& layer : layers) {
+            std::fputs("  ", stdout);
+            printAnimName(layer->name());
+            std::printf(" frames=%d hidden=%d flags=%d\n", layer->frameCount, layer->hidden ? 1 : 0,
+                        layer->flags);
+        }
+    }
+    if (std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "ggasset: cannot write standard output\n");
+        return kExitFailure;
+    }
+    return kExitOk;
+}
+
+int runAnim(const Arguments& args)
+{
+    if (args.directory) {
+        std::error_code error;
+        std::filesystem::current_path(args.directory, error);
+        if (error) {
+            std::fprintf(stderr, "ggasset: cannot enter %s: %s\n", args.directory, error.message().c_str());
+            return kExitFailure;
+        }
+    }
+    createGraphicsContext(GGBackendKind::Null);
+    int status = kExitOk;
+    {
+        // The sprite's frame images go before the sheets, textures and backend.
+        const GGPoolScope pool;
+        status = printAnimations(args.name);
+        clearSpriteSheetCache();
+    }
+    destroyTextureManager();
+    destroyGraphicsContext();
+    return status;
+}
+
 constexpr Command kCommands[] = {
     {"sheet", "sheet [--dir DIR] NAME",
      "Loads the sprite sheet NAME (NAME.png and NAME.json in DIR, default the current folder) as the engine "
@@ -88,6 +149,13 @@ constexpr Command kCommands[] = {
      "(texture rect in pixels, y down; offset of the trimmed pixels from the source's left and bottom edges; "
      "untrimmed source size). A sheet the engine refuses prints its message and exits 1.",
      runSheet},
+    {"anim", "anim [--dir DIR] FILE",
+     "Loads the animation file FILE (in DIR, default the current folder) as the engine loads a costume "
+     "(sheet "
+     "from the file, 15 fps by default) and prints one line per animation in file order: NAME layers=L "
+     "frames=F fps=X loop=0|1 (F and X for its first layer), then one line per layer indented by two spaces: "
+     "LAYER frames=F hidden=0|1 flags=N. A file the engine refuses prints its message and exits 1.",
+     runAnim},
 };
 
 constexpr ToolOption kOptions[] = {{"--dir", "--dir needs a folder"}};

@@ -13,7 +13,9 @@
 
 #include <memory>
 
+class Entity;
 class GGBaseScene;
+class GGString;
 class GGDictionary;
 class GGEventManager;
 class GGGraphicsContext;
@@ -26,6 +28,8 @@ extern GGRef<GGTextureManager> g_textureManager;
 // Sprite sheets by name.
 extern GGRef<GGDictionary> g_sheetCache;
 extern GGRef<GGEventManager> g_eventManager;
+// Costume file name to animated sprite, kept for the rest of the run.
+extern GGRef<GGDictionary> g_costumeCache;
 
 struct GGRenderState {
     GGRenderState() = default;
@@ -39,6 +43,8 @@ struct GGRenderState {
     bool clearingEvents = false;
     // The scene the application draws and updates.
     GGRef<GGBaseScene> currentScene;
+    // Installed by the game scene; gets the triggers animated sprites raise.
+    void (*frameTriggerHandler)(Entity* owner, GGString* trigger) = nullptr;
 };
 extern GGRenderState g_render;
 

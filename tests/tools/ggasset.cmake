@@ -7,3 +7,11 @@ foreach(case sheet folder refused usage realworld)
                    $<TARGET_FILE:ggasset> ${CMAKE_CURRENT_SOURCE_DIR}/ggasset
                    ${PROJECT_SOURCE_DIR}/../shared/realworld)
 endforeach()
+
+# `ggasset anim` has its own script; it reuses the sheet fixtures.
+foreach(case layouts refused realworld)
+  add_test(NAME ggasset.anim.${case}
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/ggasset_anim_test.sh ${case}
+                   $<TARGET_FILE:ggasset> ${CMAKE_CURRENT_SOURCE_DIR}/ggasset
+                   ${PROJECT_SOURCE_DIR}/../shared/realworld)
+endforeach()
