@@ -13,6 +13,8 @@ std::unique_ptr<GGGraphicsContext> g_graphicsContext;
 GGRef<GGTextureManager> g_textureManager;
 GGRef<GGDictionary> g_sheetCache;
 GGRef<GGEventManager> g_eventManager;
+GGRef<GGDictionary> g_fontCache;
+GGObjectRegistry g_objectRegistry;
 GGRenderState g_render;
 
 // Each handle is cleared before what it held is released, so a teardown that
@@ -22,12 +24,15 @@ void resetRenderState()
 {
     g_render.currentScene = nullptr;
     g_eventManager = nullptr;
+    g_objectRegistry = GGObjectRegistry{};
+    g_fontCache = nullptr;
     g_sheetCache = nullptr;
     g_textureManager = nullptr;
     g_graphicsContext.reset();
     g_render.transformStack = TransformStack{};
     g_render.pixelSnap = true;
     g_render.clearingEvents = false;
+    g_render.textScreenScaling = 1;
 }
 
 GGRenderState::~GGRenderState() { resetRenderState(); }

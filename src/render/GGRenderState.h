@@ -11,7 +11,9 @@
 #include "core/GGRef.h"
 #include "render/TransformStack.h"
 
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
 
 class GGBaseScene;
 class GGDictionary;
@@ -26,6 +28,15 @@ extern GGRef<GGTextureManager> g_textureManager;
 // Sprite sheets by name.
 extern GGRef<GGDictionary> g_sheetCache;
 extern GGRef<GGEventManager> g_eventManager;
+// Fonts by name (bitmap) or by file, size and style (TrueType).
+extern GGRef<GGDictionary> g_fontCache;
+
+// Objects scripts name by integer id (fonts).
+struct GGObjectRegistry {
+    int32_t nextId = 1;
+    std::unordered_map<int32_t, GGRef<GGObject>> objects;
+};
+extern GGObjectRegistry g_objectRegistry;
 
 struct GGRenderState {
     GGRenderState() = default;
@@ -39,6 +50,9 @@ struct GGRenderState {
     bool clearingEvents = false;
     // The scene the application draws and updates.
     GGRef<GGBaseScene> currentScene;
+    // The window's scale over the game screen that TrueType text is
+    // rasterised at.
+    float textScreenScaling = 1;
 };
 extern GGRenderState g_render;
 
