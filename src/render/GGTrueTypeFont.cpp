@@ -221,11 +221,21 @@ bool GGBitmapFont::buildAtlas()
 
     std::vector<RasterGlyph> glyphs;
     glyphs.reserve(m_charSet.size());
+    // A glyph that cannot fit a row would be packed past the atlas's edge.
+    const auto fitsARow = [this](const GGGlyph& glyph) {
+        if (glyph.width + 2 * kFontAtlasGap <= kFontAtlasRowWidth)
+            return true;
+        logWarning("Glyph %d of %@ at size %d is wider than the %d-pixel font atlas", glyph.codePoint,
+                   m_name.get(), m_size, kFontAtlasRowWidth);
+        return false;
+    };
     for (const char32_t codePoint : m_charSet) {
         if (const auto icon = m_icons.find(codePoint); icon != m_icons.end()) {
             RasterGlyph raster{.glyph = icon->second, .coverage = {}, .pitch = 0};
             // Icon offsets are given from the baseline, y up.
             raster.glyph.yoffset = ascender - raster.glyph.yoffset - raster.glyph.height;
+            if (!fitsARow(raster.glyph))
+                return false;
             glyphs.push_back(std::move(raster));
             continue;
         }
@@ -238,14 +248,9 @@ bool GGBitmapFont::buildAtlas()
             logWarning("Can't load glyph %d of %@", static_cast<int>(codePoint), m_name.get());
             return false;
         }
-        glyphs.push_back(std::move(*raster));
-    }
-    for (const RasterGlyph& raster : glyphs) {
-        if (raster.glyph.width + 2 * kFontAtlasGap > kFontAtlasRowWidth) {
-            logWarning("Glyph %d of %@ at size %d is wider than the %d-pixel font atlas",
-                       raster.glyph.codePoint, m_name.get(), m_size, kFontAtlasRowWidth);
+        if (!fitsARow(raster->glyph))
             return false;
-        }
+        glyphs.push_back(std::move(*raster));
     }
     const GGIntSize atlasSize = packGlyphs(glyphs);
     if (atlasSize.height > kMaxImageSide) {
