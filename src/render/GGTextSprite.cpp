@@ -69,6 +69,12 @@ void GGTextSprite::setText(GGString* text)
     relayout();
 }
 
+void GGTextSprite::setTextCopy(const GGString* text)
+{
+    m_text = text ? GGRef<GGString>::adopt(GGString::make(text->view())) : GGRef<GGString>{};
+    relayout();
+}
+
 void GGTextSprite::setColor(const GGColor& color)
 {
     m_color = color;

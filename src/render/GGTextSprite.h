@@ -34,6 +34,9 @@ class GGTextSprite final : public GGRenderNode {
     void drawAt(GGPoint position) override;
 
     void setText(GGString* text);
+    // Sets a copy of the text, for callers that hold it as constant or keep
+    // changing it.
+    void setTextCopy(const GGString* text);
     GGString* text() const { return m_text.get(); }
     void setColor(const GGColor& color) override;
     void setAlphaTree(float alpha) override;
