@@ -74,12 +74,12 @@ std::optional<GGDecodedImage> framePixels(GGString* image)
 
 } // namespace
 
-void setTextScreenScaling(float scaling)
+void setFontRasterScale(float scaling)
 {
-    g_render.textScreenScaling = std::isfinite(scaling) ? std::max(scaling, 1.0f) : 1.0f;
+    g_render.fontRasterScale = std::isfinite(scaling) ? std::max(scaling, 1.0f) : 1.0f;
 }
 
-float textScreenScaling() { return g_render.textScreenScaling; }
+float fontRasterScale() { return g_render.fontRasterScale; }
 
 GGBitmapFont* bitmapFontNamed(GGString* name)
 {

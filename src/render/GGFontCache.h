@@ -1,7 +1,7 @@
 // Fonts by name and by id: the font cache (emptied when a scene stops), the
 // engine's object id registry that scripts name fonts through, the three
-// font operations the script natives call, and the text screen scaling
-// TrueType fonts are rasterised at.
+// font operations the script natives call, and the scale TrueType fonts are
+// rasterised at.
 #pragma once
 
 #include "core/GGGeometry.h"
@@ -14,12 +14,13 @@ class GGDictionary;
 class GGObject;
 class GGString;
 
-// How much larger than the game screen the window shows it; TrueType fonts
-// made afterwards are rasterised that much larger (and drawn back at their
-// size), so text stays sharp in a large window. 1 until the application
-// sets it; values below 1 count as 1.
-void setTextScreenScaling(float scaling);
-float textScreenScaling();
+// How much larger than the game screen the window shows it (times the
+// player's "textScreenScaling"); TrueType fonts made afterwards are
+// rasterised that much larger and drawn back at their size, so text stays
+// sharp in a large window. 1 until the application sets it; values below 1
+// count as 1.
+void setFontRasterScale(float scaling);
+float fontRasterScale();
 
 // The cached bitmap font NAME (NAME.png, NAME.fnt), or the font loaded and
 // cached; null when it cannot be loaded.

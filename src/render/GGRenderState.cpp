@@ -32,7 +32,7 @@ void resetRenderState()
     g_render.transformStack = TransformStack{};
     g_render.pixelSnap = true;
     g_render.clearingEvents = false;
-    g_render.textScreenScaling = 1;
+    g_render.fontRasterScale = 1;
 }
 
 GGRenderState::~GGRenderState() { resetRenderState(); }

@@ -52,7 +52,7 @@ struct GGRenderState {
     GGRef<GGBaseScene> currentScene;
     // The window's scale over the game screen that TrueType text is
     // rasterised at.
-    float textScreenScaling = 1;
+    float fontRasterScale = 1;
 };
 extern GGRenderState g_render;
 

@@ -185,7 +185,7 @@ GGBitmapFont* GGBitmapFont::loadTrueTypeFont(GGString* fileName, int32_t size, i
     font->m_trueType = true;
     font->m_size = size;
     font->m_style = style;
-    const float scaling = textScreenScaling();
+    const float scaling = fontRasterScale();
     font->m_pixelSize = std::max(1, static_cast<int32_t>(std::lround(static_cast<float>(size) * scaling)));
     font->m_unitScale = static_cast<float>(size) / static_cast<float>(font->m_pixelSize);
     font->m_fileData = GGRef<GGData>::retain(data);

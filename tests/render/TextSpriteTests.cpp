@@ -266,7 +266,7 @@ TEST_F(TrueType, AtlasBeyondItsLimitsFailsTheBuild)
 TEST_F(TrueType, ScreenScalingRasterisesLargerAndDrawsAtTheSize)
 {
     GGBitmapFont* plain = load(16);
-    setTextScreenScaling(2);
+    setFontRasterScale(2);
     GGBitmapFont* sharp = load(16, kFontStyleLightHinting);
     ASSERT_NE(plain, nullptr);
     ASSERT_NE(sharp, nullptr);
