@@ -83,10 +83,15 @@ GGBitmapFont* GGBitmapFont::loadBitmapFont(GGString* name)
     std::optional<GGFontControl> control = text ? parseFontControl(text->view()) : std::nullopt;
     if (!control)
         logFatal("Error reading font control file %@", name);
+    return makeWithControl(name, std::move(*control), page);
+}
+
+GGBitmapFont* GGBitmapFont::makeWithControl(GGString* name, GGFontControl&& control, GGImage* page)
+{
     auto* font = new GGBitmapFont();
     font->m_name = GGRef<GGString>::retain(name);
     font->m_image = GGRef<GGImage>::retain(page);
-    font->adoptControl(std::move(*control));
+    font->adoptControl(std::move(control));
     return madeByFactory(font);
 }
 

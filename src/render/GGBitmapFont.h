@@ -38,6 +38,9 @@ class GGBitmapFont final : public GGObject {
     // Null without the page. A control file that does not read is the fatal
     // error "Error reading font control file %@".
     static GGBitmapFont* loadBitmapFont(GGString* name);
+    // A bitmap font of read control data over a page image (which may be
+    // null where nothing is drawn: tools, fuzzing, benchmarks); autoreleased.
+    static GGBitmapFont* makeWithControl(GGString* name, GGFontControl&& control, GGImage* page);
     // The font file rasterised at the pixel size (times the text screen
     // scaling) for the code points 32 to 255; autoreleased, or null after
     // the warnings "Can't open %@" or "Can't open %@ style %d" (both

@@ -278,3 +278,45 @@ TEST_F(TrueType, ScreenScalingRasterisesLargerAndDrawsAtTheSize)
 }
 
 } // namespace
+
+namespace {
+
+// A sheet frame becomes an icon glyph with the frame's pixels, drawn from
+// the offset and advancing by the given amount.
+TEST_F(TrueType, FontAddImageMakesAnIconGlyphFromASheetFrame)
+{
+    putPNG("Icons.png", 32, 16, 7);
+    putFile("Icons.json",
+            R"({"frames": {"star": {"frame": {"x":4,"y":2,"w":8,"h":6}, "sourceSize": {"w":8,"h":6}}},
+                              "meta": {"version": "1.0"}})");
+    const int32_t id = createFont(stringWithText(m_file.c_str()), 20);
+    ASSERT_NE(id, 0);
+    EXPECT_TRUE(fontAddImage(id, 0xe000, stringWithText("Icons:star"), {1, -2}, 12));
+    const GGGlyph* icon = fontForId(id)->glyph(0xe000);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->width, 8);
+    EXPECT_EQ(icon->height, 6);
+    EXPECT_EQ(icon->xadvance, 12);
+    // The frame's pixels, red = x and green = y of the page, are in the atlas.
+    GGData* pixels = fontForId(id)->texture()->readPixels(0);
+    ASSERT_NE(pixels, nullptr);
+    const uint8_t* corner =
+        pixels->bytes() +
+        (static_cast<size_t>(icon->y) * fontForId(id)->texture()->imageWidth() + icon->x) * 4;
+    EXPECT_EQ((std::array{corner[0], corner[1], corner[2]}), (std::array<uint8_t, 3>{4, 2, 7}));
+    // Its bottom sits 2 below the baseline, 1 right of the pen.
+    const GGTextLayout layout = layoutText(*fontForId(id), "\xEE\x80\x80", {});
+    ASSERT_EQ(layout.glyphs.size(), 1u);
+    EXPECT_EQ(layout.glyphs[0].x, 1);
+    EXPECT_EQ(layout.glyphs[0].y, -2);
+
+    LogCapture log;
+    EXPECT_FALSE(fontAddImage(id, 0, stringWithText("Icons:star"), {}, 1));
+    EXPECT_FALSE(fontAddImage(id, 'x', stringWithText("Icons:moon"), {}, 1));
+    EXPECT_FALSE(fontAddImage(id + 1, 'x', stringWithText("Icons:star"), {}, 1));
+    putTestFont("Mono", testFontControl());
+    EXPECT_FALSE(
+        fontAddImage(createFont(stringWithText("Mono"), 0), 'x', stringWithText("Icons:star"), {}, 1));
+}
+
+} // namespace
