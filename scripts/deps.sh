@@ -9,7 +9,7 @@ packages=(
   cmake ninja-build pkg-config ccache g++ bison clang-format-14
   # platform, graphics, text, overlay
   libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0 xvfb xauth
-  libfreetype-dev libimgui-dev
+  libfreetype-dev libimgui-dev fonts-dejavu-core
   # core libraries
   libonig-dev libpolyclipping-dev libstb-dev
   # images and sound

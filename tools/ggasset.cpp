@@ -2,20 +2,28 @@
 // sprite sheet exactly as the engine does (its PNG through a texture on the
 // GPU-less backend, then its JSON) and prints the layout it was read with
 // and every frame's rectangles, so an export can be checked against what
-// was meant. A thin main over velmora_render.
+// was meant. `anim` loads a costume file as an entity's costume and prints
+// its animations and layers. `font` and `text` load a font the same way and print its
+// metrics, or the lines a text lays out to, so a writer can check that a
+// translated line fits. A thin main over velmora_render.
 #include "ToolCommands.h"
 
 #include "core/GGDictionary.h"
 #include "core/GGString.h"
 #include "render/GGAnimationLoader.h"
+#include "render/GGBitmapFont.h"
+#include "render/GGFontCache.h"
 #include "render/GGGraphicsContext.h"
 #include "render/GGSpriteSheet.h"
+#include "render/GGTextLayout.h"
 #include "render/GGTextureManager.h"
 
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -33,6 +41,9 @@ struct Command {
     const char* usage;
     const char* help;
     int (*run)(const Arguments& args);
+    // Set by commands that read more than one operand; they take their
+    // arguments whole.
+    int (*runWithArguments)(const Command& command, int argc, char** argv) = nullptr;
 };
 
 // "layout N", then per frame in key order: name, texture rect, offset and
@@ -81,6 +92,179 @@ int runSheet(const Arguments& args)
     destroyTextureManager();
     destroyGraphicsContext();
     return status;
+}
+
+// Fonts: `font` and `text` share the argument walk (an optional --dir, the
+// font name, an optional pixel size that makes it a TrueType file) and the
+// loading, which runs on the GPU-less backend like `sheet`.
+struct FontArguments {
+    const char* directory = nullptr;
+    std::vector<const char*> operands;
+    const char* wrap = nullptr;
+    const char* align = nullptr;
+};
+
+constexpr ToolOption kFontOptions[] = {{"--dir", "--dir needs a folder"},
+                                       {"--wrap", "--wrap needs a width"},
+                                       {"--align", "--align needs left, center or right"}};
+
+std::optional<int32_t> parseWholeNumber(std::string_view text, int32_t least, int32_t most)
+{
+    int32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < least || value > most)
+        return std::nullopt;
+    return value;
+}
+
+bool enterDirectory(const char* directory)
+{
+    if (!directory)
+        return true;
+    std::error_code error;
+    std::filesystem::current_path(directory, error);
+    if (error) {
+        std::fprintf(stderr, "ggasset: cannot enter %s: %s\n", directory, error.message().c_str());
+        return false;
+    }
+    return true;
+}
+
+// NAME alone is a bitmap font, NAME SIZE a TrueType file; null after the
+// engine's message.
+GGBitmapFont* loadFont(const char* name, std::optional<int32_t> size)
+{
+    GGString* fontName = stringWithText(name);
+    return size ? trueTypeFontNamed(fontName, *size, 0) : bitmapFontNamed(fontName);
+}
+
+int flushOutput()
+{
+    if (std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "ggasset: cannot write standard output\n");
+        return kExitFailure;
+    }
+    return kExitOk;
+}
+
+int printFont(const GGBitmapFont& font)
+{
+    std::printf("kind %s\nsize %d\nlineHeight %d\nbase %d\nglyphs %zu\nkernings %zu\n",
+                font.isTrueType() ? "truetype" : "bitmap", font.size(), font.lineHeight(), font.base(),
+                font.glyphCount(), font.kerningCount());
+    if (font.isTrueType()) {
+        const GGGraphicsTexture* atlas = font.texture();
+        std::printf("atlas %dx%d\n", atlas ? atlas->imageWidth() : 0, atlas ? atlas->imageHeight() : 0);
+    }
+    return flushOutput();
+}
+
+int printText(GGBitmapFont& font, std::string_view text, uint32_t flags)
+{
+    if (!font.prepareText(text))
+        return kExitFailure;
+    const GGTextLayout layout =
+        layoutText(font, text, {.flags = flags, .tabStops = {}, .color = {1, 1, 1, 1}});
+    for (const GGTextLine& line : layout.lines) {
+        const std::string_view shown = text.substr(line.textBegin, line.textEnd - line.textBegin);
+        std::printf("%d\t%.*s\n", line.width, static_cast<int>(shown.size()), shown.data());
+    }
+    std::printf("size %dx%d\n", layout.widestLine, layout.height);
+    return flushOutput();
+}
+
+// Loads the font inside a pool on the null backend, runs the work on it and
+// tears everything down in the order the engine does.
+template <class Work>
+int withFont(const FontArguments& args, const char* name, std::optional<int32_t> size, Work work)
+{
+    if (!enterDirectory(args.directory))
+        return kExitFailure;
+    createGraphicsContext(GGBackendKind::Null);
+    int status = kExitFailure;
+    {
+        const GGPoolScope pool;
+        if (GGBitmapFont* font = loadFont(name, size))
+            status = work(*font);
+        clearFontCache();
+    }
+    destroyTextureManager();
+    destroyGraphicsContext();
+    return status;
+}
+
+std::optional<int> walkFontArguments(const Command& command, int argc, char** argv, FontArguments& args)
+{
+    const auto takeOption = [&](const ToolOption& option, const char* value) -> std::optional<int> {
+        const char*& slot = option.name == "--dir"    ? args.directory
+                            : option.name == "--wrap" ? args.wrap
+                                                      : args.align;
+        if (slot)
+            return usageError(kTool, command.usage, "more than one ", std::string(option.name).c_str());
+        slot = value;
+        return std::nullopt;
+    };
+    const auto takeOperand = [&](const char* operand) -> std::optional<int> {
+        args.operands.push_back(operand);
+        return std::nullopt;
+    };
+    return walkCommandArguments(kTool, command, std::span(kFontOptions), argc, argv, takeOption, takeOperand);
+}
+
+std::optional<int32_t> fontSize(const char* text) { return parseWholeNumber(text, 1, 4096); }
+
+int runFont(const Command& command, int argc, char** argv)
+{
+    FontArguments args;
+    if (const std::optional<int> stop = walkFontArguments(command, argc, argv, args))
+        return *stop;
+    if (args.wrap || args.align)
+        return usageError(kTool, command.usage, "--wrap and --align belong to text");
+    if (args.operands.empty())
+        return usageError(kTool, command.usage, "missing NAME");
+    if (args.operands.size() > 2)
+        return usageError(kTool, command.usage, "unexpected argument ", args.operands[2]);
+    std::optional<int32_t> size;
+    if (args.operands.size() == 2 && !(size = fontSize(args.operands[1])))
+        return usageError(kTool, command.usage,
+                          "SIZE must be a whole number from 1 to 4096: ", args.operands[1]);
+    return withFont(args, args.operands[0], size, [](const GGBitmapFont& font) { return printFont(font); });
+}
+
+int runText(const Command& command, int argc, char** argv)
+{
+    FontArguments args;
+    if (const std::optional<int> stop = walkFontArguments(command, argc, argv, args))
+        return *stop;
+    if (args.operands.size() < 2)
+        return usageError(kTool, command.usage, args.operands.empty() ? "missing FONT" : "missing TEXT");
+    if (args.operands.size() > 3)
+        return usageError(kTool, command.usage, "unexpected argument ", args.operands[3]);
+    std::optional<int32_t> size;
+    if (args.operands.size() == 3 && !(size = fontSize(args.operands[1])))
+        return usageError(kTool, command.usage,
+                          "SIZE must be a whole number from 1 to 4096: ", args.operands[1]);
+    uint32_t flags = 0;
+    if (args.wrap) {
+        const std::optional<int32_t> wrap =
+            parseWholeNumber(args.wrap, 0, static_cast<int32_t>(kTextWrapMask));
+        if (!wrap)
+            return usageError(kTool, command.usage,
+                              "--wrap must be a whole number from 0 to 1048575: ", args.wrap);
+        flags |= static_cast<uint32_t>(*wrap);
+    }
+    if (args.align) {
+        const std::string_view align = args.align;
+        if (align == "center")
+            flags |= kTextCentred;
+        else if (align == "right")
+            flags |= kTextRightAligned;
+        else if (align != "left")
+            return usageError(kTool, command.usage, "--align must be left, center or right: ", args.align);
+    }
+    const std::string_view text = args.operands.back();
+    return withFont(args, args.operands[0], size,
+                    [text, flags](GGBitmapFont& font) { return printText(font, text, flags); });
 }
 
 // anim: one line per animation in file order, then its layers indented.
@@ -156,12 +340,27 @@ constexpr Command kCommands[] = {
      "frames=F fps=X loop=0|1 (F and X for its first layer), then one line per layer indented by two spaces: "
      "LAYER frames=F hidden=0|1 flags=N. A file the engine refuses prints its message and exits 1.",
      runAnim},
+    {"font", "font [--dir DIR] NAME [SIZE]",
+     "Loads a font as the engine does and prints, one a line: kind bitmap|truetype, size S, lineHeight H, "
+     "base B, "
+     "glyphs N, kernings K and, for TrueType, atlas WxH. NAME alone is a bitmap font (NAME.fnt and NAME.png "
+     "in "
+     "DIR, default the current folder); with SIZE, NAME is a TrueType file rasterised at SIZE pixels for the "
+     "code points 32 to 255. A font the engine refuses prints its message on stderr and exits 1.",
+     nullptr, runFont},
+    {"text", "text [--dir DIR] FONT [SIZE] [--wrap W] [--align left|center|right] TEXT",
+     "Lays TEXT out with the font (as for font) and prints each line as LINE_WIDTH<TAB>TEXT_OF_LINE, then "
+     "size WxH (widest line, lines x line height; pixels). --wrap breaks lines at the last space before W "
+     "pixels; markup such as #{ff0000} and #{} is read as the engine reads it.",
+     nullptr, runText},
 };
 
 constexpr ToolOption kOptions[] = {{"--dir", "--dir needs a folder"}};
 
 int runCommand(const Command& command, int argc, char** argv)
 {
+    if (command.runWithArguments)
+        return command.runWithArguments(command, argc, argv);
     Arguments args;
     const auto takeOption = [&](const ToolOption&, const char* value) -> std::optional<int> {
         if (args.directory)

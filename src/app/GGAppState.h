@@ -9,9 +9,11 @@
 #include "app/GGLetterbox.h"
 #include "app/GGSettings.h"
 #include "app/GGTiming.h"
+#include "render/GGOverlayRenderer.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 // The window, the game screen inside it and the letterbox between them.
 struct GGScreenGeometry {
@@ -33,6 +35,8 @@ struct GGAppState {
     std::array<uint64_t, kTimerMarks> marks{};
     int markDepth = 0;
     std::array<GGSampleRing, kSampleRingCount> rings = makeSampleRings();
+    // Draws the debug overlay; made with the overlay context, gone with it.
+    std::unique_ptr<GGOverlayRenderer> overlayRenderer;
 };
 extern GGAppState g_app;
 

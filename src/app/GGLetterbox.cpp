@@ -83,6 +83,14 @@ GGPoint windowToScreen(GGPoint point, GGFlipY flip)
     return {x, flip == GGFlipY::Yes ? screen.y - down : down};
 }
 
+float windowScale()
+{
+    const GGRect box = letterboxRect(GGScaled::Yes);
+    const GGPoint screen = screenSize(GGScaled::No);
+    const float width = box.x1 - box.x0;
+    return width > 0 && screen.x > 0 ? width / screen.x : 1;
+}
+
 float textScreenScaling() { return g_app.geometry.textScreenScaling; }
 
 void setTextScreenScaling(float scaling) { g_app.geometry.textScreenScaling = scaling; }

@@ -40,6 +40,10 @@ GGPoint screenToWindow(GGPoint point, GGFlipY flip);
 // nothing is clipped.
 GGPoint windowToScreen(GGPoint point, GGFlipY flip);
 
+// Window pixels per game-screen unit across the letterbox (1 while either
+// size is unknown).
+float windowScale();
+
 // "textScreenScaling", read as the main loop starts, for text rendering.
 float textScreenScaling();
 void setTextScreenScaling(float scaling);

@@ -118,6 +118,7 @@ class GGSDLApp : public GGBaseApp {
     void dispatchWindowEvent(const SDL_Event& event);
     void pollEvents();
     void drawFrame();
+    void drawDebugLayers();
     // The window's picture as a PNG; an error names the file when that
     // fails.
     void writeScreenshot(const char* path);

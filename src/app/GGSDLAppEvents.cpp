@@ -48,6 +48,61 @@ constexpr PolledKey kPolledKeys[] = {
 constexpr SDL_Keycode kTextKeys[] = {SDLK_RETURN, SDLK_ESCAPE, SDLK_RIGHT, SDLK_LEFT, SDLK_DOWN, SDLK_UP};
 constexpr int kDeleteTextKey = 127;
 
+// The key that shows the debug console and gives it the keyboard (display
+// state 2), and hides it again; the key under Escape on most layouts.
+constexpr SDL_Keycode kConsoleToggleKey = SDLK_BACKQUOTE;
+// Keys the console's command line edits with; printable characters come as
+// text input.
+constexpr SDL_Keycode kConsoleEditKeys[] = {SDLK_BACKSPACE, SDLK_RETURN, SDLK_DELETE,
+                                            SDLK_LEFT,      SDLK_DOWN,   SDLK_UP};
+
+// Opens or closes the console, or hands it an editing key while it has the
+// keyboard; true when the key went to the console. The game's own text
+// input, when on, keeps SDL's text input running after the console closes.
+bool consoleKeyDown(const SDL_KeyboardEvent& key, bool gameTextInput)
+{
+    GGDebugConsole* console = debugConsole();
+    if (!console || !console->isReady())
+        return false;
+    if (key.keysym.sym == kConsoleToggleKey && !key.repeat) {
+        const bool open = console->displayState() != 2;
+        console->setDisplayState(open ? 2 : 0);
+        if (open)
+            SDL_StartTextInput();
+        else if (!gameTextInput)
+            SDL_StopTextInput();
+        return true;
+    }
+    if (console->displayState() != 2)
+        return false;
+    const int modifiers = key.keysym.mod & KMOD_CTRL ? kConsolePasteModifiers : 0;
+    if (key.keysym.sym == SDLK_v && modifiers) {
+        console->handleKey('v', modifiers);
+        return true;
+    }
+    for (const SDL_Keycode editKey : kConsoleEditKeys) {
+        if (key.keysym.sym == editKey)
+            console->handleKey(editKey, 0);
+    }
+    // While typing, no key reaches the game.
+    return true;
+}
+
+// Typed characters for the console's command line while it has the
+// keyboard; the toggle key's own character is not typed.
+bool consoleTextInput(const char* text)
+{
+    GGDebugConsole* console = debugConsole();
+    if (!console || console->displayState() != 2)
+        return false;
+    for (const char* c = text; *c; ++c) {
+        const auto byte = static_cast<unsigned char>(*c);
+        if (byte >= 32 && byte < 127 && byte != kConsoleToggleKey)
+            console->handleKey(byte, 0);
+    }
+    return true;
+}
+
 int touchFlag(uint32_t mouseId) { return mouseId == SDL_TOUCH_MOUSEID ? kButtonTouch : 0; }
 
 GGPoint eventPoint(int32_t x, int32_t y) { return {static_cast<float>(x), static_cast<float>(y)}; }
@@ -65,6 +120,8 @@ void GGSDLApp::dispatchEvent(const SDL_Event& event)
     case SDL_APP_WILLENTERBACKGROUND: willEnterBackground(); break;
     case SDL_WINDOWEVENT: dispatchWindowEvent(event); break;
     case SDL_KEYDOWN:
+        if (m_hasFocus && consoleKeyDown(event.key, m_textInputActive))
+            break;
         if (!overlayWantsKeyboard() && m_hasFocus)
             dispatchKeyDown(event);
         break;
@@ -73,6 +130,8 @@ void GGSDLApp::dispatchEvent(const SDL_Event& event)
             keyUp(event.key.keysym.sym, event.key.keysym.mod);
         break;
     case SDL_TEXTINPUT:
+        if (m_hasFocus && consoleTextInput(event.text.text))
+            break;
         if (!overlayWantsKeyboard() && m_textInputActive && m_hasFocus)
             textInput(static_cast<signed char>(event.text.text[0]), 0);
         break;

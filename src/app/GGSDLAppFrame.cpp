@@ -6,15 +6,20 @@
 
 #include "app/GGAppScene.h"
 #include "app/GGAppSound.h"
+#include "app/GGLetterbox.h"
+#include "app/GGSDLAppOverlay.h"
 #include "app/GGSDLAppScreenshot.h"
 #include "app/GGTiming.h"
 #include "core/GGAutoreleasePool.h"
 #include "core/GGClock.h"
 #include "core/GGData.h"
+#include "core/GGDebugConsole.h"
 #include "core/GGFileIO.h"
 #include "core/GGLog.h"
 #include "core/GGObjectTracker.h"
+#include "render/GGConsoleText.h"
 #include "render/GGGraphicsContext.h"
+#include "render/GGGraphicsRenderer.h"
 #include "render/TransformStack.h"
 
 #include <SDL.h>
@@ -124,6 +129,26 @@ void GGSDLApp::draw()
     transformStack().reset();
     if (GGBaseScene* scene = currentScene())
         scene->draw();
+    drawDebugLayers();
+}
+
+// Over the composited game: the console, in game-screen units inside the
+// letterbox, then the overlay in window pixels.
+void GGSDLApp::drawDebugLayers()
+{
+    const GGDebugConsole* console = debugConsole();
+    if (console && console->displayState() != 0) {
+        GGGraphicsRenderer& renderer = graphicsContext().renderer();
+        if (renderer.beginPass(nullptr)) {
+            renderer.setViewportToWindowRect(letterboxRect(GGScaled::No));
+            const GGPoint screen = screenSize(GGScaled::No);
+            transformStack().reset();
+            transformStack().setProjection(0, 0, screen.x, screen.y);
+            drawConsole(*console, screen.x, screen.y);
+            renderer.endPass();
+        }
+    }
+    drawOverlay();
 }
 
 void GGSDLApp::sleep(uint32_t milliseconds) { SDL_Delay(milliseconds); }

@@ -17,6 +17,7 @@
 #include "core/GGPaths.h"
 #include "core/GGUserPrefs.h"
 #include "render/GGBaseScene.h"
+#include "render/GGConsoleText.h"
 #include "render/GGGraphicsContext.h"
 #include "render/GGImage.h"
 
@@ -149,6 +150,7 @@ bool GameApp::startGame(GGDictionary* arguments)
         startConsole();
     openContent();
     if (GGDebugConsole* console = debugConsole()) {
+        installConsoleFontHooks();
         console->setFont(kConsoleFont, readPreference(kPrefDebugFontSize));
         if (usingArchives())
             consolePrint(kConsoleMessage, "Using packfiles.");

@@ -8,6 +8,7 @@
 // nodes, and the last walk to end unlinks them.
 #include "render/GGEventManager.h"
 
+#include "render/GGFontCache.h"
 #include "render/GGGraphicsContext.h"
 #include "render/GGGraphicsRenderer.h"
 #include "render/GGRenderState.h"
@@ -205,11 +206,10 @@ void GGEventManager::clearAll()
         clearEveryNode(m_emitters.get());
         g_render.clearingEvents = false;
     }
-    // The bitmap-font cache belongs to the scene too; it is emptied here once
-    // the font loader exists.
     if (hasGraphicsContext())
         graphicsContext().renderer().dropSolidRect();
     clearSpriteSheetCache();
+    clearFontCache();
 }
 
 bool GGEventManager::isClearing() { return g_render.clearingEvents; }

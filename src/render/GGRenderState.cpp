@@ -14,6 +14,8 @@ GGRef<GGTextureManager> g_textureManager;
 GGRef<GGDictionary> g_sheetCache;
 GGRef<GGEventManager> g_eventManager;
 GGRef<GGDictionary> g_costumeCache;
+GGRef<GGDictionary> g_fontCache;
+GGObjectRegistry g_objectRegistry;
 GGRenderState g_render;
 
 // Each handle is cleared before what it held is released, so a teardown that
@@ -24,6 +26,8 @@ void resetRenderState()
     g_render.currentScene = nullptr;
     g_eventManager = nullptr;
     g_costumeCache = nullptr;
+    g_objectRegistry = GGObjectRegistry{};
+    g_fontCache = nullptr;
     g_sheetCache = nullptr;
     g_textureManager = nullptr;
     g_graphicsContext.reset();
@@ -31,6 +35,7 @@ void resetRenderState()
     g_render.pixelSnap = true;
     g_render.clearingEvents = false;
     g_render.frameTriggerHandler = nullptr;
+    g_render.fontRasterScale = 1;
 }
 
 GGRenderState::~GGRenderState() { resetRenderState(); }

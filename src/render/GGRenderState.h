@@ -11,7 +11,9 @@
 #include "core/GGRef.h"
 #include "render/TransformStack.h"
 
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
 
 class Entity;
 class GGBaseScene;
@@ -30,6 +32,15 @@ extern GGRef<GGDictionary> g_sheetCache;
 extern GGRef<GGEventManager> g_eventManager;
 // Costume file name to animated sprite, kept for the rest of the run.
 extern GGRef<GGDictionary> g_costumeCache;
+// Fonts by name (bitmap) or by file, size and style (TrueType).
+extern GGRef<GGDictionary> g_fontCache;
+
+// Objects scripts name by integer id (fonts).
+struct GGObjectRegistry {
+    int32_t nextId = 1;
+    std::unordered_map<int32_t, GGRef<GGObject>> objects;
+};
+extern GGObjectRegistry g_objectRegistry;
 
 struct GGRenderState {
     GGRenderState() = default;
@@ -45,6 +56,9 @@ struct GGRenderState {
     GGRef<GGBaseScene> currentScene;
     // Installed by the game scene; gets the triggers animated sprites raise.
     void (*frameTriggerHandler)(Entity* owner, GGString* trigger) = nullptr;
+    // The window's scale over the game screen that TrueType text is
+    // rasterised at.
+    float fontRasterScale = 1;
 };
 extern GGRenderState g_render;
 

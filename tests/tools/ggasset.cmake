@@ -15,3 +15,12 @@ foreach(case layouts refused realworld)
                    $<TARGET_FILE:ggasset> ${CMAKE_CURRENT_SOURCE_DIR}/ggasset
                    ${PROJECT_SOURCE_DIR}/../shared/realworld)
 endforeach()
+
+# font and text, with fixtures the script writes; the real exported fonts
+# are read where they live, when they are there.
+foreach(case bitmap text truetype refused usage realworld)
+  add_test(NAME ggasset.font.${case}
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/ggasset_font_test.sh ${case}
+                   $<TARGET_FILE:ggasset> ${CMAKE_CURRENT_SOURCE_DIR}/ggasset
+                   ${PROJECT_SOURCE_DIR}/../shared/realworld)
+endforeach()

@@ -71,7 +71,7 @@ usage)
 
     expect_usage_errors <<'CASES'
 ;ggasset: missing COMMAND;usage: ggasset COMMAND [ARGS]
-font Props;ggasset: unknown command font;usage: ggasset COMMAND [ARGS]
+bogus Props;ggasset: unknown command bogus;usage: ggasset COMMAND [ARGS]
 sheet;ggasset: missing NAME;usage: ggasset sheet [--dir DIR] NAME
 sheet Props Cocos;ggasset: unexpected argument Cocos;usage: ggasset sheet [--dir DIR] NAME
 sheet --scale 2 Props;ggasset: unknown option --scale;usage: ggasset sheet [--dir DIR] NAME
