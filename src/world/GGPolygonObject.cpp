@@ -1,0 +1,149 @@
+// Polygon geometry for walk areas. Everything works on floats in room
+// coordinates; the tolerances (the 1e-10 on-edge test, the 2-unit end
+// forgiveness of segmentClear) are what paths along corners rely on.
+#include "world/GGPolygonObject.h"
+
+#include "core/GGArray.h"
+#include "core/GGString.h"
+#include "core/GGValueText.h"
+
+#include <cmath>
+
+GGPolygonObject* GGPolygonObject::make(std::vector<GGPoint> corners)
+{
+    return new GGPolygonObject(std::move(corners));
+}
+
+std::vector<GGPoint> polygonCornersFromText(const GGString* text)
+{
+    std::vector<GGPoint> corners;
+    if (!text)
+        return corners;
+    const GGArray* fields = text->splitAtAny(";");
+    corners.reserve(static_cast<size_t>(fields->count()));
+    for (GGObject* field : *fields) {
+        GGPoint corner;
+        if (!scanPoint(static_cast<const GGString*>(field)->text(), &corner))
+            corner = {};
+        corners.push_back(corner);
+    }
+    return corners;
+}
+
+bool GGPolygonObject::containsPoint(GGPoint p) const
+{
+    const size_t n = m_corners.size();
+    bool inside = false;
+    for (size_t i = 0, j = n - 1; i < n; j = i++) {
+        const GGPoint vi = m_corners[i];
+        const GGPoint vj = m_corners[j];
+        if (vi.y == vj.y) {
+            if (p.y == vi.y && p.x >= std::fmin(vi.x, vj.x) && p.x <= std::fmax(vi.x, vj.x))
+                return true;
+        } else if (vi.x == vj.x) {
+            if (p.x == vi.x && p.y >= std::fmin(vi.y, vj.y) && p.y <= std::fmax(vi.y, vj.y))
+                return true;
+        }
+        if (vi.y == vj.y)
+            continue;
+        if ((p.y < vi.y) != (p.y < vj.y) && p.x < (vj.x - vi.x) * (p.y - vi.y) / (vj.y - vi.y) + vi.x)
+            inside = !inside;
+    }
+    return inside;
+}
+
+bool GGPolygonObject::containsPointEdge(GGPoint p, GGEdgePoints onEdge) const
+{
+    const size_t n = m_corners.size();
+    bool inside = false;
+    for (size_t i = 0, j = n - 1; i < n; j = i++) {
+        const GGPoint a = m_corners[j];
+        const GGPoint b = m_corners[i];
+        const float dA = squaredDistance(p, a);
+        const float dB = squaredDistance(p, b);
+        const float e = squaredDistance(a, b);
+        if (2 * std::sqrt(dA * dB) + dA + dB - e < 1e-10)
+            return onEdge == GGEdgePoints::Inside;
+        const bool leftIsB = b.x <= a.x;
+        const GGPoint l = leftIsB ? b : a;
+        const GGPoint r = leftIsB ? a : b;
+        if (l.x < p.x && p.x <= r.x && (p.y - l.y) * (r.x - l.x) < (p.x - l.x) * (r.y - l.y))
+            inside = !inside;
+    }
+    return inside;
+}
+
+bool GGPolygonObject::isWalkCorner(int32_t i) const
+{
+    const int32_t n = count();
+    const GGPoint prev = m_corners[static_cast<size_t>((i + n - 1) % n)];
+    const GGPoint cur = m_corners[static_cast<size_t>(i)];
+    const GGPoint next = m_corners[static_cast<size_t>((i + 1) % n)];
+    return (cur.x - prev.x) * (next.y - cur.y) - (cur.y - prev.y) * (next.x - cur.x) < 0;
+}
+
+std::optional<GGPoint> segmentsIntersect(GGPoint a, GGPoint b, GGPoint c, GGPoint d)
+{
+    const GGPoint r{b.x - a.x, b.y - a.y};
+    const GGPoint s{d.x - c.x, d.y - c.y};
+    const float den = s.y * r.x - s.x * r.y;
+    if (den == 0)
+        return std::nullopt;
+    const float u = ((a.y - c.y) * r.x - (a.x - c.x) * r.y) / den;
+    const float t = ((a.y - c.y) * s.x - (a.x - c.x) * s.y) / den;
+    if (t < 0 || t > 1 || u < 0 || u > 1)
+        return std::nullopt;
+    return GGPoint{a.x + t * r.x, a.y + t * r.y};
+}
+
+GGPoint closestPointOnSegment(GGPoint p, GGPoint a, GGPoint b)
+{
+    if (a == b)
+        return a;
+    const float t = ((p.x - a.x) * (b.x - a.x) + (p.y - a.y) * (b.y - a.y)) / squaredDistance(a, b);
+    if (t < 0)
+        return a;
+    if (t > 1)
+        return b;
+    return {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
+}
+
+bool GGPolygonObject::segmentClear(GGPoint a, GGPoint b, GGPolygonRole role) const
+{
+    if (role == GGPolygonRole::Outline) {
+        if (!containsPointEdge(a, GGEdgePoints::Inside) || !containsPointEdge(b, GGEdgePoints::Inside))
+            return false;
+    } else if (containsPointEdge(a, GGEdgePoints::Outside) || containsPointEdge(b, GGEdgePoints::Outside)) {
+        return false;
+    }
+    if (std::fabs(b.x - a.x) <= 1 && std::fabs(b.y - a.y) <= 1)
+        return true;
+    const size_t n = m_corners.size();
+    for (size_t i = 0; i < n; ++i) {
+        const std::optional<GGPoint> meet = segmentsIntersect(a, b, m_corners[i], m_corners[(i + 1) % n]);
+        if (meet && squaredDistance(*meet, a) > 4 && squaredDistance(*meet, b) > 4)
+            return false;
+    }
+    const GGPoint mid{(a.x + b.x) / 2, (a.y + b.y) / 2};
+    if (role == GGPolygonRole::Outline)
+        return containsPointEdge(mid, GGEdgePoints::Inside);
+    return !containsPointEdge(mid, GGEdgePoints::Outside);
+}
+
+GGPoint GGPolygonObject::closestPointOnPolygon(GGPoint p) const
+{
+    if (containsPoint(p))
+        return p;
+    GGPoint best = p;
+    float bestDistance = 0x1p30f;
+    const size_t n = m_corners.size();
+    for (size_t i = 0; i < n; ++i) {
+        const GGPoint c = closestPointOnSegment(p, m_corners[i], m_corners[(i + 1) % n]);
+        const float distance = std::sqrt(squaredDistance(p, c));
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = c;
+        }
+    }
+    return best;
+}

@@ -1,0 +1,64 @@
+// A closed polygon of room coordinates and the geometry the walk code asks
+// of it: point-in-polygon tests (two flavours with different edge rules),
+// concave corners, segment clearance and nearest points. Corner i - 1 of
+// corner 0 is the last corner; corner i + 1 of the last corner is corner 0.
+#pragma once
+
+#include "core/GGObject.h"
+
+#include <optional>
+#include <vector>
+
+class GGString;
+
+// What a point lying exactly on an edge counts as.
+enum class GGEdgePoints { Outside, Inside };
+
+// Which side of a polygon is walkable ground: inside an outline, outside a
+// hole.
+enum class GGPolygonRole { Outline, Hole };
+
+class GGPolygonObject final : public GGObject {
+  public:
+    static GGPolygonObject* make(std::vector<GGPoint> corners);
+
+    const char* className() const override { return "GGPolygonObject"; }
+
+    const std::vector<GGPoint>& corners() const { return m_corners; }
+    int32_t count() const { return static_cast<int32_t>(m_corners.size()); }
+
+    // Even-odd rule; points on horizontal and vertical edges count inside.
+    bool containsPoint(GGPoint p) const;
+    // Crossing count; a point on any edge gives onEdge.
+    bool containsPointEdge(GGPoint p, GGEdgePoints onEdge) const;
+    // The outline turns clockwise at corner i (y up): a concave corner of a
+    // counter-clockwise outline, a corner of a clockwise hole that points
+    // into the ground around it.
+    bool isWalkCorner(int32_t i) const;
+    // The segment a-b stays on the walkable side. Crossings within 2 units
+    // of either end are forgiven, so a segment may start or end on a corner.
+    bool segmentClear(GGPoint a, GGPoint b, GGPolygonRole role) const;
+    // p when containsPoint(p), else the nearest point on an edge.
+    GGPoint closestPointOnPolygon(GGPoint p) const;
+
+  private:
+    explicit GGPolygonObject(std::vector<GGPoint> corners) : m_corners(std::move(corners)) {}
+
+    std::vector<GGPoint> m_corners;
+};
+
+// Corners from walkbox text: fields split at runs of ";", each read as point
+// text ("(x,y)" or "{x,y}"); a field that is no point is the corner (0, 0).
+std::vector<GGPoint> polygonCornersFromText(const GGString* text);
+
+// The meeting point of segments a-b and c-d, ends included; parallel
+// segments never meet.
+std::optional<GGPoint> segmentsIntersect(GGPoint a, GGPoint b, GGPoint c, GGPoint d);
+GGPoint closestPointOnSegment(GGPoint p, GGPoint a, GGPoint b);
+
+inline float squaredDistance(GGPoint a, GGPoint b)
+{
+    const float dx = b.x - a.x;
+    const float dy = b.y - a.y;
+    return dx * dx + dy * dy;
+}
