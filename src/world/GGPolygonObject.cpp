@@ -62,7 +62,10 @@ bool GGPolygonObject::containsPointEdge(GGPoint p, GGEdgePoints onEdge) const
         const float dA = squaredDistance(p, a);
         const float dB = squaredDistance(p, b);
         const float e = squaredDistance(a, b);
-        if (2 * std::sqrt(dA * dB) + dA + dB - e < 1e-10)
+        // The on-edge sum is never below dA + dB - e (rounding is monotonic),
+        // so the square root is needed only where that is already tiny: for
+        // edges that p sees at a right or obtuse angle.
+        if (dA + dB - e < 1e-10 && 2 * std::sqrt(dA * dB) + dA + dB - e < 1e-10)
             return onEdge == GGEdgePoints::Inside;
         const bool leftIsB = b.x <= a.x;
         const GGPoint l = leftIsB ? b : a;
@@ -108,26 +111,47 @@ GGPoint closestPointOnSegment(GGPoint p, GGPoint a, GGPoint b)
     return {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
 }
 
+bool GGPolygonObject::onWalkableSide(GGPoint p, GGPolygonRole role) const
+{
+    if (role == GGPolygonRole::Outline)
+        return containsPointEdge(p, GGEdgePoints::Inside);
+    return !containsPointEdge(p, GGEdgePoints::Outside);
+}
+
 bool GGPolygonObject::segmentClear(GGPoint a, GGPoint b, GGPolygonRole role) const
 {
-    if (role == GGPolygonRole::Outline) {
-        if (!containsPointEdge(a, GGEdgePoints::Inside) || !containsPointEdge(b, GGEdgePoints::Inside))
-            return false;
-    } else if (containsPointEdge(a, GGEdgePoints::Outside) || containsPointEdge(b, GGEdgePoints::Outside)) {
-        return false;
-    }
+    return onWalkableSide(a, role) && onWalkableSide(b, role) && segmentClearBetweenWalkableEnds(a, b, role);
+}
+
+bool GGPolygonObject::segmentClearBetweenWalkableEnds(GGPoint a, GGPoint b, GGPolygonRole role) const
+{
     if (std::fabs(b.x - a.x) <= 1 && std::fabs(b.y - a.y) <= 1)
         return true;
+    // Edges whose box lies clearly apart from the segment's cannot meet it;
+    // the margin stays far above the rounding of the meeting test.
+    const float segmentMinX = std::fmin(a.x, b.x);
+    const float segmentMaxX = std::fmax(a.x, b.x);
+    const float segmentMinY = std::fmin(a.y, b.y);
+    const float segmentMaxY = std::fmax(a.y, b.y);
+    const float segmentExtent = segmentMaxX - segmentMinX + segmentMaxY - segmentMinY;
     const size_t n = m_corners.size();
     for (size_t i = 0; i < n; ++i) {
-        const std::optional<GGPoint> meet = segmentsIntersect(a, b, m_corners[i], m_corners[(i + 1) % n]);
+        const GGPoint c = m_corners[i];
+        const GGPoint d = m_corners[(i + 1) % n];
+        const float edgeMinX = std::fmin(c.x, d.x);
+        const float edgeMaxX = std::fmax(c.x, d.x);
+        const float edgeMinY = std::fmin(c.y, d.y);
+        const float edgeMaxY = std::fmax(c.y, d.y);
+        const float margin = 1 + 1e-3f * (segmentExtent + edgeMaxX - edgeMinX + edgeMaxY - edgeMinY);
+        if (edgeMinX > segmentMaxX + margin || edgeMaxX < segmentMinX - margin ||
+            edgeMinY > segmentMaxY + margin || edgeMaxY < segmentMinY - margin)
+            continue;
+        const std::optional<GGPoint> meet = segmentsIntersect(a, b, c, d);
         if (meet && squaredDistance(*meet, a) > 4 && squaredDistance(*meet, b) > 4)
             return false;
     }
     const GGPoint mid{(a.x + b.x) / 2, (a.y + b.y) / 2};
-    if (role == GGPolygonRole::Outline)
-        return containsPointEdge(mid, GGEdgePoints::Inside);
-    return !containsPointEdge(mid, GGEdgePoints::Outside);
+    return onWalkableSide(mid, role);
 }
 
 GGPoint GGPolygonObject::closestPointOnPolygon(GGPoint p) const

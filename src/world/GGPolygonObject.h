@@ -38,6 +38,11 @@ class GGPolygonObject final : public GGObject {
     // The segment a-b stays on the walkable side. Crossings within 2 units
     // of either end are forgiven, so a segment may start or end on a corner.
     bool segmentClear(GGPoint a, GGPoint b, GGPolygonRole role) const;
+    // The end test of segmentClear for one end: on the walkable side.
+    bool onWalkableSide(GGPoint p, GGPolygonRole role) const;
+    // segmentClear for ends already known to pass onWalkableSide: the path
+    // search tests every node against many segments and checks each end once.
+    bool segmentClearBetweenWalkableEnds(GGPoint a, GGPoint b, GGPolygonRole role) const;
     // p when containsPoint(p), else the nearest point on an edge.
     GGPoint closestPointOnPolygon(GGPoint p) const;
 

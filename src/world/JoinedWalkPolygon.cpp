@@ -39,11 +39,28 @@ bool JoinedWalkPolygon::insideArea(GGPoint p) const
 
 bool JoinedWalkPolygon::segmentClearInArea(GGPoint a, GGPoint b) const
 {
-    if (!m_outline->segmentClear(a, b, GGPolygonRole::Outline))
+    return insideArea(a) && insideArea(b) && segmentClearBetweenWalkableEnds(a, b);
+}
+
+bool JoinedWalkPolygon::segmentClearBetweenWalkableEnds(GGPoint a, GGPoint b) const
+{
+    if (!m_outline->segmentClearBetweenWalkableEnds(a, b, GGPolygonRole::Outline))
         return false;
     return std::all_of(m_holes.begin(), m_holes.end(), [a, b](const Hole& hole) {
-        return hole.polygon->segmentClear(a, b, GGPolygonRole::Hole);
+        return hole.polygon->segmentClearBetweenWalkableEnds(a, b, GGPolygonRole::Hole);
     });
+}
+
+PathNode* JoinedWalkPolygon::makeNode(GGPoint position, GGPoint corner) const
+{
+    PathNode* node = PathNode::make(position, corner);
+    node->walkable = insideArea(position);
+    return node;
+}
+
+bool JoinedWalkPolygon::nodesSeeEachOther(const PathNode* from, const PathNode* to) const
+{
+    return from->walkable && to->walkable && segmentClearBetweenWalkableEnds(from->position, to->position);
 }
 
 namespace {
@@ -122,7 +139,7 @@ void JoinedWalkPolygon::buildWalkGraph()
             if (!polygon.isWalkCorner(i))
                 continue;
             const GGPoint corner = polygon.corners()[static_cast<size_t>(i)];
-            m_nodes.push_back(GGRef<PathNode>::adopt(PathNode::make(snapIntoArea(corner), corner)));
+            m_nodes.push_back(GGRef<PathNode>::adopt(makeNode(snapIntoArea(corner), corner)));
         }
     };
     addCorners(*m_outline);
@@ -141,7 +158,7 @@ void JoinedWalkPolygon::linkNode(PathNode* node)
         PathNode* other = ref.get();
         if (other == node || other->linksTo(node))
             continue;
-        if (!segmentClearInArea(node->position, other->position))
+        if (!nodesSeeEachOther(node, other))
             continue;
         const float cost = std::sqrt(squaredDistance(node->position, other->position));
         node->links.push_back({other, cost});
@@ -166,20 +183,28 @@ GGLineObject* JoinedWalkPolygon::findPathInArea(GGPoint from, GGPoint to, const 
         path->points() = {from, to};
         return path;
     }
-    PathNode* start = PathNode::make(from, from);
-    PathNode* goal = PathNode::make(to, to);
+    // The goal's links are made when the search reaches a node instead of
+    // all at once: a node's link to the goal would come last in its list,
+    // after the start's (closed by then), so testing it on expansion finds
+    // the same route with far fewer clearance tests. The start sees the
+    // goal only the other way round (the straight test failed), and that
+    // link comes last in the start's list.
+    PathNode* start = makeNode(from, from);
+    const GGRef<PathNode> goal = GGRef<PathNode>::adopt(makeNode(to, to));
     m_nodes.push_back(GGRef<PathNode>::adopt(start));
-    m_nodes.push_back(GGRef<PathNode>::adopt(goal));
     for (const GGRef<PathNode>& node : m_nodes) {
         node->g = FLT_MAX;
         node->f = FLT_MAX;
         node->open = false;
         node->closed = false;
     }
+    goal->g = FLT_MAX;
+    goal->f = FLT_MAX;
     linkNode(start);
-    linkNode(goal);
-    GGLineObject* path = searchGraph(start, goal, lead);
-    removeSearchNodes(start, goal);
+    if (nodesSeeEachOther(goal.get(), start))
+        start->links.push_back({goal.get(), std::sqrt(squaredDistance(to, from))});
+    GGLineObject* path = searchGraph(start, goal.get(), lead);
+    removeStartNode(start);
     if (!path)
         logWarning("Can't find a valid walkbox path");
     return path;
@@ -216,13 +241,12 @@ GGLineObject* JoinedWalkPolygon::searchGraph(PathNode* start, PathNode* goal, co
         open.erase(open.begin() + static_cast<std::ptrdiff_t>(bestIndex));
         node->open = false;
         node->closed = true;
-        for (const PathLink& link : node->links) {
-            PathNode* target = link.target;
+        const auto reach = [&](PathNode* target, float linkCost) {
             if (target->closed)
-                continue;
-            const float cost = link.cost + node->g;
+                return;
+            const float cost = linkCost + node->g;
             if (target->open && target->g <= cost)
-                continue;
+                return;
             target->parent = node;
             target->g = cost;
             target->f = cost + std::sqrt(squaredDistance(target->position, goal->position));
@@ -230,23 +254,20 @@ GGLineObject* JoinedWalkPolygon::searchGraph(PathNode* start, PathNode* goal, co
                 target->open = true;
                 open.push_back(target);
             }
-        }
+        };
+        for (const PathLink& link : node->links)
+            reach(link.target, link.cost);
+        if (node != start && nodesSeeEachOther(goal, node))
+            reach(goal, std::sqrt(squaredDistance(goal->position, node->position)));
     }
     return nullptr;
 }
 
-// Only the nodes the temporary ones link to hold links back to them.
-void JoinedWalkPolygon::removeSearchNodes(PathNode* start, PathNode* goal)
+// Only the nodes the start links to hold links back to it.
+void JoinedWalkPolygon::removeStartNode(PathNode* start)
 {
-    const auto isTemporary = [start, goal](const PathLink& link) {
-        return link.target == start || link.target == goal;
-    };
-    for (PathNode* temporary : {start, goal}) {
-        for (const PathLink& link : temporary->links)
-            std::erase_if(link.target->links, isTemporary);
-    }
+    for (const PathLink& link : start->links)
+        std::erase_if(link.target->links, [start](const PathLink& back) { return back.target == start; });
     start->links.clear();
-    goal->links.clear();
-    std::erase_if(m_nodes,
-                  [start, goal](const GGRef<PathNode>& node) { return node == start || node == goal; });
+    std::erase_if(m_nodes, [start](const GGRef<PathNode>& node) { return node == start; });
 }

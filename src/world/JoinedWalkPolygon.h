@@ -33,6 +33,8 @@ class PathNode final : public GGObject {
     float f = 0;
     bool open = false;
     bool closed = false;
+    // insideArea(position), so segment tests check each end once.
+    bool walkable = false;
 
     bool linksTo(const PathNode* node) const;
 
@@ -65,6 +67,8 @@ class JoinedWalkPolygon final : public GGObject {
     // On the outline counts as inside; on a hole's edge counts as walkable.
     bool insideArea(GGPoint p) const;
     bool segmentClearInArea(GGPoint a, GGPoint b) const;
+    // segmentClearInArea for ends already known to be insideArea.
+    bool segmentClearBetweenWalkableEnds(GGPoint a, GGPoint b) const;
 
     struct BoundaryPoint {
         GGPoint point;
@@ -85,8 +89,10 @@ class JoinedWalkPolygon final : public GGObject {
     {
     }
 
+    PathNode* makeNode(GGPoint position, GGPoint corner) const;
+    bool nodesSeeEachOther(const PathNode* from, const PathNode* to) const;
     GGLineObject* searchGraph(PathNode* start, PathNode* goal, const GGPoint* lead);
-    void removeSearchNodes(PathNode* start, PathNode* goal);
+    void removeStartNode(PathNode* start);
 
     GGRef<GGPolygonObject> m_outline;
     std::vector<Hole> m_holes;
