@@ -3,7 +3,8 @@
 // cannot take), a few hide/show changes and path and clamp queries. Beyond
 // not crashing, every path found must be walkable (each segment after the
 // lead clear in its area), never shorter than the straight line, and as
-// short as an independent Dijkstra search over the same walk graph.
+// short as an independent Dijkstra search over the same walk graph; the
+// edge grid behind the area tests must agree with the polygons' own loops.
 #include "FuzzRuntime.h"
 
 #include "core/GGArray.h"
@@ -137,6 +138,21 @@ double dijkstra(const JoinedWalkPolygon& area, GGPoint start, GGPoint goal)
     }
 }
 
+// The edge grid behind the area's tests answers what the polygons answer.
+void checkGrid(const WalkBoxes& walkboxes, GGPoint a, GGPoint b)
+{
+    for (const GGRef<JoinedWalkPolygon>& area : walkboxes.areas()) {
+        bool inside = area->outline()->containsPointEdge(a, GGEdgePoints::Inside);
+        bool clear = area->outline()->segmentClear(a, b, GGPolygonRole::Outline);
+        for (const JoinedWalkPolygon::Hole& hole : area->holes()) {
+            inside = inside && !hole.polygon->containsPointEdge(a, GGEdgePoints::Outside);
+            clear = clear && hole.polygon->segmentClear(a, b, GGPolygonRole::Hole);
+        }
+        check(area->insideArea(a) == inside);
+        check(area->segmentClearInArea(a, b) == clear);
+    }
+}
+
 void checkPath(WalkBoxes& walkboxes, GGPoint from, GGPoint to)
 {
     JoinedWalkPolygon* area = searchArea(walkboxes, from);
@@ -191,11 +207,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     while (input.remaining_bytes() > 0) {
         const GGPoint from{coordinate(input), coordinate(input)};
         const GGPoint to{coordinate(input), coordinate(input)};
-        switch (input.ConsumeIntegralInRange<int>(0, 5)) {
+        switch (input.ConsumeIntegralInRange<int>(0, 6)) {
         case 0:
             (void)walkboxes->setWalkboxHidden(stringWithText(from.x < to.x ? "odd" : "even"), from.y < to.y);
             break;
         case 1: (void)walkboxes->clampToWalkboxes(1, from); break;
+        case 2:
+            checkGrid(*walkboxes, from, to);
+            for (const GGRef<JoinedWalkPolygon>& area : walkboxes->areas()) {
+                for (const GGRef<PathNode>& node : area->nodes())
+                    checkGrid(*walkboxes, node->position, from);
+            }
+            break;
         default: checkPath(*walkboxes, from, to); break;
         }
     }

@@ -7,6 +7,7 @@
 #include "core/GGString.h"
 #include "core/GGValueText.h"
 
+#include <algorithm>
 #include <cmath>
 
 GGPolygonObject* GGPolygonObject::make(std::vector<GGPoint> corners)
@@ -59,18 +60,9 @@ bool GGPolygonObject::containsPointEdge(GGPoint p, GGEdgePoints onEdge) const
     for (size_t i = 0, j = n - 1; i < n; j = i++) {
         const GGPoint a = m_corners[j];
         const GGPoint b = m_corners[i];
-        const float dA = squaredDistance(p, a);
-        const float dB = squaredDistance(p, b);
-        const float e = squaredDistance(a, b);
-        // The on-edge sum is never below dA + dB - e (rounding is monotonic),
-        // so the square root is needed only where that is already tiny: for
-        // edges that p sees at a right or obtuse angle.
-        if (dA + dB - e < 1e-10 && 2 * std::sqrt(dA * dB) + dA + dB - e < 1e-10)
+        if (edgeHasPoint(p, a, b, squaredDistance(a, b)))
             return onEdge == GGEdgePoints::Inside;
-        const bool leftIsB = b.x <= a.x;
-        const GGPoint l = leftIsB ? b : a;
-        const GGPoint r = leftIsB ? a : b;
-        if (l.x < p.x && p.x <= r.x && (p.y - l.y) * (r.x - l.x) < (p.x - l.x) * (r.y - l.y))
+        if (edgePassesAbove(p, a, b))
             inside = !inside;
     }
     return inside;
@@ -83,20 +75,6 @@ bool GGPolygonObject::isWalkCorner(int32_t i) const
     const GGPoint cur = m_corners[static_cast<size_t>(i)];
     const GGPoint next = m_corners[static_cast<size_t>((i + 1) % n)];
     return (cur.x - prev.x) * (next.y - cur.y) - (cur.y - prev.y) * (next.x - cur.x) < 0;
-}
-
-std::optional<GGPoint> segmentsIntersect(GGPoint a, GGPoint b, GGPoint c, GGPoint d)
-{
-    const GGPoint r{b.x - a.x, b.y - a.y};
-    const GGPoint s{d.x - c.x, d.y - c.y};
-    const float den = s.y * r.x - s.x * r.y;
-    if (den == 0)
-        return std::nullopt;
-    const float u = ((a.y - c.y) * r.x - (a.x - c.x) * r.y) / den;
-    const float t = ((a.y - c.y) * s.x - (a.x - c.x) * s.y) / den;
-    if (t < 0 || t > 1 || u < 0 || u > 1)
-        return std::nullopt;
-    return GGPoint{a.x + t * r.x, a.y + t * r.y};
 }
 
 GGPoint closestPointOnSegment(GGPoint p, GGPoint a, GGPoint b)
@@ -129,25 +107,24 @@ bool GGPolygonObject::segmentClearBetweenWalkableEnds(GGPoint a, GGPoint b, GGPo
         return true;
     // Edges whose box lies clearly apart from the segment's cannot meet it;
     // the margin stays far above the rounding of the meeting test.
-    const float segmentMinX = std::fmin(a.x, b.x);
-    const float segmentMaxX = std::fmax(a.x, b.x);
-    const float segmentMinY = std::fmin(a.y, b.y);
-    const float segmentMaxY = std::fmax(a.y, b.y);
+    const float segmentMinX = std::min(a.x, b.x);
+    const float segmentMaxX = std::max(a.x, b.x);
+    const float segmentMinY = std::min(a.y, b.y);
+    const float segmentMaxY = std::max(a.y, b.y);
     const float segmentExtent = segmentMaxX - segmentMinX + segmentMaxY - segmentMinY;
     const size_t n = m_corners.size();
     for (size_t i = 0; i < n; ++i) {
         const GGPoint c = m_corners[i];
         const GGPoint d = m_corners[(i + 1) % n];
-        const float edgeMinX = std::fmin(c.x, d.x);
-        const float edgeMaxX = std::fmax(c.x, d.x);
-        const float edgeMinY = std::fmin(c.y, d.y);
-        const float edgeMaxY = std::fmax(c.y, d.y);
+        const float edgeMinX = std::min(c.x, d.x);
+        const float edgeMaxX = std::max(c.x, d.x);
+        const float edgeMinY = std::min(c.y, d.y);
+        const float edgeMaxY = std::max(c.y, d.y);
         const float margin = 1 + 1e-3f * (segmentExtent + edgeMaxX - edgeMinX + edgeMaxY - edgeMinY);
         if (edgeMinX > segmentMaxX + margin || edgeMaxX < segmentMinX - margin ||
             edgeMinY > segmentMaxY + margin || edgeMaxY < segmentMinY - margin)
             continue;
-        const std::optional<GGPoint> meet = segmentsIntersect(a, b, c, d);
-        if (meet && squaredDistance(*meet, a) > 4 && squaredDistance(*meet, b) > 4)
+        if (edgeBlocksSegment(a, b, c, d))
             return false;
     }
     const GGPoint mid{(a.x + b.x) / 2, (a.y + b.y) / 2};

@@ -26,10 +26,13 @@ JoinedWalkPolygon* JoinedWalkPolygon::make(GGPolygonObject* outline)
 void JoinedWalkPolygon::addHole(GGPolygonObject* hole, GGHoleKind kind)
 {
     m_holes.push_back({GGRef<GGPolygonObject>::retain(hole), kind});
+    m_grid.clear();
 }
 
 bool JoinedWalkPolygon::insideArea(GGPoint p) const
 {
+    if (!m_grid.empty())
+        return m_grid.insideArea(p);
     if (!m_outline->containsPointEdge(p, GGEdgePoints::Inside))
         return false;
     return std::none_of(m_holes.begin(), m_holes.end(), [p](const Hole& hole) {
@@ -44,6 +47,8 @@ bool JoinedWalkPolygon::segmentClearInArea(GGPoint a, GGPoint b) const
 
 bool JoinedWalkPolygon::segmentClearBetweenWalkableEnds(GGPoint a, GGPoint b) const
 {
+    if (!m_grid.empty())
+        return m_grid.segmentClearBetweenWalkableEnds(a, b);
     if (!m_outline->segmentClearBetweenWalkableEnds(a, b, GGPolygonRole::Outline))
         return false;
     return std::all_of(m_holes.begin(), m_holes.end(), [a, b](const Hole& hole) {
@@ -134,6 +139,10 @@ GGPoint JoinedWalkPolygon::snapIntoArea(GGPoint p) const
 void JoinedWalkPolygon::buildWalkGraph()
 {
     m_nodes.clear();
+    std::vector<const GGPolygonObject*> polygons{m_outline.get()};
+    for (const Hole& hole : m_holes)
+        polygons.push_back(hole.polygon.get());
+    m_grid.build(polygons);
     const auto addCorners = [this](const GGPolygonObject& polygon) {
         for (int32_t i = 0; i < polygon.count(); ++i) {
             if (!polygon.isWalkCorner(i))

@@ -5,6 +5,7 @@
 
 #include "core/GGRef.h"
 #include "world/GGPolygonObject.h"
+#include "world/WalkEdgeGrid.h"
 
 #include <vector>
 
@@ -97,4 +98,6 @@ class JoinedWalkPolygon final : public GGObject {
     GGRef<GGPolygonObject> m_outline;
     std::vector<Hole> m_holes;
     std::vector<GGRef<PathNode>> m_nodes;
+    // Built with the graph; until then the tests walk the polygons.
+    WalkEdgeGrid m_grid;
 };

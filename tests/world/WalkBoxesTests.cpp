@@ -500,3 +500,89 @@ TEST(WalkBoxesHide, UnknownNamesAndUnchangedStatesReturnZero)
               (std::vector<GGPoint>{{0, 0}, {0, 5}, {30, 0}, {30, 5}}));
     EXPECT_EQ(room.walkboxes->setWalkboxHidden(stringWithText("door"), true), 0);
 }
+
+// ---------------------------------------------------------------- the edge grid
+
+namespace {
+
+bool insideByPolygons(const JoinedWalkPolygon& area, GGPoint p)
+{
+    if (!area.outline()->containsPointEdge(p, GGEdgePoints::Inside))
+        return false;
+    for (const JoinedWalkPolygon::Hole& hole : area.holes()) {
+        if (hole.polygon->containsPointEdge(p, GGEdgePoints::Outside))
+            return false;
+    }
+    return true;
+}
+
+bool clearByPolygons(const JoinedWalkPolygon& area, GGPoint a, GGPoint b)
+{
+    if (!area.outline()->segmentClear(a, b, GGPolygonRole::Outline))
+        return false;
+    for (const JoinedWalkPolygon::Hole& hole : area.holes()) {
+        if (!hole.polygon->segmentClear(a, b, GGPolygonRole::Hole))
+            return false;
+    }
+    return true;
+}
+
+// Corners, points on and beside every edge, and a sprinkling of points
+// across the area: where the grid's cells and margins could go wrong.
+std::vector<GGPoint> probePoints(const JoinedWalkPolygon& area)
+{
+    std::vector<GGPoint> points;
+    std::vector<const GGPolygonObject*> polygons{area.outline()};
+    for (const JoinedWalkPolygon::Hole& hole : area.holes())
+        polygons.push_back(hole.polygon.get());
+    for (const GGPolygonObject* polygon : polygons) {
+        const std::vector<GGPoint>& corners = polygon->corners();
+        for (size_t i = 0; i < corners.size(); ++i) {
+            const GGPoint a = corners[i];
+            const GGPoint b = corners[(i + 1) % corners.size()];
+            const GGPoint mid{(a.x + b.x) / 2, (a.y + b.y) / 2};
+            points.insert(points.end(),
+                          {a, mid, {mid.x + 0.5f, mid.y}, {mid.x, mid.y - 0.5f}, {a.x + 3, a.y + 2}});
+        }
+    }
+    for (float x = -13.3f; x < 1300; x += 61.7f) {
+        for (float y = -9.1f; y < 1100; y += 47.3f)
+            points.push_back({x, y});
+    }
+    return points;
+}
+
+} // namespace
+
+TEST(WalkEdgeGrid, AnswersExactlyWhatThePolygonsAnswer)
+{
+    std::vector<std::string> lattice;
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 4; ++column) {
+            const int x = 200 + column * 200;
+            const int y = 200 + row * 200;
+            lattice.push_back(rect(x - 120, y - 25, x + 120, y + 25));
+            lattice.push_back(rect(x - 25, y - 120, x + 25, y + 120));
+        }
+    }
+    lattice.resize(20);
+    std::vector<std::string> island = ring();
+    island.push_back(rect(130, 130, 170, 170));
+    island.push_back("(20,20);(80,30);(60,90);(25,60)");
+    for (const auto& polygons : {lattice, island}) {
+        const LogCapture log;
+        Room room(polygons);
+        for (const GGRef<JoinedWalkPolygon>& area : room.walkboxes->areas()) {
+            const std::vector<GGPoint> points = probePoints(*area);
+            for (const GGPoint p : points)
+                ASSERT_EQ(area->insideArea(p), insideByPolygons(*area, p)) << p.x << "," << p.y;
+            for (size_t i = 0; i < points.size(); i += 3) {
+                for (size_t j = i + 1; j < points.size(); j += 7) {
+                    ASSERT_EQ(area->segmentClearInArea(points[i], points[j]),
+                              clearByPolygons(*area, points[i], points[j]))
+                        << points[i].x << "," << points[i].y << " to " << points[j].x << "," << points[j].y;
+                }
+            }
+        }
+    }
+}
