@@ -165,7 +165,9 @@ void JoinedWalkPolygon::linkNode(PathNode* node)
 {
     for (const GGRef<PathNode>& ref : m_nodes) {
         PathNode* other = ref.get();
-        if (other == node || other->linksTo(node))
+        // Links come in pairs, so a node without links (a new one) is
+        // linked from nowhere.
+        if (other == node || (!node->links.empty() && other->linksTo(node)))
             continue;
         if (!nodesSeeEachOther(node, other))
             continue;

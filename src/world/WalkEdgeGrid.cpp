@@ -60,6 +60,7 @@ void WalkEdgeGrid::build(const std::vector<const GGPolygonObject*>& polygons)
     while ((std::floor(width / cellSize) + 1) * (std::floor(height / cellSize) + 1) > kMaxCells)
         cellSize *= 1.25;
     m_cellSize = static_cast<float>(cellSize);
+    m_inverseCellSize = 1 / m_cellSize;
     m_columns = static_cast<int32_t>(std::floor(width / cellSize)) + 1;
     m_rows = static_cast<int32_t>(std::floor(height / cellSize)) + 1;
 
@@ -90,7 +91,7 @@ void WalkEdgeGrid::build(const std::vector<const GGPolygonObject*>& polygons)
 
 int32_t WalkEdgeGrid::column(float x) const
 {
-    const float t = (x - m_origin.x) / m_cellSize;
+    const float t = (x - m_origin.x) * m_inverseCellSize;
     if (!(t >= 0))
         return 0;
     return t >= static_cast<float>(m_columns) ? m_columns - 1 : static_cast<int32_t>(t);
@@ -98,7 +99,7 @@ int32_t WalkEdgeGrid::column(float x) const
 
 int32_t WalkEdgeGrid::row(float y) const
 {
-    const float t = (y - m_origin.y) / m_cellSize;
+    const float t = (y - m_origin.y) * m_inverseCellSize;
     if (!(t >= 0))
         return 0;
     return t >= static_cast<float>(m_rows) ? m_rows - 1 : static_cast<int32_t>(t);
@@ -133,8 +134,10 @@ template <class Visit> void WalkEdgeGrid::visitAboveAndAt(GGPoint p, Visit& visi
         visitCell(c, r, visit);
 }
 
-// Column by column, the rows the segment passes through there, widened by
-// the margin; a visit returning false stops the walk.
+// Column by column from a's end, the rows the segment passes through
+// there (widened by the margin) from a's side: a segment that leaves the
+// ground usually does so near where it starts. A visit returning false
+// stops the walk.
 template <class Visit> void WalkEdgeGrid::visitAlongSegment(GGPoint a, GGPoint b, Visit& visit) const
 {
     nextStamp();
@@ -142,9 +145,16 @@ template <class Visit> void WalkEdgeGrid::visitAlongSegment(GGPoint a, GGPoint b
     const float maxX = std::max(a.x, b.x);
     const float dx = b.x - a.x;
     const float slope = dx != 0 ? (b.y - a.y) / dx : 0;
-    const int32_t c0 = column(minX);
-    const int32_t c1 = column(maxX);
-    for (int32_t c = c0; c <= c1; ++c) {
+    const int32_t columnStep = a.x <= b.x ? 1 : -1;
+    const int32_t rowStep = a.y <= b.y ? 1 : -1;
+    const int32_t firstColumn = column(a.x);
+    const int32_t lastColumn = column(b.x);
+    bool goOn = true;
+    const auto guarded = [&](const Edge& edge) {
+        if (goOn)
+            goOn = visit(edge);
+    };
+    for (int32_t c = firstColumn;; c += columnStep) {
         float y0 = std::min(a.y, b.y);
         float y1 = std::max(a.y, b.y);
         if (dx != 0) {
@@ -155,17 +165,15 @@ template <class Visit> void WalkEdgeGrid::visitAlongSegment(GGPoint a, GGPoint b
             y0 = std::max(y0, std::min(ya, yb));
             y1 = std::min(y1, std::max(ya, yb));
         }
-        const int32_t r1 = row(y1 + m_margin);
-        for (int32_t r = row(y0 - m_margin); r <= r1; ++r) {
-            bool goOn = true;
-            const auto guarded = [&](const Edge& edge) {
-                if (goOn)
-                    goOn = visit(edge);
-            };
+        const int32_t low = row(y0 - m_margin);
+        const int32_t high = row(y1 + m_margin);
+        for (int32_t r = rowStep > 0 ? low : high; r >= low && r <= high; r += rowStep) {
             visitCell(c, r, guarded);
             if (!goOn)
                 return;
         }
+        if (c == lastColumn)
+            break;
     }
 }
 

@@ -50,6 +50,7 @@ class WalkEdgeGrid {
     std::vector<uint32_t> m_cellEdges;
     GGPoint m_origin;
     float m_cellSize = 1;
+    float m_inverseCellSize = 1;
     // Edges are registered with their boxes grown by this much, far beyond
     // the rounding of any per-edge test.
     float m_margin = 1;
