@@ -466,6 +466,38 @@ TEST(WalkBoxesPath, StartOnTwoAreasThatTouchWarnsAndUsesTheLaterOne)
     EXPECT_EQ(path, (std::vector<GGPoint>{{10, 10}, end}));
 }
 
+// A band between y = 0.2 and 0.7 holds no whole-numbered point, so a point
+// snapped onto it (truncated, then nudged) stays off the ground.
+TEST(WalkBoxesPath, PointsThatCannotBeSnappedWarnAndTheSearchGoesOn)
+{
+    const struct {
+        const char* name;
+        GGPoint from;
+        GGPoint to;
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {"Goal",
+         {10, 0.5f},
+         {50, 10},
+         {"Couldnt find a valid end point inside of the polygon", "Can't find a valid walkbox path"}},
+        {"Start",
+         {50, 10},
+         {10, 0.5f},
+         {"Couldnt find a valid start point inside of the polygon", "Can't find a valid walkbox path"}},
+    };
+    for (const auto& c : cases) {
+        const GGRef<GGPolygonObject> band = GGRef<GGPolygonObject>::adopt(
+            GGPolygonObject::make({{0, 0.2f}, {100, 0.2f}, {100, 0.7f}, {0, 0.7f}}));
+        const GGRef<JoinedWalkPolygon> area =
+            GGRef<JoinedWalkPolygon>::adopt(JoinedWalkPolygon::make(band.get()));
+        area->buildWalkGraph();
+        const LogCapture log;
+        EXPECT_EQ(area->findPathInArea(c.from, c.to, nullptr), nullptr) << c.name;
+        EXPECT_EQ(log.warnings(), c.warnings) << c.name;
+        EXPECT_TRUE(area->nodes().empty()) << c.name;
+    }
+}
+
 // ---------------------------------------------------------------- clamping and hiding
 
 TEST(WalkBoxesClamp, InsideTruncatesAndTheBestDistanceIsAWholeNumber)
