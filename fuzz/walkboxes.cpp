@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -30,10 +31,15 @@ void check(bool condition)
         __builtin_trap();
 }
 
+// One room's scale: small rooms hit corners and shared edges often, large
+// ones stress the rounding margins of the edge grid.
+float g_scale = 1;
+
 float coordinate(FuzzedDataProvider& input)
 {
-    return static_cast<float>(input.ConsumeIntegralInRange<int>(-40, 400)) +
-           static_cast<float>(input.ConsumeIntegralInRange<int>(0, 3)) * 0.25f;
+    return (static_cast<float>(input.ConsumeIntegralInRange<int>(-40, 400)) +
+            static_cast<float>(input.ConsumeIntegralInRange<int>(0, 3)) * 0.25f) *
+           g_scale;
 }
 
 std::string cornerText(FuzzedDataProvider& input)
@@ -201,6 +207,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     GGPoolScope pool;
     FuzzedDataProvider input(data, size);
+    constexpr float kScales[] = {1, 1, 1, 7.5f, 313.7f};
+    g_scale = kScales[input.ConsumeIntegralInRange<size_t>(0, std::size(kScales) - 1)];
     const GGRef<WalkBoxes> walkboxes = GGRef<WalkBoxes>::adopt(WalkBoxes::make());
     (void)walkboxes->loadWalkboxes(stringWithText("Fuzz"), walkboxElements(input), GGWalkboxSetting::Enabled);
     walkboxes->buildWalkGraphs();
