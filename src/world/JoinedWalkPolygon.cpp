@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 
 PathNode* PathNode::make(GGPoint position, GGPoint corner) { return new PathNode(position, corner); }
 
@@ -194,51 +195,124 @@ GGLineObject* JoinedWalkPolygon::findPathInArea(GGPoint from, GGPoint to, const 
         path->points() = {from, to};
         return path;
     }
-    // The goal's links are made when the search reaches a node instead of
-    // all at once: a node's link to the goal would come last in its list,
-    // after the start's (closed by then), so testing it on expansion finds
-    // the same route with far fewer clearance tests. The start sees the
-    // goal only the other way round (the straight test failed), and that
-    // link comes last in the start's list.
-    PathNode* start = makeNode(from, from);
+    // The temporary nodes never join the area's list: no graph node keeps a
+    // link to them, so nothing needs undoing after the search.
+    const GGRef<PathNode> start = GGRef<PathNode>::adopt(makeNode(from, from));
     const GGRef<PathNode> goal = GGRef<PathNode>::adopt(makeNode(to, to));
-    m_nodes.push_back(GGRef<PathNode>::adopt(start));
     for (const GGRef<PathNode>& node : m_nodes) {
         node->g = FLT_MAX;
         node->f = FLT_MAX;
-        node->open = false;
-        node->closed = false;
+        node->search = PathNode::Search::Unseen;
     }
     goal->g = FLT_MAX;
     goal->f = FLT_MAX;
-    linkNode(start);
-    if (nodesSeeEachOther(goal.get(), start))
-        start->links.push_back({goal.get(), std::sqrt(squaredDistance(to, from))});
-    GGLineObject* path = searchGraph(start, goal.get(), lead);
-    removeStartNode(start);
+    // The straight test failed, so the start does not see the goal; the
+    // goal may still see the start (the test the other way round).
+    const bool goalSeesStart = nodesSeeEachOther(goal.get(), start.get());
+    GGLineObject* path = searchGraph(start.get(), goal.get(), goalSeesStart, lead);
     if (!path)
         logWarning("Can't find a valid walkbox path");
     return path;
 }
 
-// A* over the area's graph. The open list keeps insertion order and the
-// first node with the smallest f is expanded, so equal costs resolve the
-// same way on every run; the heuristic (straight distance) never
-// overestimates, so the route found is the graph's shortest.
-GGLineObject* JoinedWalkPolygon::searchGraph(PathNode* start, PathNode* goal, const GGPoint* lead)
+// A* over the area's graph plus the start and the goal. The open list
+// keeps insertion order and the first node with the smallest f is
+// expanded, so equal costs resolve the same way on every run; the
+// heuristic (straight distance) never overestimates, so the route found is
+// the graph's shortest.
+//
+// Linking the start and the goal to every node would cost a clearance test
+// per node while the search looks at few of them, so both are linked
+// lazily with the same outcome:
+// - Expanding the start puts every node it may see on the open list, in
+//   node order, as a candidate carrying the cost of that link; a candidate
+//   is tested when it is picked or reached from another node, and dropped
+//   from the list when the start does not see it (it then joins at the end
+//   when reached, as it would have).
+// - A node's link to the goal would come last in its list (after its link
+//   to the start, closed by then), so it is tested when the node is
+//   expanded.
+namespace {
+
+// The open list in insertion order. A node leaves it by leaving a hole, so
+// the others keep their places and each node keeps its index; f values sit
+// side by side for the scan.
+class OpenList {
+  public:
+    bool empty() const { return m_live == 0; }
+    void push(PathNode* node)
+    {
+        node->openIndex = static_cast<uint32_t>(m_nodes.size());
+        m_nodes.push_back(node);
+        m_f.push_back(node->f);
+        ++m_live;
+    }
+    void remove(const PathNode* node)
+    {
+        m_nodes[node->openIndex] = nullptr;
+        --m_live;
+    }
+    void updated(const PathNode* node) { m_f[node->openIndex] = node->f; }
+    // The first node with the smallest f.
+    PathNode* best() const
+    {
+        size_t best = SIZE_MAX;
+        for (size_t i = 0; i < m_nodes.size(); ++i) {
+            if (m_nodes[i] && (best == SIZE_MAX || m_f[i] < m_f[best]))
+                best = i;
+        }
+        return m_nodes[best];
+    }
+
+  private:
+    std::vector<PathNode*> m_nodes;
+    std::vector<float> m_f;
+    size_t m_live = 0;
+};
+
+} // namespace
+
+GGLineObject* JoinedWalkPolygon::searchGraph(PathNode* start, PathNode* goal, bool goalSeesStart,
+                                             const GGPoint* lead)
 {
-    std::vector<PathNode*> open{start};
-    start->open = true;
+    using Search = PathNode::Search;
+    OpenList open;
+    const auto heuristic = [goal](const PathNode* node) {
+        return std::sqrt(squaredDistance(node->position, goal->position));
+    };
+    start->search = Search::Closed;
     start->parent = nullptr;
     start->g = 0;
-    start->f = std::sqrt(squaredDistance(start->position, goal->position));
-    while (!open.empty()) {
-        size_t bestIndex = 0;
-        for (size_t i = 1; i < open.size(); ++i) {
-            if (open[i]->f < open[bestIndex]->f)
-                bestIndex = i;
+    start->f = heuristic(start);
+    const auto addFromStart = [&](PathNode* node, Search search) {
+        node->parent = start;
+        node->g = std::sqrt(squaredDistance(start->position, node->position)) + start->g;
+        node->f = node->g + heuristic(node);
+        node->search = search;
+        open.push(node);
+    };
+    if (start->walkable) {
+        for (const GGRef<PathNode>& node : m_nodes) {
+            if (node->walkable)
+                addFromStart(node.get(), Search::Candidate);
         }
-        PathNode* node = open[bestIndex];
+    }
+    if (goalSeesStart)
+        addFromStart(goal, Search::Open);
+    // A candidate the start sees becomes open; any other leaves the list.
+    const auto confirm = [&](PathNode* node) {
+        if (nodesSeeEachOther(start, node)) {
+            node->search = Search::Open;
+            return true;
+        }
+        open.remove(node);
+        node->search = Search::Unseen;
+        return false;
+    };
+    while (!open.empty()) {
+        PathNode* node = open.best();
+        if (node->search == Search::Candidate && !confirm(node))
+            continue;
         if (node == goal) {
             GGLineObject* path = lineObject();
             std::vector<GGPoint>& points = path->points();
@@ -249,36 +323,30 @@ GGLineObject* JoinedWalkPolygon::searchGraph(PathNode* start, PathNode* goal, co
             std::reverse(points.begin(), points.end());
             return path;
         }
-        open.erase(open.begin() + static_cast<std::ptrdiff_t>(bestIndex));
-        node->open = false;
-        node->closed = true;
+        open.remove(node);
+        node->search = Search::Closed;
         const auto reach = [&](PathNode* target, float linkCost) {
-            if (target->closed)
+            if (target->search == Search::Closed)
                 return;
+            if (target->search == Search::Candidate)
+                confirm(target);
             const float cost = linkCost + node->g;
-            if (target->open && target->g <= cost)
+            if (target->search == Search::Open && target->g <= cost)
                 return;
             target->parent = node;
             target->g = cost;
-            target->f = cost + std::sqrt(squaredDistance(target->position, goal->position));
-            if (!target->open) {
-                target->open = true;
-                open.push_back(target);
+            target->f = cost + heuristic(target);
+            if (target->search == Search::Open) {
+                open.updated(target);
+            } else {
+                target->search = Search::Open;
+                open.push(target);
             }
         };
         for (const PathLink& link : node->links)
             reach(link.target, link.cost);
-        if (node != start && nodesSeeEachOther(goal, node))
+        if (nodesSeeEachOther(goal, node))
             reach(goal, std::sqrt(squaredDistance(goal->position, node->position)));
     }
     return nullptr;
-}
-
-// Only the nodes the start links to hold links back to it.
-void JoinedWalkPolygon::removeStartNode(PathNode* start)
-{
-    for (const PathLink& link : start->links)
-        std::erase_if(link.target->links, [start](const PathLink& back) { return back.target == start; });
-    start->links.clear();
-    std::erase_if(m_nodes, [start](const GGRef<PathNode>& node) { return node == start; });
 }

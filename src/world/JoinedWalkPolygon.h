@@ -32,8 +32,11 @@ class PathNode final : public GGObject {
     PathNode* parent = nullptr;
     float g = 0;
     float f = 0;
-    bool open = false;
-    bool closed = false;
+    // Where the node stands in the current search. A candidate is a node
+    // the start may see, put on the open list before its link is tested.
+    enum class Search : uint8_t { Unseen, Candidate, Open, Closed };
+    Search search = Search::Unseen;
+    uint32_t openIndex = 0; // its entry in the open list while it has one
     // insideArea(position), so segment tests check each end once.
     bool walkable = false;
 
@@ -92,8 +95,7 @@ class JoinedWalkPolygon final : public GGObject {
 
     PathNode* makeNode(GGPoint position, GGPoint corner) const;
     bool nodesSeeEachOther(const PathNode* from, const PathNode* to) const;
-    GGLineObject* searchGraph(PathNode* start, PathNode* goal, const GGPoint* lead);
-    void removeStartNode(PathNode* start);
+    GGLineObject* searchGraph(PathNode* start, PathNode* goal, bool goalSeesStart, const GGPoint* lead);
 
     GGRef<GGPolygonObject> m_outline;
     std::vector<Hole> m_holes;
