@@ -4,6 +4,8 @@
 #include "SoundTestKit.h"
 
 #include "LogCapture.h"
+#include "core/GGArchive.h"
+#include "core/GGArchiveWriter.h"
 #include "core/GGPaths.h"
 #include "core/ScratchFolder.h"
 
@@ -192,6 +194,27 @@ TEST_F(SoundSystemTest, BanksAreStreamedThroughTheSearchPaths)
     startEvent(m_system, "event:/sfx/beep", &m_recorder);
     ASSERT_TRUE(m_recorder.waitFor(2));
     EXPECT_EQ(m_system.lastError(), "");
+}
+
+TEST_F(SoundSystemTest, BanksAreStreamedFromArchives)
+{
+    ScratchFolder folder;
+    ASSERT_TRUE(folder.made());
+    const std::string path = folder.file("Game.devira1");
+    GGArchiveWriter writer(path.c_str());
+    const std::vector<uint8_t> sounds = soundsBank(testEvents(), 0.1, 0.5);
+    const std::vector<uint8_t> strings = stringsBankBytes(testEvents());
+    ASSERT_TRUE(writer.addEntry("Music.bank", sounds));
+    ASSERT_TRUE(writer.addEntry("Music.strings.bank", strings));
+    ASSERT_TRUE(writer.finish(nullptr)) << writer.error();
+    ASSERT_EQ(openArchive(path.c_str(), GGArchiveLogging::Quiet, GGArchiveCaching::OnDisk), kArchiveOk);
+    EXPECT_EQ(m_system.loadBankFile("Music.bank"), GGSoundResult::Ok) << m_system.lastError();
+    EXPECT_EQ(m_system.loadBankFile("Music.strings.bank"), GGSoundResult::Ok) << m_system.lastError();
+    startEvent(m_system, "event:/music/sting", &m_recorder);
+    startEvent(m_system, "event:/sfx/beep", &m_recorder);
+    EXPECT_TRUE(m_recorder.waitFor(2));
+    EXPECT_EQ(m_system.lastError(), "");
+    resetArchives();
 }
 
 TEST_F(SoundSystemTest, BrokenOrMissingBankFileIsRefusedWithItsMessage)

@@ -7,3 +7,11 @@ foreach(case sheet folder refused usage realworld)
                    $<TARGET_FILE:ggasset> ${CMAKE_CURRENT_SOURCE_DIR}/ggasset
                    ${PROJECT_SOURCE_DIR}/../shared/realworld)
 endforeach()
+
+# `ggasset bank` has its own script and fixture folder (a description and
+# small sound files).
+foreach(case build refused list usage)
+  add_test(NAME ggasset.bank.${case}
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/ggasset_bank_test.sh ${case}
+                   $<TARGET_FILE:ggasset> ${CMAKE_CURRENT_SOURCE_DIR}/ggasset_bank)
+endforeach()
