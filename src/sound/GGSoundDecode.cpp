@@ -169,8 +169,38 @@ bool GGVorbisStream::rewind() { return ov_pcm_seek(&m_file->vorbis, 0) == 0; }
 
 namespace {
 
+uint32_t littleEndian32(std::span<const uint8_t> bytes, size_t at)
+{
+    return static_cast<uint32_t>(bytes[at]) | static_cast<uint32_t>(bytes[at + 1]) << 8 |
+           static_cast<uint32_t>(bytes[at + 2]) << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
+}
+
+// SDL allocates whatever a WAV's chunk sizes claim, so a file whose chunks
+// claim more than it holds is refused before SDL sees it. Empty when the
+// chunks fit.
+std::string checkWaveChunks(std::span<const uint8_t> bytes)
+{
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
+        std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
+        return "not a WAV file (no RIFF WAVE header)";
+    bool hasData = false;
+    size_t at = 12;
+    while (bytes.size() - at >= 8) {
+        const std::string tag(reinterpret_cast<const char*>(bytes.data() + at), 4);
+        const size_t size = littleEndian32(bytes, at + 4);
+        at += 8;
+        if (size > bytes.size() - at)
+            return "WAV chunk \"" + tag + "\" runs past the end of the file";
+        hasData = hasData || tag == "data";
+        at += std::min(size + (size & 1), bytes.size() - at);
+    }
+    return hasData ? std::string() : "WAV file without a data chunk";
+}
+
 GGDecodeResult decodeWave(std::span<const uint8_t> bytes, GGPcm& out)
 {
+    if (std::string problem = checkWaveChunks(bytes); !problem.empty())
+        return {GGSoundResult::Format, std::move(problem)};
     SDL_RWops* ops = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     SDL_AudioSpec spec{};
     WavBuffer buffer;

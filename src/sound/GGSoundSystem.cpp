@@ -34,7 +34,9 @@ void stopInstanceLocked(State& state, GGSoundInstance& instance, GGStopMode mode
 {
     if (instance.state == GGPlaybackState::Stopped || instance.state == GGPlaybackState::Created)
         return;
-    if (mode == GGStopMode::AllowFadeOut && instance.description->event->fadeOut > 0) {
+    // A paused instance would never finish its fade, so it stops at once.
+    if (mode == GGStopMode::AllowFadeOut && instance.description->event->fadeOut > 0 &&
+        !instance.effectivePaused) {
         instance.state = GGPlaybackState::Stopping;
         return;
     }

@@ -65,7 +65,8 @@ class GGSoundSystem {
     // Opens the audio device (or runs silently without one) and starts the
     // engine's thread. A second start is refused.
     GGSoundResult start(const GGSoundSettings& settings);
-    // Stops every instance at once, unloads the banks, closes the device.
+    // Stops every instance at once (no stopped callbacks are called then),
+    // unloads the banks, closes the device; every handle goes stale.
     void stop();
     bool isStarted() const;
     // False when the engine runs silently.

@@ -240,9 +240,10 @@ void refreshBuses(GGSoundSystem::State& state)
                 break;
             at = found->second.parentId;
         }
+        const uint32_t busId = id;
         for (const auto& [vcaId, vca] : state.vcas) {
             const bool governs = std::any_of(vca.buses.begin(), vca.buses.end(), [&](uint32_t controlled) {
-                return busIsUnder(state, id, controlled);
+                return busIsUnder(state, busId, controlled);
             });
             if (governs)
                 volume *= vca.volume;

@@ -141,6 +141,7 @@ struct TestEvent {
     std::string bus;
     bool looping = false;
     bool streamed = false;
+    bool is3D = false;
     float fadeOut = 0;
     std::vector<GGBankParameter> parameters;
 };
@@ -161,6 +162,7 @@ inline std::vector<uint8_t> soundsBank(const std::vector<TestEvent>& events, dou
         event.id = soundPathId(test.path);
         event.busId = soundPathId(test.bus);
         event.looping = test.looping;
+        event.is3D = test.is3D;
         event.fadeOut = test.fadeOut;
         event.samples = {static_cast<uint32_t>(bank.samples.size())};
         event.parameters = test.parameters;

@@ -57,7 +57,7 @@ class StopRecorder {
 };
 
 // The events every engine test has: a short one-shot and a loop on the
-// effects bus, a loop on the music bus, and a streamed one-shot.
+// effects bus, a loop on the music bus, a streamed one-shot, and a 3-D loop.
 inline const std::vector<TestEvent>& testEvents()
 {
     static const std::vector<TestEvent> events = {
@@ -69,6 +69,11 @@ inline const std::vector<TestEvent>& testEvents()
          .parameters = {{"level", GGParameterTarget::Volume, 0, 1, 1}}},
         {.path = "event:/music/theme", .bus = "bus:/music", .looping = true, .parameters = {}},
         {.path = "event:/music/sting", .bus = "bus:/music", .streamed = true, .parameters = {}},
+        {.path = "event:/world/drone",
+         .bus = "bus:/effects",
+         .looping = true,
+         .is3D = true,
+         .parameters = {}},
     };
     return events;
 }

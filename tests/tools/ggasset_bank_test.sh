@@ -64,8 +64,7 @@ CASES
     echo "not a sound" >sounds/step2.wav
     run bank build sounds -o Out
     expect_status 1 bank build with a bad WAV
-    grep -q "^ggasset: bank.json: event event:/sfx/step: step2.wav: not a WAV file SDL can read" err ||
-        fail "no message for a bad WAV: $(cat err)"
+    expect_stderr_line "ggasset: bank.json: event event:/sfx/step: step2.wav: not a WAV file (no RIFF WAVE header)"
     rm sounds/bank.json
     run bank build sounds -o Out
     expect_status 1 bank build without a description

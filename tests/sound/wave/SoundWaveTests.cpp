@@ -72,10 +72,14 @@ struct Level {
     size_t audible = 0;
 };
 
-Level measure(const std::vector<int16_t>& samples)
+// Every sample, or one channel of the stereo output (0 left, 1 right).
+Level measure(const std::vector<int16_t>& samples, int channel = -1)
 {
     Level level;
-    for (int16_t sample : samples) {
+    for (size_t i = 0; i < samples.size(); ++i) {
+        if (channel >= 0 && static_cast<int>(i % 2) != channel)
+            continue;
+        const int16_t sample = samples[i];
         const int magnitude = std::abs(static_cast<int>(sample));
         level.peak = std::max(level.peak, magnitude);
         level.audible += magnitude > 64 ? 1 : 0;
@@ -88,7 +92,7 @@ constexpr auto kRenderTime = std::chrono::milliseconds(400);
 // stop, far less than a playing one fills.
 constexpr size_t kFewSamples = 22050 * 2 / 10;
 
-Level render(const std::function<void(GGSoundSystem&)>& play)
+Level render(const std::function<void(GGSoundSystem&)>& play, int channel = -1)
 {
     waveOutputFile();
     GGSoundSystem system;
@@ -98,7 +102,7 @@ Level render(const std::function<void(GGSoundSystem&)>& play)
     play(system);
     std::this_thread::sleep_for(kRenderTime);
     system.stop();
-    return measure(outputSamples());
+    return measure(outputSamples(), channel);
 }
 
 uint32_t busNamed(GGSoundSystem& system, const char* path)
@@ -202,6 +206,41 @@ TEST(SoundWave, GainIsTheProductOfInstanceBusAndVCAVolumes)
     for (const Case& test : cases) {
         const Level level = render(test.play);
         EXPECT_NEAR(static_cast<double>(level.peak) / full.peak, test.ratio, 0.03) << test.name;
+    }
+}
+
+TEST(SoundWave, ThreeDEventsArePlacedAroundTheListener)
+{
+    // The listener faces into the screen with y up, so +x is to its right.
+    struct Case {
+        const char* name;
+        GGSoundVector listener;
+        GGSoundVector source;
+        int louder;
+    };
+    const Case cases[] = {
+        {"right of the listener", {0, 0, 0}, {2, 0, 0}, 1},
+        {"left of the listener", {0, 0, 0}, {-2, 0, 0}, 0},
+        {"left of a listener moved right", {5, 0, 0}, {3, 0, 0}, 0},
+    };
+    for (const Case& test : cases) {
+        const auto play = [&](GGSoundSystem& system) {
+            GGSound3DAttributes listener;
+            listener.position = test.listener;
+            EXPECT_EQ(system.setListenerAttributes(listener), GGSoundResult::Ok);
+            const GGEventDescription* description = nullptr;
+            ASSERT_EQ(system.getEvent("event:/world/drone", &description), GGSoundResult::Ok);
+            EXPECT_TRUE(system.is3D(description));
+            GGEventInstance instance;
+            ASSERT_EQ(system.createInstance(description, &instance), GGSoundResult::Ok);
+            GGSound3DAttributes attributes;
+            attributes.position = test.source;
+            EXPECT_EQ(system.set3DAttributes(instance, attributes), GGSoundResult::Ok);
+            EXPECT_EQ(system.startInstance(instance), GGSoundResult::Ok);
+        };
+        const Level louder = render(play, test.louder);
+        const Level quieter = render(play, 1 - test.louder);
+        EXPECT_GT(louder.peak, 2 * quieter.peak) << test.name;
     }
 }
 
