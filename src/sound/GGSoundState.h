@@ -72,6 +72,8 @@ struct GGSoundInstance {
     bool streamed = false;
     bool primed = false;
     bool streamEnded = false;
+    // The engine's thread has the stream out for decoding.
+    bool streamBusy = false;
     // Seconds played and the sample's length, the clock of silent voices.
     double position = 0;
     double length = 0;

@@ -51,23 +51,6 @@ void releaseSource(GGSoundSystem::State& state, GGSoundInstance& instance)
     }
 }
 
-// Decodes the next piece into buffer; false at the end of a one-shot.
-bool fillStreamBuffer(GGSoundInstance& instance, ALuint buffer, std::vector<int16_t>& scratch)
-{
-    GGVorbisStream& stream = *instance.stream;
-    scratch.resize(static_cast<size_t>(kStreamBufferFrames * stream.channels()));
-    int64_t got = stream.read(scratch);
-    if (got == 0 && instance.description->event->looping && stream.rewind())
-        got = stream.read(scratch);
-    if (got <= 0) {
-        instance.streamEnded = true;
-        return false;
-    }
-    alBufferData(buffer, stream.channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, scratch.data(),
-                 static_cast<ALsizei>(got * static_cast<int64_t>(sizeof(int16_t))), stream.rate());
-    return true;
-}
-
 std::unique_ptr<GGVorbisStream> openSampleStream(const GGSoundBankInfo& bank, const GGBankSample& sample,
                                                  std::string& message)
 {
@@ -81,51 +64,133 @@ std::unique_ptr<GGVorbisStream> openSampleStream(const GGSoundBankInfo& bank, co
     return GGVorbisStream::openFile(std::move(opening.stream), sample.offset, sample.size, message);
 }
 
-// Opens the stream of a streamed instance and queues its first buffers.
-void primeStream(GGSoundSystem::State& state, GGSoundInstance& instance, std::vector<int16_t>& scratch)
+// Streams are opened and decoded without the lock, so the caller's thread
+// never waits on a file read or the decoder: the thread takes the stream
+// out of its instance (which marks it busy), works on it alone, and gives
+// it back under the lock only when the instance still plays the same run.
+struct StreamWork {
+    uint32_t slot = 0;
+    uint32_t generation = 0;
+    const GGSoundBankInfo* bank = nullptr;
+    uint32_t sample = 0;
+    bool looping = false;
+    bool priming = false;
+    std::unique_ptr<GGVorbisStream> stream;
+    // Refills: the buffers the source has finished with, to fill again.
+    std::vector<ALuint> buffers;
+    std::vector<std::vector<int16_t>> pieces;
+    bool ended = false;
+    double length = 0;
+    std::string error;
+};
+
+void collectStreamWork(GGSoundSystem::State& state, std::vector<StreamWork>& work)
 {
-    instance.primed = true;
-    const GGSoundBankInfo& bank = *instance.description->bank;
-    const GGBankSample& sample = bank.contents.samples[instance.sample];
-    std::string message;
-    instance.stream = openSampleStream(bank, sample, message);
-    if (!instance.stream) {
-        state.lastError = "sample " + sample.name + " of " + bank.name + ": " + message;
+    for (size_t slot = 0; slot < state.instances.size(); ++slot) {
+        GGSoundInstance& instance = state.instances[slot];
+        const bool sounding =
+            instance.state == GGPlaybackState::Playing || instance.state == GGPlaybackState::Stopping;
+        if (!instance.used || !instance.streamed || instance.streamBusy || !sounding)
+            continue;
+        StreamWork item;
+        item.slot = static_cast<uint32_t>(slot);
+        item.generation = instance.generation;
+        item.bank = instance.description->bank;
+        item.sample = instance.sample;
+        item.looping = instance.description->event->looping;
+        item.priming = !instance.primed;
+        if (!item.priming) {
+            if (instance.source < 0 || instance.sourcePaused || instance.streamEnded)
+                continue;
+            const ALuint source = state.sources[static_cast<size_t>(instance.source)];
+            ALint processed = 0;
+            alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
+            if (processed <= 0)
+                continue;
+            item.buffers.resize(static_cast<size_t>(processed));
+            alSourceUnqueueBuffers(source, processed, item.buffers.data());
+            item.stream = std::move(instance.stream);
+        }
+        instance.streamBusy = true;
+        work.push_back(std::move(item));
+    }
+}
+
+void decodeStreamWork(StreamWork& item)
+{
+    if (item.priming) {
+        const GGBankSample& sample = item.bank->contents.samples[item.sample];
+        item.stream = openSampleStream(*item.bank, sample, item.error);
+        if (!item.stream) {
+            item.error = "sample " + sample.name + " of " + item.bank->name + ": " + item.error;
+            return;
+        }
+        item.length = static_cast<double>(item.stream->totalFrames()) / item.stream->rate();
+    }
+    const size_t wanted = item.priming ? kStreamBufferCount : item.buffers.size();
+    GGVorbisStream& stream = *item.stream;
+    while (item.pieces.size() < wanted && !item.ended) {
+        std::vector<int16_t> piece(static_cast<size_t>(kStreamBufferFrames * stream.channels()));
+        int64_t got = stream.read(piece);
+        if (got == 0 && item.looping && stream.rewind())
+            got = stream.read(piece);
+        if (got <= 0) {
+            item.ended = true;
+            break;
+        }
+        piece.resize(static_cast<size_t>(got));
+        item.pieces.push_back(std::move(piece));
+    }
+}
+
+void queuePieces(const GGVorbisStream& stream, ALuint source, std::span<const ALuint> buffers,
+                 const std::vector<std::vector<int16_t>>& pieces)
+{
+    for (size_t i = 0; i < pieces.size() && i < buffers.size(); ++i) {
+        alBufferData(buffers[i], stream.channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16,
+                     pieces[i].data(), static_cast<ALsizei>(pieces[i].size() * sizeof(int16_t)),
+                     stream.rate());
+        alSourceQueueBuffers(source, 1, &buffers[i]);
+    }
+}
+
+void applyStreamWork(GGSoundSystem::State& state, StreamWork& item)
+{
+    GGSoundInstance& instance = state.instances[item.slot];
+    // Stopped, restarted or freed meanwhile: the work belongs to a run that
+    // is over, and its buffers went with it.
+    if (!instance.used || instance.generation != item.generation || !instance.streamBusy)
+        return;
+    instance.streamBusy = false;
+    if (!item.error.empty()) {
+        state.lastError = item.error;
         finishVoice(state, instance);
         return;
     }
-    instance.length = static_cast<double>(instance.stream->totalFrames()) / instance.stream->rate();
+    instance.streamEnded = instance.streamEnded || item.ended;
+    if (item.priming) {
+        instance.primed = true;
+        instance.length = item.length;
+    }
+    instance.stream = std::move(item.stream);
     if (instance.source < 0)
         return;
-    alGenBuffers(kStreamBufferCount, instance.streamBuffers);
     const ALuint source = state.sources[static_cast<size_t>(instance.source)];
-    for (ALuint buffer : instance.streamBuffers) {
-        if (!fillStreamBuffer(instance, buffer, scratch))
-            break;
-        alSourceQueueBuffers(source, 1, &buffer);
+    if (item.priming) {
+        alGenBuffers(kStreamBufferCount, instance.streamBuffers);
+        queuePieces(*instance.stream, source, instance.streamBuffers, item.pieces);
+        if (!instance.effectivePaused)
+            alSourcePlay(source);
+        instance.sourcePaused = instance.effectivePaused;
+        return;
     }
-    if (!instance.effectivePaused)
-        alSourcePlay(source);
-    instance.sourcePaused = instance.effectivePaused;
-}
-
-void refillStream(GGSoundSystem::State& state, GGSoundInstance& instance, std::vector<int16_t>& scratch)
-{
-    const ALuint source = state.sources[static_cast<size_t>(instance.source)];
-    ALint processed = 0;
-    alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
-    while (processed-- > 0 && !instance.streamEnded) {
-        ALuint buffer = 0;
-        alSourceUnqueueBuffers(source, 1, &buffer);
-        if (fillStreamBuffer(instance, buffer, scratch))
-            alSourceQueueBuffers(source, 1, &buffer);
-    }
+    queuePieces(*instance.stream, source, item.buffers, item.pieces);
     ALint sourceState = 0;
     ALint queued = 0;
     alGetSourcei(source, AL_SOURCE_STATE, &sourceState);
     alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
     // A source that ran dry before the next piece came is restarted.
-    if (sourceState == AL_STOPPED && !instance.sourcePaused && queued > 0 && !instance.streamEnded)
+    if (sourceState == AL_STOPPED && !instance.sourcePaused && queued > 0)
         alSourcePlay(source);
 }
 
@@ -160,19 +225,12 @@ struct StoppedCall {
 };
 
 // One pass of the engine's thread over every instance.
-void tick(GGSoundSystem::State& state, double elapsed, std::vector<int16_t>& scratch,
-          std::vector<StoppedCall>& calls)
+void tick(GGSoundSystem::State& state, double elapsed, std::vector<StoppedCall>& calls)
 {
     for (size_t slot = 0; slot < state.instances.size(); ++slot) {
         GGSoundInstance& instance = state.instances[slot];
         if (!instance.used)
             continue;
-        if (instance.state == GGPlaybackState::Playing || instance.state == GGPlaybackState::Stopping) {
-            if (instance.streamed && !instance.primed)
-                primeStream(state, instance, scratch);
-            else if (instance.streamed && instance.source >= 0 && !instance.sourcePaused)
-                refillStream(state, instance, scratch);
-        }
         if (instance.state == GGPlaybackState::Stopping && !instance.effectivePaused) {
             const float fadeOut = instance.description->event->fadeOut;
             instance.fade -= static_cast<float>(elapsed / fadeOut);
@@ -322,6 +380,7 @@ void finishVoice(GGSoundSystem::State& state, GGSoundInstance& instance)
 {
     releaseSource(state, instance);
     instance.stream.reset();
+    instance.streamBusy = false;
     instance.state = GGPlaybackState::Stopped;
     instance.notify = true;
 }
@@ -338,14 +397,24 @@ void freeInstance(GGSoundSystem::State& state, uint32_t slot)
 
 void runSoundThread(GGSoundSystem::State* state)
 {
-    std::vector<int16_t> scratch;
+    std::vector<StreamWork> work;
     std::vector<StoppedCall> calls;
     std::unique_lock lock(state->mutex);
     while (!state->quit) {
+        collectStreamWork(*state, work);
+        if (!work.empty()) {
+            lock.unlock();
+            for (StreamWork& item : work)
+                decodeStreamWork(item);
+            lock.lock();
+            for (StreamWork& item : work)
+                applyStreamWork(*state, item);
+            work.clear();
+        }
         const Clock::time_point now = Clock::now();
         const double elapsed = std::chrono::duration<double>(now - state->lastTick).count();
         state->lastTick = now;
-        tick(*state, elapsed, scratch, calls);
+        tick(*state, elapsed, calls);
         if (!calls.empty()) {
             lock.unlock();
             for (const StoppedCall& call : calls)

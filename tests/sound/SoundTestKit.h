@@ -57,7 +57,8 @@ class StopRecorder {
 };
 
 // The events every engine test has: a short one-shot and a loop on the
-// effects bus, a loop on the music bus, a streamed one-shot, and a 3-D loop.
+// effects bus, a loop on the music bus, a streamed one-shot, a 3-D loop
+// and a streamed loop.
 inline const std::vector<TestEvent>& testEvents()
 {
     static const std::vector<TestEvent> events = {
@@ -73,6 +74,11 @@ inline const std::vector<TestEvent>& testEvents()
          .bus = "bus:/effects",
          .looping = true,
          .is3D = true,
+         .parameters = {}},
+        {.path = "event:/music/loop",
+         .bus = "bus:/music",
+         .looping = true,
+         .streamed = true,
          .parameters = {}},
     };
     return events;

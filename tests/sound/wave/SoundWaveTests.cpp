@@ -92,7 +92,8 @@ constexpr auto kRenderTime = std::chrono::milliseconds(400);
 // stop, far less than a playing one fills.
 constexpr size_t kFewSamples = 22050 * 2 / 10;
 
-Level render(const std::function<void(GGSoundSystem&)>& play, int channel = -1)
+Level render(const std::function<void(GGSoundSystem&)>& play, int channel = -1,
+             std::chrono::milliseconds duration = kRenderTime)
 {
     waveOutputFile();
     GGSoundSystem system;
@@ -100,7 +101,7 @@ Level render(const std::function<void(GGSoundSystem&)>& play, int channel = -1)
     EXPECT_TRUE(system.hasOutput());
     loadTestBanks(system, 0.05, 0.5);
     play(system);
-    std::this_thread::sleep_for(kRenderTime);
+    std::this_thread::sleep_for(duration);
     system.stop();
     return measure(outputSamples(), channel);
 }
@@ -124,6 +125,27 @@ TEST(SoundWave, PlayingEventIsHeard)
     const Level level = render([](GGSoundSystem& system) { startEvent(system, "event:/music/theme"); });
     EXPECT_GT(level.peak, 5000);
     EXPECT_GT(level.audible, kFewSamples);
+}
+
+TEST(SoundWave, StreamedLoopKeepsPlayingPastItsFirstBuffers)
+{
+    // The loop is 0.05 s long, so the first buffers hold well under a
+    // second; the rest of the render is only heard if the engine's thread
+    // keeps refilling them.
+    waveOutputFile();
+    GGSoundSystem system;
+    ASSERT_EQ(system.start({}), GGSoundResult::Ok);
+    loadTestBanks(system, 0.05, 0.5);
+    startEvent(system, "event:/music/loop");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    system.stop();
+    const std::vector<int16_t> samples = outputSamples();
+    ASSERT_GT(samples.size(), 22050u * 2);
+    // The last 0.3 s of output.
+    const Level tail = measure(std::vector<int16_t>(samples.end() - 22050 * 2 * 3 / 10, samples.end()));
+    EXPECT_GT(tail.peak, 5000);
+    EXPECT_GT(tail.audible, 22050u * 2 * 2 / 10);
+    EXPECT_EQ(system.lastError(), "");
 }
 
 struct SilentCase {
