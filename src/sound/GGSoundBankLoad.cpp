@@ -93,18 +93,20 @@ GGSoundResult installBank(State& state, std::unique_ptr<GGSoundBankInfo> bank, G
         } else {
             bytes = std::span(bank->bytes).subspan(sample.offset, sample.size);
         }
-        auto decoded = std::make_unique<GGDecodedSample>();
-        const GGDecodeResult result = decodeSample(sample.codec, bytes, decoded->pcm);
+        GGPcm pcm;
+        const GGDecodeResult result = decodeSample(sample.codec, bytes, pcm);
         if (result.result != GGSoundResult::Ok)
             return refuse(state, bank->name.c_str(), result.result,
                           "sample " + sample.name + ": " + result.message);
-        decoded->seconds = static_cast<double>(decoded->pcm.frames()) / decoded->pcm.rate;
+        // The frames live in OpenAL's buffer from here on; silent voices
+        // need only the length.
+        auto decoded = std::make_unique<GGDecodedSample>();
+        decoded->seconds = static_cast<double>(pcm.frames()) / pcm.rate;
         if (state.device) {
             alGenBuffers(1, &decoded->buffer);
-            alBufferData(decoded->buffer, decoded->pcm.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16,
-                         decoded->pcm.samples.data(),
-                         static_cast<ALsizei>(decoded->pcm.samples.size() * sizeof(int16_t)),
-                         decoded->pcm.rate);
+            alBufferData(decoded->buffer, pcm.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16,
+                         pcm.samples.data(), static_cast<ALsizei>(pcm.samples.size() * sizeof(int16_t)),
+                         pcm.rate);
         }
         bank->decoded[i] = std::move(decoded);
     }

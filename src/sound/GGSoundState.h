@@ -25,7 +25,6 @@ constexpr uint32_t kMaxInstances = 4096;
 
 // A sample decoded once and shared by every instance that plays it.
 struct GGDecodedSample {
-    GGPcm pcm;
     ALuint buffer = 0;
     double seconds = 0;
 };
