@@ -24,6 +24,7 @@
 #include "render/GGSpriteSheet.h"
 #include "render/GGTextLayout.h"
 #include "render/GGTextureManager.h"
+#include "sound/GGBankBuilder.h"
 #include "world/WalkBoxes.h"
 
 #include <charconv>
@@ -464,6 +465,104 @@ int runWalkboxes(const Arguments& args)
     return flushOutput();
 }
 
+// bank: `bank build DIR -o NAME` writes NAME.bank and NAME.strings.bank
+// from DIR/bank.json and its sound files; `bank list FILE` prints a bank
+// (with the strings bank beside it). The work is in velmora_sound.
+std::optional<std::vector<uint8_t>> readWholeFile(const std::string& path)
+{
+    std::optional<GGOpenedFile> file = openForReading(path.c_str());
+    if (!file)
+        return std::nullopt;
+    std::vector<uint8_t> bytes(static_cast<size_t>(file->size));
+    if (readFileAt(file->handle, 0, bytes) != file->size)
+        return std::nullopt;
+    return bytes;
+}
+
+int runBankBuild(const char* directory, const char* name)
+{
+    const GGBankBuild build = buildSoundBanks(directory);
+    if (!build.error.empty()) {
+        std::fprintf(stderr, "ggasset: %s\n", build.error.c_str());
+        return kExitFailure;
+    }
+    const std::string banks[] = {std::string(name) + ".bank", std::string(name) + ".strings.bank"};
+    if (!writeFile(banks[0].c_str(), build.sounds, 0) || !writeFile(banks[1].c_str(), build.strings, 0)) {
+        std::fprintf(stderr, "ggasset: cannot write %s\n", name);
+        return kExitFailure;
+    }
+    std::printf("%s: %zu events, %zu samples, %zu bytes\n", banks[0].c_str(), build.eventCount,
+                build.sampleCount, build.sounds.size());
+    std::printf("%s: %zu buses, %zu vcas, %zu paths\n", banks[1].c_str(), build.busCount, build.vcaCount,
+                build.pathCount);
+    return kExitOk;
+}
+
+int runBankList(const std::string& path)
+{
+    const std::optional<std::vector<uint8_t>> bank = readWholeFile(path);
+    if (!bank) {
+        std::fprintf(stderr, "ggasset: cannot read %s\n", path.c_str());
+        return kExitFailure;
+    }
+    std::vector<uint8_t> strings;
+    constexpr std::string_view kStrings = ".strings.bank";
+    if (path.ends_with(".bank") && !path.ends_with(kStrings)) {
+        const std::string beside = path.substr(0, path.size() - 5) + std::string(kStrings);
+        if (fileExists(beside.c_str()))
+            strings = readWholeFile(beside).value_or(std::vector<uint8_t>());
+    }
+    std::string error;
+    const std::string listing = listSoundBank(*bank, strings, error);
+    if (!error.empty()) {
+        std::fprintf(stderr, "ggasset: %s: %s\n", path.c_str(), error.c_str());
+        return kExitFailure;
+    }
+    std::fwrite(listing.data(), 1, listing.size(), stdout);
+    if (std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "ggasset: cannot write standard output\n");
+        return kExitFailure;
+    }
+    return kExitOk;
+}
+
+int runBank(const Command& command, int argc, char** argv)
+{
+    if (argc == 0)
+        return usageError(kTool, command.usage, "missing build or list");
+    const std::string_view action = argv[0];
+    if (isHelpOption(action))
+        return printCommandHelp(kTool, command.usage, command.help);
+    if (action != "build" && action != "list")
+        return usageError(kTool, command.usage, "unknown bank command ", argv[0]);
+    const char* output = nullptr;
+    const char* operand = nullptr;
+    constexpr ToolOption kBankOptions[] = {{"-o", "-o needs a NAME"}};
+    const auto takeOption = [&](const ToolOption&, const char* value) -> std::optional<int> {
+        if (action == "list" || output)
+            return usageError(kTool, command.usage,
+                              action == "list" ? "list takes no -o" : "more than one -o");
+        output = value;
+        return std::nullopt;
+    };
+    const auto takeOperand = [&](const char* value) -> std::optional<int> {
+        if (operand)
+            return usageError(kTool, command.usage, "unexpected argument ", value);
+        operand = value;
+        return std::nullopt;
+    };
+    if (const std::optional<int> stop = walkCommandArguments(kTool, command, std::span(kBankOptions),
+                                                             argc - 1, argv + 1, takeOption, takeOperand))
+        return *stop;
+    if (!operand)
+        return usageError(kTool, command.usage, action == "build" ? "missing DIR" : "missing FILE");
+    if (action == "list")
+        return runBankList(operand);
+    if (!output)
+        return usageError(kTool, command.usage, "missing -o NAME");
+    return runBankBuild(operand, output);
+}
+
 constexpr Command kCommands[] = {
     {"sheet", "sheet [--dir DIR] NAME",
      "Loads the sprite sheet NAME (NAME.png and NAME.json in DIR, default the current folder) as the engine "
@@ -511,6 +610,17 @@ constexpr Command kCommands[] = {
      "size WxH (widest line, lines x line height; pixels). --wrap breaks lines at the last space before W "
      "pixels; markup such as #{ff0000} and #{} is read as the engine reads it.",
      nullptr, 0, runText},
+    {"bank", "bank build DIR -o NAME | bank list FILE",
+     "build: reads DIR/bank.json and the .ogg and .wav files it names and writes NAME.bank (events and "
+     "samples) "
+     "and NAME.strings.bank (buses, VCAs, paths), printing one summary line per file. list: prints each "
+     "event "
+     "(with its parameters), then each bus and VCA, one per line sorted by path; an events bank is listed "
+     "with "
+     "the strings bank beside it. The format is in docs/sound-banks.md. A refused description or bank prints "
+     "its "
+     "message and exits 1.",
+     nullptr, 0, runBank},
 };
 
 constexpr ToolOption kOptions[] = {{"--dir", "--dir needs a folder"}};

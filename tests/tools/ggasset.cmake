@@ -32,3 +32,11 @@ foreach(case path island nopath clamp walkboxes unreadable usage)
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/ggasset_path_test.sh ${case}
                    $<TARGET_FILE:ggasset> ${CMAKE_CURRENT_SOURCE_DIR}/ggasset_path)
 endforeach()
+
+# `ggasset bank` has its own script and fixture folder (a description and
+# small sound files).
+foreach(case build refused list usage)
+  add_test(NAME ggasset.bank.${case}
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/ggasset_bank_test.sh ${case}
+                   $<TARGET_FILE:ggasset> ${CMAKE_CURRENT_SOURCE_DIR}/ggasset_bank)
+endforeach()
