@@ -20,6 +20,12 @@ constexpr const char* kToolUsage = "COMMAND [ARGS]";
 
 inline bool isHelpOption(std::string_view arg) { return arg == "--help" || arg == "-h"; }
 
+// "-12" or "-.5" is an operand (a coordinate, say), never an option.
+inline bool isNegativeNumber(std::string_view arg)
+{
+    return arg.size() > 1 && arg[0] == '-' && ((arg[1] >= '0' && arg[1] <= '9') || arg[1] == '.');
+}
+
 // "TOOL: PROBLEMDETAIL", then the usage line of the command (or the tool).
 inline int usageError(const char* tool, const char* usage, const char* problem, const char* detail = "")
 {
@@ -65,7 +71,7 @@ std::optional<int> walkCommandArguments(const char* tool, const Command& command
             if (i + 1 == argc)
                 return usageError(tool, command.usage, option->needsValue);
             stop = takeOption(*option, argv[++i]);
-        } else if (arg.size() > 1 && arg.front() == '-') {
+        } else if (arg.size() > 1 && arg.front() == '-' && !isNegativeNumber(arg)) {
             return usageError(tool, command.usage, "unknown option ", argv[i]);
         } else {
             stop = takeOperand(argv[i]);

@@ -24,3 +24,11 @@ foreach(case bitmap text truetype refused usage realworld)
                    $<TARGET_FILE:ggasset> ${CMAKE_CURRENT_SOURCE_DIR}/ggasset
                    ${PROJECT_SOURCE_DIR}/../shared/realworld)
 endforeach()
+
+# The walkbox commands (path, clamp, walkboxes) against the rooms in
+# ggasset_path/.
+foreach(case path island nopath clamp walkboxes unreadable usage)
+  add_test(NAME ggasset.walk.${case}
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/ggasset_path_test.sh ${case}
+                   $<TARGET_FILE:ggasset> ${CMAKE_CURRENT_SOURCE_DIR}/ggasset_path)
+endforeach()
