@@ -1,0 +1,378 @@
+// Entities without a scene: facing masks and turning, walking straight (walk
+// set 0) and on walkboxes, fast walk, arrival, refused walks, speech queue,
+// tweens, and the positions used for hotspots and approaching.
+#include "LogCapture.h"
+#include "WorldTestSupport.h"
+#include "core/GGRandom.h"
+#include "world/Entity.h"
+#include "world/Room.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Messages = std::vector<std::string>;
+
+class EntityTest : public testing::Test {
+  protected:
+    void SetUp() override
+    {
+        resetRooms();
+        resetEntities();
+        setWorldScripts(&scripts);
+        setWorldServices(&services);
+        room = Room::defineRoom(stringWithText("Void"));
+        setCurrentRoom(room);
+        actor = Entity::createActorEntity(stringWithText("Ada"), nullptr);
+        room->addActor(actor);
+        actor->walkboxSet = 0;
+    }
+    void TearDown() override
+    {
+        setWorldScripts(nullptr);
+        setWorldServices(nullptr);
+        resetRooms();
+        resetEntities();
+    }
+    void run(float seconds, float dt = 0.01f)
+    {
+        for (float t = 0; t < seconds - 1e-4f; t += dt)
+            room->updateRoom(dt);
+    }
+
+    RecordingScripts scripts;
+    RecordingServices services;
+    Room* room = nullptr;
+    Entity* actor = nullptr;
+};
+
+struct MaskCase {
+    int32_t mask;
+    int32_t wanted;
+    int32_t expected;
+};
+
+class FacingMaskRule : public testing::TestWithParam<MaskCase> {};
+
+TEST_P(FacingMaskRule, PicksTheAllowedDirection)
+{
+    EXPECT_EQ(facingMask(GetParam().mask, GetParam().wanted), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FacingMaskRule,
+                         testing::Values(MaskCase{0, kDirLeft, kDirLeft}, MaskCase{0, 0, kDirFront},
+                                         MaskCase{kDirRight | kDirLeft, kDirFront, kDirRight},
+                                         MaskCase{kDirRight | kDirLeft, kDirLeft, kDirLeft},
+                                         MaskCase{kDirBack, kDirFront, kDirBack},
+                                         MaskCase{kDirFront | kDirBack, kDirLeft, kDirFront},
+                                         MaskCase{kDirLeft | kDirBack, kDirRight, kDirLeft},
+                                         MaskCase{32, kDirRight, kDirRight}));
+
+struct TowardsCase {
+    GGPoint to;
+    int32_t direction;
+};
+
+class DirectionTowards : public testing::TestWithParam<TowardsCase> {};
+
+TEST_P(DirectionTowards, SectorsIncludeTheirLowerBoundaries)
+{
+    EXPECT_EQ(directionTowards({0, 0}, GetParam().to), GetParam().direction);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DirectionTowards,
+                         testing::Values(TowardsCase{{0, 10}, kDirBack}, TowardsCase{{10, 0}, kDirRight},
+                                         TowardsCase{{0, -10}, kDirFront}, TowardsCase{{-10, 0}, kDirLeft},
+                                         // 135 degrees exactly is right, 225 front, 315 left.
+                                         TowardsCase{{10, -10}, kDirRight},
+                                         TowardsCase{{-10, -10}, kDirFront}, TowardsCase{{-10, 10}, kDirLeft},
+                                         TowardsCase{{10, 9}, kDirRight}));
+
+struct ApproachCase {
+    GGPoint walker;
+    GGPoint point;
+    int32_t facing;
+};
+
+class Approach : public testing::TestWithParam<ApproachCase> {};
+
+TEST_P(Approach, StandsBesideTheTargetFacingIt)
+{
+    const ApproachPoint got = approachPoint({100, 100}, GetParam().walker);
+    EXPECT_EQ(got.point, GetParam().point);
+    EXPECT_EQ(got.facing, GetParam().facing);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Approach,
+                         testing::Values(ApproachCase{{200, 100}, {150, 100}, kDirLeft},
+                                         ApproachCase{{0, 100}, {50, 100}, kDirRight},
+                                         ApproachCase{{100, 0}, {100, 85}, kDirBack},
+                                         ApproachCase{{100, 300}, {100, 115}, kDirFront},
+                                         ApproachCase{{100.5f, 100}, {100.5f, 100}, 0}));
+
+TEST_F(EntityTest, TurningGoesThroughFrontOneDelayAtATime)
+{
+    actor->faceDirection(kDirRight, 0);
+    EXPECT_EQ(actor->facing, kDirRight);
+    actor->faceDirection(kDirLeft, 2);
+    EXPECT_EQ(actor->facing, kDirFront);
+    EXPECT_EQ(actor->turnTarget, kDirLeft);
+    run(0.09f);
+    EXPECT_EQ(actor->facing, kDirFront);
+    run(0.02f);
+    EXPECT_EQ(actor->facing, kDirLeft);
+    EXPECT_EQ(actor->turnTarget, 0);
+    EXPECT_EQ(actor->turnTimer, 0);
+}
+
+TEST_F(EntityTest, FrontToBackTurnsSidewaysByAnOddOrEvenDraw)
+{
+    for (const bool odd : {false, true}) {
+        // Find a seed whose next draw has the parity wanted.
+        uint32_t seed = 1;
+        for (;; ++seed) {
+            setEngineRandomState(seed);
+            if ((engineRandomInt() & 1) == (odd ? 1u : 0u))
+                break;
+        }
+        setEngineRandomState(seed);
+        actor->faceDirection(kDirFront, 0);
+        actor->faceDirection(kDirBack, 2);
+        EXPECT_EQ(actor->facing, odd ? kDirLeft : kDirRight);
+    }
+}
+
+TEST_F(EntityTest, TheOppositeDirectionAndMaskedFacing)
+{
+    actor->faceDirection(kDirRight, 0);
+    actor->faceDirection(kDirOpposite, 0);
+    EXPECT_EQ(actor->facing, kDirLeft);
+    actor->lockFacing(kDirRight | kDirLeft);
+    EXPECT_EQ(actor->facing, kDirRight);
+    actor->faceDirection(kDirFront, 0);
+    EXPECT_EQ(actor->facing, kDirRight);
+}
+
+struct WalkCase {
+    const char* label;
+    GGPoint goal;
+    GGPoint afterOneSecond;
+    int32_t facing;
+};
+
+class WalkSpeed : public EntityTest, public testing::WithParamInterface<WalkCase> {};
+
+TEST_P(WalkSpeed, CoversTheSpeedOfItsSectorPerSecond)
+{
+    actor->setPositionEntity({500, 500});
+    ASSERT_EQ(actor->walkTo(GetParam().goal, 0), 0);
+    run(1.0f);
+    EXPECT_NEAR(actor->position.x, GetParam().afterOneSecond.x, 0.05f);
+    EXPECT_NEAR(actor->position.y, GetParam().afterOneSecond.y, 0.05f);
+    EXPECT_TRUE(actor->walking);
+    EXPECT_EQ(actor->facing, GetParam().facing);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WalkSpeed,
+                         testing::Values(WalkCase{"Right", {900, 500}, {530, 500}, kDirRight},
+                                         WalkCase{"Left", {100, 500}, {470, 500}, kDirLeft},
+                                         WalkCase{"Up", {500, 900}, {500, 515}, kDirBack},
+                                         WalkCase{"Down", {500, 100}, {500, 485}, kDirFront},
+                                         // Mostly right: 30 along x, y in proportion.
+                                         WalkCase{"RightAndUp", {900, 600}, {530, 507.5f}, kDirRight}),
+                         [](const testing::TestParamInfo<WalkCase>& info) {
+                             return std::string(info.param.label);
+                         });
+
+TEST_F(EntityTest, AGoalUnderOneUnitAwayArrivesAtOnce)
+{
+    actor->setPositionEntity({100, 100});
+    ASSERT_EQ(actor->walkTo({100.5f, 100}, kDirLeft), 0);
+    EXPECT_TRUE(actor->arrived);
+    EXPECT_FALSE(actor->walking);
+    EXPECT_EQ(actor->facing, kDirLeft);
+    room->updateRoom(0.01f);
+    EXPECT_FALSE(actor->arrived);
+    EXPECT_EQ(scripts.calls.back(), "_actorArrived Ada");
+}
+
+TEST_F(EntityTest, WalkingEndsOnTheGoalWithTheArrivalCallback)
+{
+    actor->setPositionEntity({100, 100});
+    actor->walkTo({130, 100}, 0);
+    run(1.2f);
+    EXPECT_EQ(actor->position, (GGPoint{130, 100}));
+    EXPECT_FALSE(actor->walking);
+    EXPECT_EQ(scripts.calls, (Messages{"_actorWalkTo Ada 130,100", "_actorArrived Ada"}));
+}
+
+TEST_F(EntityTest, ARefusedWalkLeavesTheActorWhereItIs)
+{
+    scripts.walkAnswer = 1;
+    actor->setPositionEntity({100, 100});
+    EXPECT_EQ(actor->walkTo({300, 100}, 0), -3);
+    run(0.5f);
+    EXPECT_EQ(actor->position, (GGPoint{100, 100}));
+    Entity* loose = Entity::createActorEntity(stringWithText("Bo"), nullptr);
+    EXPECT_EQ(loose->walkTo({1, 1}, 0), -1);
+}
+
+TEST_F(EntityTest, FastWalkKeepsItsSpeedForASecondAfterSwitchingOff)
+{
+    services.settings["fastWalkSpeed"] = 2;
+    actor->setPositionEntity({0, 500});
+    actor->setFastWalk(true);
+    actor->walkTo({5000, 500}, 0);
+    run(1.0f);
+    EXPECT_NEAR(actor->position.x, 60, 0.1f);
+    actor->setFastWalk(false);
+    EXPECT_EQ(actor->fastWalkTimer, 1.0f);
+    run(0.5f);
+    EXPECT_NEAR(actor->position.x, 90, 0.1f);
+    EXPECT_TRUE(actor->fastWalk);
+    run(0.6f);
+    EXPECT_FALSE(actor->fastWalk);
+    EXPECT_EQ(actor->fastWalkTimer, 0);
+    const float before = actor->position.x;
+    run(1.0f);
+    EXPECT_NEAR(actor->position.x - before, 30, 0.1f);
+    actor->stopWalking();
+    EXPECT_EQ(actor->fastWalkTimer, 1.0f);
+}
+
+TEST_F(EntityTest, WalkingOnWalkboxesFollowsThePath)
+{
+    GGArray* boxes = array();
+    GGDictionary* box = GGDictionary::make();
+    box->setObject("polygon", stringWithText("(0,0);(200,0);(200,50);(0,50)"));
+    boxes->append(box);
+    release(box);
+    GGDictionary* box2 = GGDictionary::make();
+    box2->setObject("polygon", stringWithText("(150,0);(200,0);(200,200);(150,200)"));
+    boxes->append(box2);
+    release(box2);
+    room->walkboxes->loadWalkboxes(stringWithText("Void"), boxes, GGWalkboxSetting::Enabled);
+    room->walkboxesDirty = true;
+    room->updateRoom(0);
+    actor->walkboxSet = 1;
+    actor->setPositionEntity({10, 25});
+    ASSERT_EQ(actor->walkTo({175, 180}, 0), 0);
+    ASSERT_TRUE(actor->walking);
+    run(20.0f, 0.05f);
+    EXPECT_FALSE(actor->walking);
+    EXPECT_NEAR(actor->position.x, 175, 0.01f);
+    EXPECT_NEAR(actor->position.y, 180, 0.01f);
+}
+
+TEST_F(EntityTest, SpeechQueuesWhileTalkingAndTimesEachLine)
+{
+    services.settings = {
+        {"sayLineCharTime", 0.1f}, {"sayLineBaseTime", 1}, {"sayLineSpeed", 2}, {"sayLineMinTime", 0.5f}};
+    actor->sayText(stringWithText("Hello"));
+    actor->sayText(stringWithText("Again"));
+    EXPECT_EQ(actor->talking, 1);
+    EXPECT_EQ(actor->speechQueue.size(), 1u);
+    // (5 x 0.1 + 1) x 2 + 0.5
+    EXPECT_EQ(services.lines, Messages{"Ada 1 Hello 3.500000"});
+    actor->lineEnded();
+    EXPECT_EQ(services.lines.back(), "Ada 1 Again 3.500000");
+    EXPECT_TRUE(actor->speechQueue.empty());
+    services.forever = true;
+    actor->lineEnded();
+    actor->sayText(stringWithText("Hm"));
+    EXPECT_EQ(services.lines.back(), "Ada 1 Hm 99999.000000");
+    actor->sayText(stringWithText("queued"));
+    actor->stopTalking();
+    EXPECT_EQ(services.lines.back(), "stop Ada");
+    EXPECT_TRUE(actor->speechQueue.empty());
+    EXPECT_EQ(actor->talking, 0);
+}
+
+TEST_F(EntityTest, SayingLineMayReplaceOrEndTheLine)
+{
+    scripts.replaceSaying = true;
+    scripts.sayingReplacement = "Goodbye";
+    actor->sayText(stringWithText("Hello"));
+    EXPECT_EQ(services.lines.back().rfind("Ada 1 Goodbye", 0), 0u);
+    actor->lineEnded();
+    scripts.sayingReplacement = "";
+    actor->sayText(stringWithText("Hello"));
+    EXPECT_EQ(services.lines.back(), "stop Ada");
+    EXPECT_EQ(actor->talking, 0);
+}
+
+TEST_F(EntityTest, TweensRunThroughMotorsAndZeroTimeSetsAtOnce)
+{
+    actor->offsetTo({10, 20}, 1, 1);
+    actor->scaleTo(2, 0, 0);
+    EXPECT_EQ(actor->scaleX, 2);
+    EXPECT_EQ(actor->scaleY, 2);
+    run(0.5f);
+    EXPECT_GT(actor->offset.x, 0);
+    EXPECT_LT(actor->offset.x, 10);
+    run(0.6f);
+    EXPECT_EQ(actor->offset, (GGPoint{10, 20}));
+    actor->alphaTo(0.25f, 0, 0);
+    EXPECT_EQ(actor->color.a, 0.25f);
+}
+
+TEST_F(EntityTest, HotspotAndUsePositions)
+{
+    actor->setPositionEntity({100, 50});
+    actor->offset = {2, 4};
+    actor->scaleX = actor->scaleY = 0.5f;
+    const GGRect hot = actor->hotspotInRoom();
+    EXPECT_EQ(hot.x0, 100 + 1 - 18);
+    EXPECT_EQ(hot.y1, 50 + 2 + 72);
+    EXPECT_EQ(actor->usePositionInRoom(), (GGPoint{102, 54}));
+    actor->usePosition = {7, 8};
+    EXPECT_EQ(actor->usePositionInRoom(), (GGPoint{7, 8}));
+    Entity* door = makeObject("door");
+    door->position = {10, 10};
+    door->usePosition = {5, -5};
+    EXPECT_EQ(door->usePositionInRoom(), (GGPoint{15, 5}));
+    EXPECT_EQ(door->usePosition2InRoom(), (GGPoint{0, 0}));
+    door->type = kEntityTrigger;
+    door->hotspot = {0, 0, 20, 40};
+    EXPECT_EQ(door->distancePosition(), (GGPoint{20, 30}));
+}
+
+TEST_F(EntityTest, DuplicateIdsAreRefused)
+{
+    LogCapture log;
+    Entity* other = makeObject("twin");
+    const int32_t taken = actor->id;
+    other->id = taken;
+    EXPECT_FALSE(registerEntity(other));
+    EXPECT_EQ(log.errors(), Messages{"Actor/Object " + std::to_string(taken) + " already defined."});
+    EXPECT_EQ(entityWithId(taken), actor);
+}
+
+TEST_F(EntityTest, ObjectTypesFromTheDefinition)
+{
+    struct Case {
+        const char* keys;
+        int32_t type;
+        bool touchable;
+    };
+    for (const Case& c : {Case{"", kEntityObject, true}, Case{"prop", kEntityProp, false},
+                          Case{"spot", kEntitySpot, false}, Case{"trigger", kEntityTrigger, false}}) {
+        GGDictionary* definition = GGDictionary::make();
+        definition->setObject("pos", stringWithText("(3,40)"));
+        if (*c.keys)
+            definition->setObject(c.keys, stringWithText("yes"));
+        definition->setDefines(roomDefines());
+        Entity* e = Entity::objectFromDefinition(definition, stringWithText("yard"));
+        release(definition);
+        EXPECT_EQ(e->type, c.type) << c.keys;
+        EXPECT_EQ(e->touchable, c.touchable) << c.keys;
+        EXPECT_EQ(e->sortKey, 40);
+        EXPECT_TRUE(e->sheet->isEqualToText("yard"));
+    }
+}
+
+} // namespace
