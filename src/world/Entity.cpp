@@ -687,7 +687,14 @@ void Entity::drawEntity(const GGColor& tint)
 {
     if (hidden || !costume)
         return;
-    costume->setColor(tint);
+    // An animated costume tints every frame of every animation it holds, so
+    // the tint is passed on only when it (or the node) changed.
+    if (m_tintedNode.get() != costume.get() || m_tint.r != tint.r || m_tint.g != tint.g ||
+        m_tint.b != tint.b || m_tint.a != tint.a) {
+        costume->setColor(tint);
+        m_tintedNode = costume;
+        m_tint = tint;
+    }
     TransformStack& stack = transformStack();
     stack.pushMatrix();
     float x = position.x + offset.x + costumeOffset.x * scaleY;

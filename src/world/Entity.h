@@ -192,6 +192,10 @@ class Entity final : public GGObject {
   private:
     Entity();
     bool m_stoppingTalk = false;
+    // The node and colour last given to the costume by drawEntity; the node
+    // is held so that a new costume can never reuse its address.
+    GGRef<GGRenderNode> m_tintedNode;
+    GGColor m_tint;
 };
 
 // The process-wide map of entities by id (retained).
