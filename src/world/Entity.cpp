@@ -142,6 +142,7 @@ Entity* Entity::createActorEntity(GGString* actorName, GGString* costumeName)
         if (!sprite)
             return nullptr;
         sprite->setPipeline(1);
+        sprite->setOwner(e.get());
         e->costume = GGRef<GGRenderNode>::retain(sprite);
         e->costumeFile = GGRef<GGString>::retain(costumeName);
         e->hasAnimations = true;
@@ -754,6 +755,7 @@ void Entity::buildRoomCostume()
             logWarning("Problem loading animation in '%@'", name.get());
             return;
         }
+        sprite->setOwner(this);
         costume = GGRef<GGRenderNode>::retain(sprite);
         hasAnimations = true;
     } else if (GGString* image = definition->getString("image", nullptr)) {

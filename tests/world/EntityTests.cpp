@@ -4,6 +4,9 @@
 #include "LogCapture.h"
 #include "WorldTestSupport.h"
 #include "core/GGRandom.h"
+#include "render/GGAnimatedSprite.h"
+#include "render/GGAnimation.h"
+#include "render/GGImage.h"
 #include "world/Entity.h"
 #include "world/Room.h"
 
@@ -373,6 +376,219 @@ TEST_F(EntityTest, ObjectTypesFromTheDefinition)
         EXPECT_EQ(e->sortKey, 40);
         EXPECT_TRUE(e->sheet->isEqualToText("yard"));
     }
+}
+
+} // namespace
+
+namespace {
+
+// A costume with the named animations, each one layer of two empty frames;
+// names ending in "_loop" loop.
+GGAnimatedSprite* costumeWith(std::initializer_list<const char*> names)
+{
+    GGAnimatedSprite* sprite =
+        GGAnimatedSprite::make(stringWithText("hero"), kCostumeFps, GGAnimationLayout::Engine);
+    for (const char* name : names) {
+        const GGRef<GGAnimation> animation =
+            GGRef<GGAnimation>::adopt(GGAnimation::make(sprite, stringWithText(name)));
+        GGRef<GGAnimationLayer> layer =
+            GGRef<GGAnimationLayer>::adopt(GGAnimationLayer::make(sprite, stringWithText("body")));
+        layer->loop = std::string(name).ends_with("_loop");
+        for (int i = 0; i < 2; ++i) {
+            const GGRef<GGAnimationFrame> frame = GGRef<GGAnimationFrame>::adopt(
+                GGAnimationFrame::make(nullptr, {0, 0}, stringWithText("null"), nullptr));
+            layer->appendFrame(frame.get());
+        }
+        animation->appendLayer(layer.get());
+        sprite->addAnimation(animation.get());
+    }
+    return sprite;
+}
+
+void giveCostume(Entity* e, GGAnimatedSprite* sprite)
+{
+    e->costume = GGRef<GGRenderNode>::adopt(sprite);
+    e->hasAnimations = true;
+}
+
+struct NameCase {
+    const char* label;
+    int32_t facing;
+    const char* base;
+    std::vector<std::pair<const char*, const char*>> remap;
+    const char* resolved;
+    bool mirrored;
+    // An animation found under its own name leaves the mirroring as it was.
+    bool mirrorUnchanged = false;
+};
+
+class AnimationNames : public EntityTest, public testing::WithParamInterface<NameCase> {};
+
+TEST_P(AnimationNames, RemapFacingWordAndMirroring)
+{
+    const NameCase& c = GetParam();
+    giveCostume(actor, costumeWith({"stand_front", "stand_right", "stand_back", "talk", "idle_front"}));
+    if (!c.remap.empty()) {
+        GGRef<GGDictionary> remap = GGRef<GGDictionary>::adopt(GGDictionary::make());
+        for (const auto& [from, to] : c.remap)
+            remap->setObject(from, stringWithText(to));
+        actor->animationRemap = remap;
+    }
+    actor->facing = c.facing;
+    actor->mirrored = !c.mirrored;
+    EXPECT_STREQ(actor->resolveAnimationName(stringWithText(c.base))->text(), c.resolved);
+    EXPECT_EQ(actor->mirrored, c.mirrorUnchanged ? !c.mirrored : c.mirrored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AnimationNames,
+    testing::Values(NameCase{"Front", kDirFront, "stand", {}, "stand_front", false},
+                    NameCase{"Right", kDirRight, "stand", {}, "stand_right", false},
+                    NameCase{"LeftMirrorsRight", kDirLeft, "stand", {}, "stand_right", true},
+                    NameCase{"Back", kDirBack, "stand", {}, "stand_back", false},
+                    NameCase{"ExactNameKept", kDirLeft, "talk", {}, "talk", false, true},
+                    NameCase{"BaseRemapped", kDirFront, "stand", {{"stand", "idle"}}, "idle_front", false},
+                    NameCase{
+                        "FacingWordRemapped", kDirFront, "stand", {{"front", "back"}}, "stand_back", false},
+                    NameCase{"ResultRemapped", kDirRight, "stand", {{"stand_right", "talk"}}, "talk", false}),
+    [](const testing::TestParamInfo<NameCase>& info) { return std::string(info.param.label); });
+
+TEST_F(EntityTest, AMissingAnimationWarnsAndKeepsThePreviousOne)
+{
+    giveCostume(actor, costumeWith({"stand_front", "walk_front_loop"}));
+    LogCapture log;
+    EXPECT_TRUE(actor->playEntityAnimation(stringWithText("stand"), false, true));
+    EXPECT_FALSE(actor->playEntityAnimation(stringWithText("jump"), false, true));
+    EXPECT_EQ(log.warnings(), Messages{"Animation Ada: jump_front not found."});
+    EXPECT_STREQ(actor->lastAnimation->text(), "stand");
+    EXPECT_FALSE(actor->playEntityAnimation(stringWithText("jump"), false, false));
+    EXPECT_EQ(log.warnings().size(), 1u);
+}
+
+TEST_F(EntityTest, StatesPlayInTheCurrentRoomAndHoldElsewhere)
+{
+    Entity* lamp = makeObject("lamp");
+    EXPECT_EQ(lamp->setStateEntity(stringWithText("on"), true, false, false), 0);
+    giveCostume(lamp, costumeWith({"on", "flicker_loop"}));
+    lamp->room = GGRef<Room>::retain(room);
+    EXPECT_EQ(lamp->setStateEntity(stringWithText("on"), true, false, false), 0);
+    EXPECT_STREQ(lamp->lastAnimation->text(), "on");
+    // Not animated and not looping: held, not played.
+    EXPECT_EQ(lamp->setStateEntity(stringWithText("flicker_loop"), false, false, false), 0);
+    EXPECT_STREQ(lamp->lastAnimation->text(), "flicker_loop");
+    setCurrentRoom(nullptr);
+    EXPECT_EQ(lamp->setStateEntity(stringWithText("on"), true, false, false), 0);
+    EXPECT_STREQ(lamp->lastAnimation->text(), "flicker_loop");
+    lamp->room = GGRef<Room>();
+}
+
+TEST_F(EntityTest, MouthsComeFromTheEngineRandomWhileTalking)
+{
+    giveCostume(actor, costumeWith({"stand_front"}));
+    actor->sayText(stringWithText("Hello"));
+    ASSERT_EQ(actor->talking, 1);
+    for (uint32_t seed : {1u, 7u, 99u}) {
+        setEngineRandomState(seed);
+        const uint32_t draw = engineRandomInt();
+        setEngineRandomState(seed);
+        actor->mouthTimer = 0.005f;
+        actor->updateEntity(0.01f);
+        EXPECT_EQ(actor->mouth, static_cast<int32_t>(draw % 5) + 1);
+        EXPECT_FLOAT_EQ(actor->mouthTimer, 0.1f);
+    }
+    actor->lineEnded();
+    EXPECT_EQ(actor->mouth, 1);
+}
+
+TEST_F(EntityTest, LightsFlickerOnlyWithARate)
+{
+    RoomLight& still = room->lights[0];
+    still.enabled = true;
+    still.current = still.color1 = {0.2f, 0.2f, 0.2f, 1};
+    still.color2 = {1, 1, 1, 1};
+    RoomLight& flicker = room->lights[1];
+    flicker = still;
+    flicker.rate = 0.05f;
+    setEngineRandomState(5);
+    const float r = engineRandomUnit(), g = engineRandomUnit(), b = engineRandomUnit();
+    setEngineRandomState(5);
+    room->updateRoom(0.01f);
+    EXPECT_EQ(still.current.r, 0.2f);
+    EXPECT_FLOAT_EQ(flicker.current.r, 0.2f + r * 0.8f);
+    EXPECT_FLOAT_EQ(flicker.current.g, 0.2f + g * 0.8f);
+    EXPECT_FLOAT_EQ(flicker.current.b, 0.2f + b * 0.8f);
+    EXPECT_FLOAT_EQ(flicker.flickerTimer, 0.05f);
+    const GGColor before = flicker.current;
+    room->updateRoom(0.01f);
+    EXPECT_EQ(flicker.current.r, before.r);
+}
+
+// Scripts called from loops over the room's lists change those lists.
+class MeddlingScripts final : public WorldScripts {
+  public:
+    Room* room = nullptr;
+    int32_t entered = 0;
+    void enterRoom(Room&, int32_t) override {}
+    void exitRoom(Room&, int32_t) override {}
+    void initObject(Entity&) override {}
+    void enterObject(Entity&) override
+    {
+        ++entered;
+        // Drops every object and adds a new one mid-loop.
+        room->objects.clear();
+        Entity* added = makeObject("newcomer");
+        room->objects.push_back(GGRef<Entity>::retain(added));
+    }
+    void exitObject(Entity&) override {}
+    void enterActor(Entity& actor) override { room->removeActor(&actor); }
+    void actorArrived(Entity&) override { room->actors.clear(); }
+    int32_t actorWalkTo(Entity&, GGPoint) override { return 0; }
+    void triggerCallback(Entity&, Entity&, const Mossy::Held&, int32_t) override
+    {
+        for (int32_t i = 0; i < kTriggerSlots; ++i)
+            room->removeTrigger(room->triggers[static_cast<size_t>(i)].objectId);
+    }
+    GGString* sayingLine(Entity&, GGString*) override { return nullptr; }
+    void stopLocalThreads() override {}
+    WorldMember member(const Mossy::Held&, GGString*, Mossy::Held*) override { return WorldMember::Missing; }
+    Mossy::Held newMember(const Mossy::Held&, GGString*) override { return {}; }
+    void removeMember(const Mossy::Held&, GGString*) override {}
+    void setNumber(const Mossy::Held&, const char*, double) override {}
+    void setText(const Mossy::Held&, const char*, GGString*) override {}
+    void setPoint(const Mossy::Held&, const char*, GGPoint) override {}
+};
+
+TEST_F(EntityTest, LoopsThatCallScriptsSurviveScriptsChangingTheLists)
+{
+    MeddlingScripts meddling;
+    meddling.room = room;
+    setWorldScripts(&meddling);
+    for (int i = 0; i < 3; ++i) {
+        Entity* object = makeObject("thing");
+        object->table = Mossy::Held(Mossy::Value::makeInt(1));
+        room->objects.push_back(GGRef<Entity>::retain(object));
+    }
+    Entity* second = Entity::createActorEntity(stringWithText("Bo"), nullptr);
+    room->addActor(second);
+    room->enterRoom();
+    // Every object present when entering began got its call.
+    EXPECT_EQ(meddling.entered, 3);
+    EXPECT_TRUE(room->actors.empty());
+
+    room->addActor(actor);
+    room->addActor(second);
+    actor->arrived = second->arrived = true;
+    room->updateRoom(0.01f);
+    EXPECT_TRUE(room->actors.empty());
+
+    room->addActor(actor);
+    Entity* mat = makeObject("mat");
+    mat->hotspot = {0, 0, 10, 10};
+    room->addTrigger(mat, Mossy::Held());
+    room->addTrigger(mat, Mossy::Held());
+    actor->setPositionEntity({5, 5});
+    EXPECT_EQ(room->removeTrigger(mat->id), -107);
+    setWorldScripts(&scripts);
 }
 
 } // namespace
