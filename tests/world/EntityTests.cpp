@@ -271,6 +271,30 @@ TEST_F(EntityTest, WalkingOnWalkboxesFollowsThePath)
     EXPECT_NEAR(actor->position.y, 180, 0.01f);
 }
 
+TEST_F(EntityTest, ARebuiltWalkGraphReplacesThePathAndTheWalkGoesOn)
+{
+    GGArray* boxes = array();
+    GGDictionary* box = GGDictionary::make();
+    box->setObject("polygon", stringWithText("(0,0);(400,0);(400,100);(0,100)"));
+    boxes->append(box);
+    release(box);
+    room->walkboxes->loadWalkboxes(stringWithText("Void"), boxes, GGWalkboxSetting::Enabled);
+    room->walkboxesDirty = true;
+    room->updateRoom(0);
+    actor->walkboxSet = 1;
+    actor->setPositionEntity({10, 50});
+    ASSERT_EQ(actor->walkTo({300, 50}, 0), 0);
+    run(1.0f);
+    const float x = actor->position.x;
+    room->walkboxesDirty = true;
+    room->updateRoom(0.01f);
+    EXPECT_TRUE(actor->walking);
+    EXPECT_GT(actor->position.x, x);
+    run(12.0f, 0.05f);
+    EXPECT_FALSE(actor->walking);
+    EXPECT_NEAR(actor->position.x, 300, 0.01f);
+}
+
 TEST_F(EntityTest, SpeechQueuesWhileTalkingAndTimesEachLine)
 {
     services.settings = {

@@ -541,6 +541,57 @@ TEST_F(RoomTest, EnterAndExitCallTheScriptsInOrder)
     EXPECT_FALSE(rock->touchable);
 }
 
+TEST_F(RoomTest, ObjectCostumesExistOnlyWhileTheRoomIsEntered)
+{
+    putRoom("Hall", roomFile(R"J(, "objects": [
+        {"name": "poster", "image": "sky", "pos": "(10,10)"},
+        {"name": "lamp", "animations": [{"name": "default", "frames": ["nothing"]}]}])J"));
+    Room* room = define("Hall");
+    ASSERT_NE(room, nullptr);
+    room->createObjects();
+    ASSERT_EQ(room->objects.size(), 2u);
+    Entity* poster =
+        room->objects[0]->name->isEqualToText("poster") ? room->objects[0].get() : room->objects[1].get();
+    EXPECT_FALSE(poster->costume);
+    LogCapture log;
+    room->enterRoom();
+    ASSERT_TRUE(poster->costume);
+    EXPECT_EQ(poster->costume->sourceSize().x, 1200);
+    ASSERT_FALSE(log.warnings().empty());
+    EXPECT_EQ(log.warnings().back(), "Problem loading animation in 'lamp'");
+    EXPECT_EQ(room->layerImages[5]->sourceSize().x, 1000);
+    room->exitRoom();
+    EXPECT_FALSE(poster->costume);
+    EXPECT_FALSE(room->layerImages[5]);
+}
+
+TEST_F(RoomTest, LayersAreBuiltOnEnteringWithTheirMessages)
+{
+    putRoom("Hall", roomFile(R"J(, "layers": [
+        {"name": "sky", "zsort": 2, "parallax": 0.5},
+        {"name": "sky", "zsort": 2, "parallax": "(0.25,0.75)"},
+        {"name": ["left", "right"], "zsort": -1},
+        {"name": "wide", "zsort": 3},
+        {"name": "gone", "zsort": 4},
+        {"name": "sky", "zsort": 9}])J"));
+    Room* room = define("Hall");
+    ASSERT_NE(room, nullptr);
+    LogCapture log;
+    room->enterRoom();
+    ASSERT_TRUE(room->layerImages[7]);
+    EXPECT_EQ(room->layerParallax[7], (GGPoint{0.25f, 0.75f}));
+    ASSERT_TRUE(room->layerImages[4]);
+    EXPECT_EQ(room->layerParallax[4], (GGPoint{0, 1}));
+    EXPECT_EQ(room->layerImages[4]->getPosition(), (GGPoint{-200, 0}));
+    EXPECT_TRUE(room->layerImages[8]);
+    EXPECT_FALSE(room->layerImages[9]);
+    EXPECT_EQ(log.warnings(),
+              (Messages{"Parallax layer zsort (2) overlap in 'Hall'", "Room Hall layer 8 > 2048"}));
+    ASSERT_FALSE(log.errors().empty());
+    EXPECT_EQ(log.errors().back(), "Error in 'Hall': parallax image 'gone' not found.");
+    room->exitRoom();
+}
+
 TEST_F(RoomTest, HitTestsFindTheFrontmostActorAndTheBackmostObject)
 {
     Room* room = define("Void");
