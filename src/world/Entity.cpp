@@ -416,7 +416,7 @@ void Entity::walkStep(float dt)
 {
     GGPoint v = velocity;
     if (fastWalk) {
-        const float factor = std::clamp(setting("fastWalkSpeed", 1), 0.0f, 3.0f);
+        const float factor = std::clamp(setting("fastWalkSpeed", 2), 0.0f, 3.0f);
         v = {v.x * factor, v.y * factor};
     }
     const float roomFactor = room ? room->roomScale * room->scaleAt(position) : 1;
@@ -540,8 +540,8 @@ void Entity::startLine(GGString* text)
     if (services && services->gameProperty("sayLineForever"))
         duration = 99999;
     else
-        duration = (static_cast<float>(text->length()) * setting("sayLineCharTime", 0.05f) +
-                    setting("sayLineBaseTime", 1.0f)) *
+        duration = (static_cast<float>(text->length()) * setting("sayLineCharTime", 0.04f) +
+                    setting("sayLineBaseTime", 1.5f)) *
                        setting("sayLineSpeed", 1.0f) +
                    setting("sayLineMinTime", 0.5f);
     mouthTimer = 0;

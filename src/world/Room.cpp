@@ -171,7 +171,10 @@ Room* Room::defineRoom(GGString* name)
     room->cameraMaxY = limits.maxY;
 
     if (GGArray* boxes = definition->getArray("walkboxes", nullptr))
-        room->walkboxes->loadWalkboxes(name, boxes, GGWalkboxSetting::Enabled);
+        room->walkboxes->loadWalkboxes(name, boxes,
+                                       services && services->setting("debugDisableWalkboxes", 0) != 0
+                                           ? GGWalkboxSetting::Disabled
+                                           : GGWalkboxSetting::Enabled);
     room->walkboxesDirty = true;
 
     room->ambientLight = definition->getColor("ambient_light", GGColor{1, 1, 1, 1});

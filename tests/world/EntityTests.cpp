@@ -6,7 +6,10 @@
 #include "core/GGRandom.h"
 #include "render/GGAnimatedSprite.h"
 #include "render/GGAnimation.h"
+#include "render/GGGraphicsContext.h"
 #include "render/GGImage.h"
+#include "render/GGTextureManager.h"
+#include "render/TransformStack.h"
 #include "world/Entity.h"
 #include "world/Room.h"
 
@@ -613,6 +616,94 @@ TEST_F(EntityTest, LoopsThatCallScriptsSurviveScriptsChangingTheLists)
     actor->setPositionEntity({5, 5});
     EXPECT_EQ(room->removeTrigger(mat->id), -107);
     setWorldScripts(&scripts);
+}
+
+} // namespace
+
+namespace {
+
+// Records where the transform stack puts its origin when it is drawn, and
+// the x scale (negative when mirrored).
+struct DrawnAt {
+    std::string name;
+    float x, y, scaleX;
+};
+std::vector<DrawnAt> g_drawn;
+
+class ProbeNode final : public GGRenderNode {
+  public:
+    explicit ProbeNode(const char* name) : m_name(name) {}
+    const char* className() const override { return "ProbeNode"; }
+    void draw() override
+    {
+        const GGMatrix4& top = transformStack().top();
+        g_drawn.push_back({m_name, top.m[3][0], top.m[3][1], top.m[0][0]});
+    }
+
+  private:
+    std::string m_name;
+};
+
+void giveProbe(Entity* e, const char* name) { e->costume = GGRef<GGRenderNode>::adopt(new ProbeNode(name)); }
+
+TEST_F(EntityTest, ObjectsDrawAtWholeUnitsActorsWhereTheyStand)
+{
+    transformStack().reset();
+    g_drawn.clear();
+    Entity* sign = makeObject("sign");
+    giveProbe(sign, "sign");
+    sign->position = {10.7f, 20.6f};
+    sign->drawEntity(sign->color);
+    giveProbe(actor, "actor");
+    actor->position = {10.7f, 20.6f};
+    actor->scaleX = actor->scaleY = 0.5f;
+    actor->mirrored = true;
+    actor->drawEntity(actor->color);
+    actor->hidden = true;
+    actor->drawEntity(actor->color);
+    ASSERT_EQ(g_drawn.size(), 2u);
+    EXPECT_EQ(g_drawn[0].x, 10);
+    EXPECT_EQ(g_drawn[0].y, 20);
+    EXPECT_EQ(g_drawn[0].scaleX, 1);
+    EXPECT_FLOAT_EQ(g_drawn[1].x, 10.7f);
+    EXPECT_FLOAT_EQ(g_drawn[1].y, 20.6f + 45 * 0.5f);
+    EXPECT_EQ(g_drawn[1].scaleX, -0.5f);
+    EXPECT_EQ(transformStack().depth(), 0);
+}
+
+TEST_F(EntityTest, TheRoomDrawsBackLayersTheDrawnListThenFrontLayers)
+{
+    transformStack().reset();
+    g_drawn.clear();
+    const std::pair<const char*, int32_t> placed[] = {{"front", -3}, {"middle", 0}, {"back", 4}, {"far", 5}};
+    for (const auto& [name, layer] : placed) {
+        Entity* e = makeObject(name);
+        giveProbe(e, name);
+        room->attachToLayer(e, layer);
+    }
+    // Layers draw only when they have an image: slot 9 (layer 4) has none.
+    createGraphicsContext(GGBackendKind::Null);
+    {
+        GGRef<GGTexture2D> texture = GGRef<GGTexture2D>::adopt(GGTexture2D::make());
+        std::vector<uint8_t> pixels(4 * 4 * 4, 200);
+        ASSERT_TRUE(texture->createRGBA8(pixels.data(), 4, 4));
+        for (const size_t slot : {2u, 5u, 10u})
+            room->layerImages[slot] = GGRef<GGImage>::retain(GGImage::imageWithTexture(texture.get()));
+        giveProbe(actor, "actor");
+        sortedInsert(room->drawn, actor);
+        GGRef<GGTexture2D> target = GGRef<GGTexture2D>::adopt(GGTexture2D::make());
+        ASSERT_TRUE(
+            target->createRenderTarget({8, 8}, GGRenderTargetUse::RenderTarget, GGReadback::NotReadable));
+        ASSERT_TRUE(graphicsContext().renderer().beginPass(target.get(), GGPassClear{}));
+        room->drawRoom({0, 0});
+        graphicsContext().renderer().endPass();
+        room->layerImages = {};
+    }
+    destroyGraphicsContext();
+    std::vector<std::string> order;
+    for (const DrawnAt& d : g_drawn)
+        order.push_back(d.name);
+    EXPECT_EQ(order, (Messages{"far", "middle", "actor", "front"}));
 }
 
 } // namespace
