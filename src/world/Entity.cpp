@@ -30,6 +30,22 @@ EntityState g_entities;
 
 enum TweenSlot { kTweenOffset = 0, kTweenAlpha = 1, kTweenScale = 2 };
 
+// The low 8 bits of a script's curve argument, 0 meaning curve 1.
+int32_t tweenCurve(int32_t curve)
+{
+    const int32_t c = curve & 0xFF;
+    return c == 0 ? 1 : c;
+}
+
+// Ping-pong for every tween; looping only where the caller allows it.
+void applyTweenFlags(GGMotor* motor, int32_t curve, bool allowLoop)
+{
+    if (curve & kAnimationPingPong)
+        motor->setPingPong(1);
+    if (allowLoop && (curve & kAnimationLoop))
+        motor->setLooping(true);
+}
+
 float setting(const char* key, float fallback)
 {
     WorldServices* services = worldServices();
@@ -616,7 +632,8 @@ void Entity::offsetTo(GGPoint value, float time, int32_t curve)
         return;
     }
     GGRef<GGMotor> motor = GGRef<GGMotor>::adopt(GGMotor::make());
-    motor->setupPointMotor(curveOfAnimation(curve), time, offset, value, [this](GGPoint p) { offset = p; });
+    motor->setupPointMotor(tweenCurve(curve), time, offset, value, [this](GGPoint p) { offset = p; });
+    applyTweenFlags(motor.get(), curve, false);
     tweens[kTweenOffset] = motor;
 }
 
@@ -629,12 +646,13 @@ void Entity::alphaTo(float value, float time, int32_t curve)
         return;
     }
     GGRef<GGMotor> motor = GGRef<GGMotor>::adopt(GGMotor::make());
-    motor->setupFloatMotor(curveOfAnimation(curve), time, alpha, value,
+    motor->setupFloatMotor(tweenCurve(curve), time, alpha, value,
                            [this](float a) {
                                alpha = a;
                                color.a = a;
                            },
                            {});
+    applyTweenFlags(motor.get(), curve, true);
     tweens[kTweenAlpha] = motor;
 }
 
@@ -646,8 +664,9 @@ void Entity::scaleTo(float value, float time, int32_t curve)
         return;
     }
     GGRef<GGMotor> motor = GGRef<GGMotor>::adopt(GGMotor::make());
-    motor->setupFloatMotor(curveOfAnimation(curve), time, scaleX, value,
-                           [this](float s) { scaleX = scaleY = s; }, {});
+    motor->setupFloatMotor(tweenCurve(curve), time, scaleX, value, [this](float s) { scaleX = scaleY = s; },
+                           {});
+    applyTweenFlags(motor.get(), curve, false);
     tweens[kTweenScale] = motor;
 }
 

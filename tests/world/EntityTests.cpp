@@ -707,3 +707,18 @@ TEST_F(EntityTest, TheRoomDrawsBackLayersTheDrawnListThenFrontLayers)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EntityTest, APingPongTweenComesBack)
+{
+    actor->scaleTo(1, 0, 0);
+    actor->scaleTo(3, 1, 0x200);
+    run(1.0f);
+    EXPECT_NEAR(actor->scaleX, 3, 0.05f);
+    run(0.5f);
+    EXPECT_NEAR(actor->scaleX, 2, 0.05f);
+    EXPECT_EQ(actor->scaleY, actor->scaleX);
+}
+
+} // namespace
