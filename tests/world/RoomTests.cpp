@@ -592,6 +592,46 @@ TEST_F(RoomTest, LayersAreBuiltOnEnteringWithTheirMessages)
     room->exitRoom();
 }
 
+TEST_F(RoomTest, RunTimeObjectsAndActorsWithoutTheirFiles)
+{
+    Entity* poster = Entity::createObjectEntity(stringWithText("yard"), stringWithText("sky"));
+    ASSERT_NE(poster, nullptr);
+    EXPECT_TRUE(poster->temporary);
+    EXPECT_FALSE(poster->touchable);
+    EXPECT_EQ(poster->type, kEntityObject);
+    EXPECT_EQ(std::string(poster->name->text()), "sky-" + std::to_string(poster->id));
+    ASSERT_TRUE(poster->costume);
+    EXPECT_EQ(entityWithId(poster->id), poster);
+    LogCapture log;
+    const int32_t next = poster->id + 1;
+    EXPECT_EQ(Entity::createObjectEntity(stringWithText("yard"), stringWithText("nothing")), nullptr);
+    EXPECT_EQ(Entity::createActorEntity(stringWithText("Ghost"), stringWithText("ghost")), nullptr);
+    EXPECT_EQ(entitiesById().size(), 1u);
+    // A failed object gives its id back.
+    EXPECT_EQ(nextWorldId(), next);
+}
+
+TEST_F(RoomTest, PlacingAnActorClampsItOntoTheWalkboxes)
+{
+    putRoom("Hall", roomFile(R"J(, "walkboxes": [{"polygon": "(0,0);(100,0);(100,50);(0,50)"}])J"));
+    Room* room = define("Hall");
+    ASSERT_NE(room, nullptr);
+    room->enterRoom();
+    Entity* actor = Entity::createActorEntity(stringWithText("Ada"), nullptr);
+    room->addActor(actor);
+    actor->faceDirection(kDirRight, 0);
+    actor->placeAt({50.9f, 80.7f}, kDirOpposite);
+    EXPECT_EQ(actor->position.x, 50);
+    EXPECT_LE(actor->position.y, 50.5f);
+    EXPECT_GE(actor->position.y, 49.5f);
+    EXPECT_EQ(actor->facing, kDirLeft);
+    EXPECT_EQ(actor->sortKey, static_cast<int32_t>(actor->position.y));
+    actor->walkboxSet = 0;
+    actor->placeAt({50.9f, 80.7f}, 0);
+    EXPECT_EQ(actor->position, (GGPoint{50.9f, 80.7f}));
+    EXPECT_EQ(actor->facing, kDirLeft);
+}
+
 TEST_F(RoomTest, HitTestsFindTheFrontmostActorAndTheBackmostObject)
 {
     Room* room = define("Void");
