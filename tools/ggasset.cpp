@@ -25,6 +25,7 @@
 #include "render/GGTextLayout.h"
 #include "render/GGTextureManager.h"
 #include "sound/GGBankBuilder.h"
+#include "world/RoomReport.h"
 #include "world/WalkBoxes.h"
 
 #include <charconv>
@@ -563,6 +564,24 @@ int runBank(const Command& command, int argc, char** argv)
     return runBankBuild(operand, output);
 }
 
+// Room: the room file defined as the engine defines it, on the GPU-less
+// backend so the images are decoded for their sizes.
+int runRoom(const Arguments& args)
+{
+    if (!enterDirectory(args.directory))
+        return kExitFailure;
+    createGraphicsContext(GGBackendKind::Null);
+    int status = kExitFailure;
+    {
+        const GGPoolScope pool;
+        status = printRoomReport(args.name, stdout) == 0 ? kExitOk : kExitFailure;
+        clearSpriteSheetCache();
+    }
+    destroyTextureManager();
+    destroyGraphicsContext();
+    return status;
+}
+
 constexpr Command kCommands[] = {
     {"sheet", "sheet [--dir DIR] NAME",
      "Loads the sprite sheet NAME (NAME.png and NAME.json in DIR, default the current folder) as the engine "
@@ -610,6 +629,14 @@ constexpr Command kCommands[] = {
      "size WxH (widest line, lines x line height; pixels). --wrap breaks lines at the last space before W "
      "pixels; markup such as #{ff0000} and #{} is read as the engine reads it.",
      nullptr, 0, runText},
+    {"room", "room [--dir DIR] NAME",
+     "Defines the room NAME from NAME.derov (in DIR, default the current folder) as the engine does, builds "
+     "its layers and objects as on entering, and prints one line each: room NAME id N, size W H, scale S, "
+     "bounds X0 Y0 X1 Y1, camera MINX MINY MAXX MAXY, layer INDEX IMAGE W H parallax PX PY, object NAME type "
+     "T pos X Y zsort Z layer L hotspot X0 Y0 X1 Y1 use X Y dir D, zone N rect X0 Y0 X1 Y1 bottom SCALE top "
+     "SCALE, ambient R G B A, light ID pos X Y radius INNER OUTER rate R, walkboxes N. Every message the "
+     "engine logs goes to standard error; exits 1 when the room cannot be defined.",
+     runRoom},
     {"bank", "bank build DIR -o NAME | bank list FILE",
      "build: reads DIR/bank.json and the .ogg and .wav files it names and writes NAME.bank (events and "
      "samples) "

@@ -40,3 +40,10 @@ foreach(case build refused list usage)
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/ggasset_bank_test.sh ${case}
                    $<TARGET_FILE:ggasset> ${CMAKE_CURRENT_SOURCE_DIR}/ggasset_bank)
 endforeach()
+
+# room, with room files the script writes beside the fixtures' sheet image.
+foreach(case report messages refused usage)
+  add_test(NAME ggasset.room.${case}
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/ggasset_room_test.sh ${case}
+                   $<TARGET_FILE:ggasset> ${CMAKE_CURRENT_SOURCE_DIR}/ggasset)
+endforeach()
