@@ -61,6 +61,50 @@ struct Command {
     int (*runWithArguments)(const Command& command, int argc, char** argv) = nullptr;
 };
 
+// Content names resolve against the working folder first, so DIR becomes
+// it: a file of the same name elsewhere cannot win.
+bool enterDirectory(const char* directory)
+{
+    if (!directory)
+        return true;
+    std::error_code error;
+    std::filesystem::current_path(directory, error);
+    if (error) {
+        std::fprintf(stderr, "ggasset: cannot enter %s: %s\n", directory, error.message().c_str());
+        return false;
+    }
+    return true;
+}
+
+int flushOutput()
+{
+    if (std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "ggasset: cannot write standard output\n");
+        return kExitFailure;
+    }
+    return kExitOk;
+}
+
+// Runs the work inside DIR on the GPU-less backend, in a pool; what it
+// loaded (images, sheets, fonts) goes before the textures and the backend,
+// the order in which the engine tears down.
+template <class Work> int onNullBackend(const char* directory, Work work)
+{
+    if (!enterDirectory(directory))
+        return kExitFailure;
+    createGraphicsContext(GGBackendKind::Null);
+    int status = kExitFailure;
+    {
+        const GGPoolScope pool;
+        status = work();
+        clearFontCache();
+        clearSpriteSheetCache();
+    }
+    destroyTextureManager();
+    destroyGraphicsContext();
+    return status;
+}
+
 // "layout N", then per frame in key order: name, texture rect, offset and
 // source size.
 int printSheet(const char* name)
@@ -77,36 +121,12 @@ int printSheet(const char* name)
                     entry.key->text(), rect.x0, rect.y0, rect.x1, rect.y1, frame.offset.x, frame.offset.y,
                     frame.sourceSize.x, frame.sourceSize.y);
     }
-    if (std::fflush(stdout) != 0) {
-        std::fprintf(stderr, "ggasset: cannot write standard output\n");
-        return kExitFailure;
-    }
-    return kExitOk;
+    return flushOutput();
 }
 
-// Content names resolve against the working folder first, so DIR becomes
-// it: a sheet of the same name elsewhere cannot win.
 int runSheet(const Arguments& args)
 {
-    if (args.directory) {
-        std::error_code error;
-        std::filesystem::current_path(args.directory, error);
-        if (error) {
-            std::fprintf(stderr, "ggasset: cannot enter %s: %s\n", args.directory, error.message().c_str());
-            return kExitFailure;
-        }
-    }
-    createGraphicsContext(GGBackendKind::Null);
-    int status = kExitOk;
-    {
-        // The sheet's images go before the textures and the backend.
-        const GGPoolScope pool;
-        status = printSheet(args.name);
-        clearSpriteSheetCache();
-    }
-    destroyTextureManager();
-    destroyGraphicsContext();
-    return status;
+    return onNullBackend(args.directory, [&] { return printSheet(args.name); });
 }
 
 // Fonts: `font` and `text` share the argument walk (an optional --dir, the
@@ -132,34 +152,12 @@ std::optional<int32_t> parseWholeNumber(std::string_view text, int32_t least, in
     return value;
 }
 
-bool enterDirectory(const char* directory)
-{
-    if (!directory)
-        return true;
-    std::error_code error;
-    std::filesystem::current_path(directory, error);
-    if (error) {
-        std::fprintf(stderr, "ggasset: cannot enter %s: %s\n", directory, error.message().c_str());
-        return false;
-    }
-    return true;
-}
-
 // NAME alone is a bitmap font, NAME SIZE a TrueType file; null after the
 // engine's message.
 GGBitmapFont* loadFont(const char* name, std::optional<int32_t> size)
 {
     GGString* fontName = stringWithText(name);
     return size ? trueTypeFontNamed(fontName, *size, 0) : bitmapFontNamed(fontName);
-}
-
-int flushOutput()
-{
-    if (std::fflush(stdout) != 0) {
-        std::fprintf(stderr, "ggasset: cannot write standard output\n");
-        return kExitFailure;
-    }
-    return kExitOk;
 }
 
 int printFont(const GGBitmapFont& font)
@@ -188,24 +186,14 @@ int printText(GGBitmapFont& font, std::string_view text, uint32_t flags)
     return flushOutput();
 }
 
-// Loads the font inside a pool on the null backend, runs the work on it and
-// tears everything down in the order the engine does.
+// Loads the font on the null backend and runs the work on it.
 template <class Work>
 int withFont(const FontArguments& args, const char* name, std::optional<int32_t> size, Work work)
 {
-    if (!enterDirectory(args.directory))
-        return kExitFailure;
-    createGraphicsContext(GGBackendKind::Null);
-    int status = kExitFailure;
-    {
-        const GGPoolScope pool;
-        if (GGBitmapFont* font = loadFont(name, size))
-            status = work(*font);
-        clearFontCache();
-    }
-    destroyTextureManager();
-    destroyGraphicsContext();
-    return status;
+    return onNullBackend(args.directory, [&] {
+        GGBitmapFont* font = loadFont(name, size);
+        return font ? work(*font) : kExitFailure;
+    });
 }
 
 std::optional<int> walkFontArguments(const Command& command, int argc, char** argv, FontArguments& args)
@@ -311,34 +299,12 @@ int printAnimations(const char* fileName)
                         layer->flags);
         }
     }
-    if (std::fflush(stdout) != 0) {
-        std::fprintf(stderr, "ggasset: cannot write standard output\n");
-        return kExitFailure;
-    }
-    return kExitOk;
+    return flushOutput();
 }
 
 int runAnim(const Arguments& args)
 {
-    if (args.directory) {
-        std::error_code error;
-        std::filesystem::current_path(args.directory, error);
-        if (error) {
-            std::fprintf(stderr, "ggasset: cannot enter %s: %s\n", args.directory, error.message().c_str());
-            return kExitFailure;
-        }
-    }
-    createGraphicsContext(GGBackendKind::Null);
-    int status = kExitOk;
-    {
-        // The sprite's frame images go before the sheets, textures and backend.
-        const GGPoolScope pool;
-        status = printAnimations(args.name);
-        clearSpriteSheetCache();
-    }
-    destroyTextureManager();
-    destroyGraphicsContext();
-    return status;
+    return onNullBackend(args.directory, [&] { return printAnimations(args.name); });
 }
 
 // Walkbox commands: the room file's "walkboxes" entry loaded as the engine
@@ -520,11 +486,7 @@ int runBankList(const std::string& path)
         return kExitFailure;
     }
     std::fwrite(listing.data(), 1, listing.size(), stdout);
-    if (std::fflush(stdout) != 0) {
-        std::fprintf(stderr, "ggasset: cannot write standard output\n");
-        return kExitFailure;
-    }
-    return kExitOk;
+    return flushOutput();
 }
 
 int runBank(const Command& command, int argc, char** argv)
@@ -568,18 +530,8 @@ int runBank(const Command& command, int argc, char** argv)
 // backend so the images are decoded for their sizes.
 int runRoom(const Arguments& args)
 {
-    if (!enterDirectory(args.directory))
-        return kExitFailure;
-    createGraphicsContext(GGBackendKind::Null);
-    int status = kExitFailure;
-    {
-        const GGPoolScope pool;
-        status = printRoomReport(args.name, stdout) == 0 ? kExitOk : kExitFailure;
-        clearSpriteSheetCache();
-    }
-    destroyTextureManager();
-    destroyGraphicsContext();
-    return status;
+    return onNullBackend(args.directory,
+                         [&] { return printRoomReport(args.name, stdout) == 0 ? kExitOk : kExitFailure; });
 }
 
 constexpr Command kCommands[] = {
