@@ -13,9 +13,8 @@ namespace Mossy {
 
 class Prototype;
 
-// The most payload a string, an array or a table may hold: a script that
-// grows one without end fails with an error before the process runs out of
-// memory.
+// The most payload a string or an array may hold: a script that grows one
+// without end fails with an error before the process runs out of memory.
 constexpr size_t kPayloadLimit = size_t{256} << 20;
 
 // What growing a string or an array came to.
