@@ -5,12 +5,25 @@
 #include "script/MossyOperators.h"
 
 #include <algorithm>
+#include <new>
 
 namespace Mossy {
 
 namespace {
 constexpr int32_t kSpareRoom = 10;
+
+bool withinLimit(int64_t count) { return static_cast<uint64_t>(count) * sizeof(Value) <= kPayloadLimit; }
+
+// A new buffer, or none when the memory ran out.
+Value* allocate(int64_t count)
+{
+    try {
+        return new Value[static_cast<size_t>(count)];
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
+} // namespace
 
 Array* Array::make(int32_t count)
 {
@@ -34,14 +47,20 @@ Array::~Array()
 
 void Array::destroy() { delete this; }
 
-void Array::regrow(int32_t front, int32_t back)
+Growth Array::regrow(int32_t front, int32_t back)
 {
-    Value* buffer = new Value[front + m_count + back];
+    const int64_t size = int64_t{front} + m_count + back;
+    if (!withinLimit(size))
+        return Growth::TooLarge;
+    Value* buffer = allocate(size);
+    if (!buffer)
+        return Growth::OutOfMemory;
     std::copy(data(), data() + m_count, buffer + front);
     delete[] m_buffer;
     m_buffer = buffer;
     m_front = front;
     m_back = back;
+    return Growth::Done;
 }
 
 bool Array::set(int32_t index, const Value& value)
@@ -53,43 +72,47 @@ bool Array::set(int32_t index, const Value& value)
     return true;
 }
 
-void Array::append(const Value& value)
+Growth Array::append(const Value& value)
 {
-    if (m_back == 0)
-        regrow(kSpareRoom, kSpareRoom);
+    if (m_back == 0) {
+        if (const Growth growth = regrow(kSpareRoom, kSpareRoom); growth != Growth::Done)
+            return growth;
+    }
     retain(value);
     m_buffer[m_front + m_count] = value;
     ++m_count;
     --m_back;
+    return Growth::Done;
 }
 
-void Array::prepend(const Value& value)
+Growth Array::prepend(const Value& value)
 {
-    if (m_front == 0)
-        regrow(kSpareRoom, kSpareRoom);
+    if (m_front == 0) {
+        if (const Growth growth = regrow(kSpareRoom, kSpareRoom); growth != Growth::Done)
+            return growth;
+    }
     retain(value);
     --m_front;
     m_buffer[m_front] = value;
     ++m_count;
+    return Growth::Done;
 }
 
-void Array::insertBefore(int32_t index, const Value& value)
+Growth Array::insertBefore(int32_t index, const Value& value)
 {
-    if (index <= 0) {
-        prepend(value);
-        return;
-    }
-    if (index >= m_count) {
-        append(value);
-        return;
-    }
-    append(value);
-    std::rotate(data() + index, data() + m_count - 1, data() + m_count);
+    if (index <= 0)
+        return prepend(value);
+    if (index >= m_count)
+        return append(value);
+    const Growth growth = append(value);
+    if (growth == Growth::Done)
+        std::rotate(data() + index, data() + m_count - 1, data() + m_count);
+    return growth;
 }
 
-void Array::insertAfter(int32_t index, const Value& value)
+Growth Array::insertAfter(int32_t index, const Value& value)
 {
-    insertBefore(index < 0 ? index : index + 1, value);
+    return insertBefore(index < 0 ? index : index + 1, value);
 }
 
 bool Array::removeAt(int32_t index)
@@ -114,11 +137,15 @@ int32_t Array::find(const Value& value) const
     return -1;
 }
 
-void Array::resize(int32_t count, const Value& fill)
+Growth Array::resize(int32_t count, const Value& fill)
 {
     if (count < 0)
         count = 0;
-    Value* buffer = new Value[count];
+    if (!withinLimit(count))
+        return Growth::TooLarge;
+    Value* buffer = allocate(count);
+    if (!buffer)
+        return Growth::OutOfMemory;
     const int32_t kept = std::min(count, m_count);
     std::copy(data(), data() + kept, buffer);
     for (int32_t i = kept; i < m_count; ++i)
@@ -132,6 +159,7 @@ void Array::resize(int32_t count, const Value& fill)
     m_count = count;
     m_front = 0;
     m_back = 0;
+    return Growth::Done;
 }
 
 Array* Array::clone() const

@@ -9,6 +9,8 @@
 #include "script/MossyScope.h"
 #include "script/MossyTokens.h"
 
+#include <algorithm>
+
 namespace Mossy {
 
 namespace {
@@ -20,9 +22,39 @@ ConstExpression* constant(Compiler& compiler, ConstKind kind)
     return node;
 }
 
+// Code generation walks an expression by recursion, one level of native
+// stack per level of the tree. A generated statement such as x + x + ... + x
+// with tens of thousands of terms would exhaust the stack, so a node deeper
+// than this is refused while the tree is built. A level takes about 530
+// bytes of stack in a build with AddressSanitizer (under 400 in release), so
+// the limit stays well inside the usual 8 MiB; nesting through brackets and
+// blocks meets the parser's own stack limit first.
+constexpr int32_t kMaxExpressionDepth = 12000;
+
+// Gives the node its depth from its operands' (null ones ignored).
+void setDepth(Compiler& compiler, Expression& node, int32_t operandDepth)
+{
+    if (operandDepth >= kMaxExpressionDepth)
+        compiler.fail("Expression too complex.");
+    node.depth = operandDepth + 1;
+}
+
+int32_t depthOf(const Expression* expression) { return expression ? expression->depth : 0; }
+
+int32_t deepestItem(const ExpressionList* list)
+{
+    int32_t depth = 0;
+    if (list) {
+        for (const Expression* item : list->items)
+            depth = std::max(depth, depthOf(item));
+    }
+    return depth;
+}
+
 MathExpression* operation(Compiler& compiler, int32_t op, Expression* left, Expression* right)
 {
     MathExpression* node = compiler.make<MathExpression>();
+    setDepth(compiler, *node, std::max(depthOf(left), depthOf(right)));
     node->op = op;
     node->left = left;
     node->right = right;
@@ -205,6 +237,7 @@ Expression* binary(Compiler& compiler, int32_t op, Expression* left, Expression*
 Expression* ternary(Compiler& compiler, Expression* condition, Expression* thenValue, Expression* elseValue)
 {
     TernaryExpression* node = compiler.make<TernaryExpression>();
+    setDepth(compiler, *node, std::max({depthOf(condition), depthOf(thenValue), depthOf(elseValue)}));
     node->condition = condition;
     node->thenValue = thenValue;
     node->elseValue = elseValue;
@@ -218,6 +251,7 @@ Expression* ternary(Compiler& compiler, Expression* condition, Expression* thenV
 Expression* call(Compiler& compiler, Expression* callee, ExpressionList* arguments)
 {
     FunctionCallExpression* node = compiler.make<FunctionCallExpression>();
+    setDepth(compiler, *node, std::max(depthOf(callee), deepestItem(arguments)));
     node->callee = callee;
     node->arguments = arguments;
     return node;
@@ -251,6 +285,7 @@ TableStatement* tableEntry(Compiler& compiler, std::string_view key, Expression*
 Expression* array(Compiler& compiler, ExpressionList* elements)
 {
     ArrayCreateExpression* node = compiler.make<ArrayCreateExpression>();
+    setDepth(compiler, *node, deepestItem(elements));
     node->elements = elements;
     return node;
 }

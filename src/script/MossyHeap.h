@@ -13,6 +13,13 @@ namespace Mossy {
 
 class Prototype;
 
+// The most payload a string or an array may hold: a script that grows one
+// without end fails with an error before the process runs out of memory.
+constexpr size_t kPayloadLimit = size_t{256} << 20;
+
+// What growing a string or an array came to.
+enum class Growth { Done, TooLarge, OutOfMemory };
+
 class String final : public RefCounted {
   public:
     int32_t kind() const override { return kString; }
@@ -27,6 +34,9 @@ class String final : public RefCounted {
     static String* intern(std::string_view text);
     // Interned and never counted or freed (keys the engine itself uses).
     static String* immortal(std::string_view text);
+    // The interned string of first followed by second, unless it would pass
+    // the payload limit or the memory runs out.
+    static Growth internJoined(std::string_view first, std::string_view second, String*& out);
     static uint32_t hashText(std::string_view text);
 
   protected:
@@ -136,13 +146,14 @@ class Array final : public RefCounted {
     Value* at(int32_t index) { return index >= 0 && index < m_count ? data() + index : nullptr; }
 
     bool set(int32_t index, const Value& value);
-    void append(const Value& value);
-    void prepend(const Value& value);
-    void insertBefore(int32_t index, const Value& value);
-    void insertAfter(int32_t index, const Value& value);
+    // The growing operations leave the array as it was when they fail.
+    Growth append(const Value& value);
+    Growth prepend(const Value& value);
+    Growth insertBefore(int32_t index, const Value& value);
+    Growth insertAfter(int32_t index, const Value& value);
     bool removeAt(int32_t index);
     int32_t find(const Value& value) const;
-    void resize(int32_t count, const Value& fill);
+    Growth resize(int32_t count, const Value& fill);
     Array* clone() const;
 
   protected:
@@ -150,7 +161,7 @@ class Array final : public RefCounted {
 
   private:
     Array() = default;
-    void regrow(int32_t front, int32_t back);
+    Growth regrow(int32_t front, int32_t back);
 
     Value* m_buffer = nullptr;
     int32_t m_count = 0;

@@ -149,14 +149,22 @@ void appendFormatted(std::string& text, const char* format, double a, double b =
     text.append(buffer, static_cast<size_t>(std::max(0, std::min(n, static_cast<int>(sizeof buffer) - 1))));
 }
 
+// left's text followed by right's concatenation text as a new string. The
+// right side's text is made first (a table's may run its "_tostring"
+// member), so only the joining itself can meet the payload limit.
 int concatenate(Thread& thread, const Value& left, const Value& right, Value& out)
 {
-    std::string text(left.string->view());
-    if (!appendConcatText(thread, text, right))
+    std::string tail;
+    if (right.kind != kString && !appendConcatText(thread, tail, right))
         return kindMismatch(thread, "+", left, right);
     if (thread.vm()->errorCode())
         return thread.vm()->errorCode();
-    out = Value::makeObject(kString, String::intern(text));
+    String* joined = nullptr;
+    const Growth growth = String::internJoined(left.string->view(),
+                                               right.kind == kString ? right.string->view() : tail, joined);
+    if (growth != Growth::Done)
+        return thread.reportGrowth(growth, "String too long");
+    out = Value::makeObject(kString, joined);
     return 0;
 }
 
@@ -349,11 +357,10 @@ int compoundOperation(Thread& thread, char character, Value& target, const Value
     }
     if (target.kind == kString && op == OP_ADD &&
         (operand.kind == kString || operand.kind == kTable || operand.kind == kPoint)) {
-        std::string text(target.string->view());
-        appendConcatText(thread, text, operand);
-        if (thread.vm()->errorCode())
-            return thread.vm()->errorCode();
-        assign(target, Value::makeObject(kString, String::intern(text)));
+        Value joined;
+        if (const int code = concatenate(thread, target, operand, joined))
+            return code;
+        assign(target, joined);
         return 0;
     }
     if (target.kind == kPoint && operand.kind == kPoint && op <= OP_DIV) {

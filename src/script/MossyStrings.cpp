@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <new>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -238,6 +239,22 @@ String* String::immortal(std::string_view text)
     String* s = intern(text);
     s->makeImmortal();
     return s;
+}
+
+Growth String::internJoined(std::string_view first, std::string_view second, String*& out)
+{
+    const size_t length = first.size() + second.size();
+    if (length > kPayloadLimit)
+        return Growth::TooLarge;
+    try {
+        std::string text;
+        text.reserve(length);
+        text.append(first).append(second);
+        out = intern(text);
+    } catch (const std::bad_alloc&) {
+        return Growth::OutOfMemory;
+    }
+    return Growth::Done;
 }
 
 void String::describe(char* out, size_t size) const { std::snprintf(out, size, "string \"%.80s\"", m_text); }

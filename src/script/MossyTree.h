@@ -73,6 +73,10 @@ template <typename T> const T* nodeAs(const Node* node)
 }
 
 struct Expression : Node {
+    // The levels of expression nodes from this one down to its deepest
+    // operand, 1 for a leaf; code generation recurses that deep.
+    int32_t depth = 1;
+
     virtual bool isConst() const { return false; }
     // An int, float or bool constant.
     virtual bool isNumber() const { return false; }

@@ -172,6 +172,13 @@ int Thread::reportError(int code, const char* format, ...)
     return result;
 }
 
+int Thread::reportGrowth(Growth growth, const char* what)
+{
+    if (growth == Growth::OutOfMemory)
+        return reportError(kErrorGeneric, "Out of memory.");
+    return reportError(kErrorGeneric, "%s (limit %d MiB).", what, static_cast<int>(kPayloadLimit >> 20));
+}
+
 int32_t Thread::positionIn(const FunctionClosure* frame) const
 {
     return static_cast<int32_t>(frame->ip - frame->proto->code.data()) - 1;

@@ -168,6 +168,9 @@ class Thread {
     void unwindTo(int depth);
     int reportError(int code, const char* format, ...);
     int reportErrorV(int code, const char* format, va_list args);
+    // Reports a string or an array that could not grow; what names the
+    // failure at the limit ("String too long").
+    int reportGrowth(Growth growth, const char* what);
 
     // The position of the instruction being executed in the frame, for the
     // line table.

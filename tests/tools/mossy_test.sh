@@ -116,6 +116,36 @@ CASES
     run check missing.mossy
     expect_status 1 check missing.mossy
     expect_stderr_line "mossy: Can't open file 'missing.mossy'"
+
+    # A generated statement may chain operators by the ten thousand; code
+    # generation recurses over the tree, so expressions may nest 12,000 levels
+    # and one level more is a compile error on the statement's line instead of
+    # a native stack overflow. A chain of COUNT operands counts COUNT levels.
+    while IFS=';' read -r head part count status; do
+        {
+            printf 'local x = 1\nlocal t = {}\nlocal f = null\n\n'
+            printf 'local y = %s' "$head"
+            for ((i = 1; i < count; ++i)); do printf '%s' "$part"; done
+            printf '\n'
+        } >long.mossy
+        run check long.mossy
+        expect_status "$status" check "$count operands of '$part'"
+        expect_empty out
+        if [ "$status" -eq 0 ]; then
+            expect_empty err
+        else
+            expect_stderr_line "long.mossy(5) Expression too complex."
+        fi
+    done <<'CASES'
+x; + x;10000;0
+x; + x;12000;0
+x; + x;12001;2
+x; + x;50000;2
+t;.a;12000;0
+t;.a;12001;2
+f;();12001;2
+t;[0];12001;2
+CASES
     ;;
 compile)
     # The bundle holds every function; dumping it lists the same instructions

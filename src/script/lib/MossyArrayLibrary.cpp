@@ -48,6 +48,8 @@ int callScript(Thread& thread, FunctionClosure* f, int argCount, const char* nat
     return -1;
 }
 
+constexpr const char* kArrayTooLarge = "Array too large";
+
 enum class End { First, Last };
 
 int addAtEnd(Thread& thread, End end, const char* message)
@@ -55,11 +57,9 @@ int addAtEnd(Thread& thread, End end, const char* message)
     Array* array = thread.argArray(-2);
     if (!array)
         return thread.reportError(kErrorMisuse, "%s", message);
-    if (end == End::First)
-        array->prepend(thread.argValue(-1));
-    else
-        array->append(thread.argValue(-1));
-    return 0;
+    const Growth growth =
+        end == End::First ? array->prepend(thread.argValue(-1)) : array->append(thread.argValue(-1));
+    return growth == Growth::Done ? 0 : thread.reportGrowth(growth, kArrayTooLarge);
 }
 
 int nativeArrayappend(Thread& thread, int) { return addAtEnd(thread, End::Last, "Appending to non-array."); }
@@ -77,7 +77,8 @@ int nativeArrayadd(Thread& thread, int)
     const Value v = thread.argValue(-1);
     if (findElement(array, v) >= 0)
         return thread.pushInt(0) ? 1 : -1;
-    array->append(v);
+    if (const Growth growth = array->append(v); growth != Growth::Done)
+        return thread.reportGrowth(growth, kArrayTooLarge);
     return thread.pushInt(1) ? 1 : -1;
 }
 
@@ -95,7 +96,8 @@ int nativeArrayextend(Thread& thread, int)
         for (int32_t i = 0; i < count; ++i) {
             // A copy, because appending may move the buffer the element is in.
             const Value element = other->data()[i];
-            array->append(element);
+            if (const Growth growth = array->append(element); growth != Growth::Done)
+                return thread.reportGrowth(growth, kArrayTooLarge);
         }
     }
     return pushArray(thread, array);
@@ -108,8 +110,11 @@ int nativeArrayresize(Thread& thread, int n)
         return thread.reportError(kErrorMisuse, "arrayresize on non-array");
     int32_t size = 0;
     thread.argInt(-n + 1, &size);
-    if (size >= 0)
-        array->resize(size, n == 3 ? thread.argValue(-1) : Value());
+    if (size >= 0) {
+        if (const Growth growth = array->resize(size, n == 3 ? thread.argValue(-1) : Value());
+            growth != Growth::Done)
+            return thread.reportGrowth(growth, kArrayTooLarge);
+    }
     return pushArray(thread, array);
 }
 
@@ -163,11 +168,9 @@ int insertElement(Thread& thread, InsertSide side)
     if (!array)
         return thread.reportError(kErrorMisuse, "arrayremove in non-array.");
     const int32_t index = thread.argValue(-2).i;
-    if (side == InsertSide::Before)
-        array->insertBefore(index, thread.argValue(-1));
-    else
-        array->insertAfter(index, thread.argValue(-1));
-    return 0;
+    const Growth growth = side == InsertSide::Before ? array->insertBefore(index, thread.argValue(-1))
+                                                     : array->insertAfter(index, thread.argValue(-1));
+    return growth == Growth::Done ? 0 : thread.reportGrowth(growth, kArrayTooLarge);
 }
 
 int nativeArrayinsertbefore(Thread& thread, int) { return insertElement(thread, InsertSide::Before); }

@@ -212,7 +212,11 @@ int nativeArray(Thread& thread, int n)
     int32_t count = 0;
     thread.argInt(-n, &count);
     Array* array = Array::make(0);
-    array->resize(count, n == 2 ? thread.argValue(-1) : Value());
+    if (const Growth growth = array->resize(count, n == 2 ? thread.argValue(-1) : Value());
+        growth != Growth::Done) {
+        delete array;
+        return thread.reportGrowth(growth, "Array too large");
+    }
     return thread.pushValue(Value::makeObject(kArray, array)) ? 1 : -1;
 }
 
