@@ -3,6 +3,8 @@
 // advanced by one frame's dt and drawn at its own place on the recording
 // backend. The figure per sprite covers update and draw submission
 // together, the work an actor's costume costs the room every frame.
+#include "BenchTextures.h"
+
 #include "core/GGAutoreleasePool.h"
 #include "core/GGRef.h"
 #include "core/GGString.h"
@@ -70,19 +72,6 @@ std::vector<GGRef<GGAnimatedSprite>> makeSprites(GGTexture2D* texture)
     return sprites;
 }
 
-GGRef<GGTexture2D> makeTexture(int32_t width, int32_t height, GGRenderTargetUse use)
-{
-    GGRef<GGTexture2D> texture = GGRef<GGTexture2D>::adopt(GGTexture2D::make());
-    if (use == GGRenderTargetUse::RenderTarget) {
-        if (!texture->createRenderTarget({static_cast<float>(width), static_cast<float>(height)}, use,
-                                         GGReadback::NotReadable))
-            return nullptr;
-        return texture;
-    }
-    std::vector<uint8_t> pixels(static_cast<size_t>(width * height * 4), 200);
-    return texture->createRGBA8(pixels.data(), width, height) ? texture : nullptr;
-}
-
 void updateAndDrawSprites(benchmark::State& state)
 {
     createGraphicsContext(GGBackendKind::Null);
@@ -90,8 +79,9 @@ void updateAndDrawSprites(benchmark::State& state)
     setFrameTriggerHandler(countTrigger);
     g_triggersDelivered = 0;
     {
-        GGRef<GGTexture2D> texture = makeTexture(32, 32, GGRenderTargetUse::Texture);
-        GGRef<GGTexture2D> target = makeTexture(kTargetSide, kTargetSide, GGRenderTargetUse::RenderTarget);
+        GGRef<GGTexture2D> texture = makeBenchTexture(32, 32, GGRenderTargetUse::Texture);
+        GGRef<GGTexture2D> target =
+            makeBenchTexture(kTargetSide, kTargetSide, GGRenderTargetUse::RenderTarget);
         std::vector<GGRef<GGAnimatedSprite>> sprites =
             texture && target ? makeSprites(texture.get()) : std::vector<GGRef<GGAnimatedSprite>>{};
         GGGraphicsRenderer& renderer = graphicsContext().renderer();

@@ -5,7 +5,8 @@
 // The figure is one whole frame: lights, entity updates (walk steps, sorted
 // re-insertion, scale lookups, animation), then every layer and the drawn
 // list with lit colours.
-#include "world/Room.h"
+#include "BenchTextures.h"
+
 #include "core/GGArray.h"
 #include "core/GGAutoreleasePool.h"
 #include "core/GGDictionary.h"
@@ -17,6 +18,7 @@
 #include "render/TransformStack.h"
 #include "render/backend/null/GGNullBackend.h"
 #include "world/Entity.h"
+#include "world/Room.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,19 +33,6 @@ constexpr float kRoomWidth = 2000;
 constexpr float kRoomHeight = 720;
 constexpr int32_t kTargetSide = 64;
 constexpr float kFrameTime = 1.0f / 60;
-
-GGRef<GGTexture2D> makeTexture(int32_t width, int32_t height, GGRenderTargetUse use)
-{
-    GGRef<GGTexture2D> texture = GGRef<GGTexture2D>::adopt(GGTexture2D::make());
-    if (use == GGRenderTargetUse::RenderTarget) {
-        if (!texture->createRenderTarget({static_cast<float>(width), static_cast<float>(height)}, use,
-                                         GGReadback::NotReadable))
-            return nullptr;
-        return texture;
-    }
-    std::vector<uint8_t> pixels(static_cast<size_t>(width * height * 4), 200);
-    return texture->createRGBA8(pixels.data(), width, height) ? texture : nullptr;
-}
 
 GGAnimatedSprite* makeCostume(GGTexture2D* texture)
 {
@@ -126,8 +115,9 @@ void roomFrame(benchmark::State& state)
     auto& backend = dynamic_cast<GGNullBackend&>(graphicsContext().backend());
     {
         const GGPoolScope pool;
-        GGRef<GGTexture2D> texture = makeTexture(32, 32, GGRenderTargetUse::Texture);
-        GGRef<GGTexture2D> target = makeTexture(kTargetSide, kTargetSide, GGRenderTargetUse::RenderTarget);
+        GGRef<GGTexture2D> texture = makeBenchTexture(32, 32, GGRenderTargetUse::Texture);
+        GGRef<GGTexture2D> target =
+            makeBenchTexture(kTargetSide, kTargetSide, GGRenderTargetUse::RenderTarget);
         Room* room = texture && target ? makeRoom(texture.get()) : nullptr;
         if (room)
             setCurrentRoom(room);
