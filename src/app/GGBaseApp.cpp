@@ -83,6 +83,7 @@ void GGBaseApp::closeDebugConsole()
 
 void GGBaseApp::windowResized()
 {
+    refreshFontRasterScale();
     if (GGAppScene* scene = currentAppScene())
         scene->windowResized();
 }

@@ -4,6 +4,7 @@
 
 #include "app/GGAppState.h"
 #include "core/GGArchive.h"
+#include "render/GGFontCache.h"
 
 #include <cmath>
 
@@ -92,5 +93,7 @@ float windowScale()
 }
 
 float textScreenScaling() { return g_app.geometry.textScreenScaling; }
+
+void refreshFontRasterScale() { setFontRasterScale(textScreenScaling() * windowScale()); }
 
 void setTextScreenScaling(float scaling) { g_app.geometry.textScreenScaling = scaling; }

@@ -47,3 +47,7 @@ float windowScale();
 // "textScreenScaling", read as the main loop starts, for text rendering.
 float textScreenScaling();
 void setTextScreenScaling(float scaling);
+// Tells the font layer the scale TrueType text is rasterised at:
+// "textScreenScaling" times the window's scale, so text stays sharp in a
+// window larger than the game screen. Called at start and on every resize.
+void refreshFontRasterScale();

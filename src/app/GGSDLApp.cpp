@@ -14,7 +14,6 @@
 #include "core/GGFormat.h"
 #include "core/GGLog.h"
 #include "core/GGPaths.h"
-#include "render/GGFontCache.h"
 #include "render/GGGraphicsContext.h"
 #include "render/GGTextureManager.h"
 
@@ -79,7 +78,7 @@ int GGSDLApp::run(int argc, char** argv)
     if (!startGame(argumentsDictionary(argc, argv)))
         return kExitFailed;
     setTextScreenScaling(readPreference(kPrefTextScreenScaling));
-    setFontRasterScale(textScreenScaling() * windowScale());
+    refreshFontRasterScale();
     m_frameDelay = readPreference(kPrefFrameDelay);
     SDL_EventState(SDL_TEXTEDITING, SDL_DISABLE);
     SDL_ResetHint(SDL_HINT_RENDER_SCALE_QUALITY);

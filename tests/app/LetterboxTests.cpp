@@ -1,8 +1,12 @@
 // The letterbox of the game screen in the window and the conversions between
 // window pixels (y down) and game-screen points (y up), on the window shapes
 // that put the bars on each side and a margin that is not a whole pixel.
+#include "AppTestApp.h"
 #include "app/GGAppState.h"
+
 #include "app/GGLetterbox.h"
+#include "render/GGFontCache.h"
+#include "render/GGRenderState.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +43,11 @@ INSTANTIATE_TEST_SUITE_P(Windows, LetterboxFor, testing::ValuesIn(kLetterboxCase
 
 class ScreenGeometry : public testing::Test {
   protected:
-    void TearDown() override { resetAppState(); }
+    void TearDown() override
+    {
+        resetAppState();
+        resetRenderState();
+    }
 };
 
 TEST_F(ScreenGeometry, StartsAsA320By240WindowFilledByItsScreen)
@@ -47,6 +55,20 @@ TEST_F(ScreenGeometry, StartsAsA320By240WindowFilledByItsScreen)
     EXPECT_EQ(letterboxRect(GGScaled::No), (GGRect{0, 0, 320, 240}));
     EXPECT_EQ(screenSize(GGScaled::No), (GGPoint{320, 240}));
     EXPECT_EQ(windowSize(GGScaled::No), (GGPoint{320, 240}));
+}
+
+// TrueType text follows the window: a resize that doubles the letterbox
+// doubles the scale fonts are rasterised at, times "textScreenScaling".
+TEST_F(ScreenGeometry, WindowResizeRescalesFontRasterising)
+{
+    RecordingApp app;
+    setTextScreenScaling(1.5f);
+    setScreenGeometry(k720p, {}, k720p);
+    app.windowResized();
+    EXPECT_FLOAT_EQ(fontRasterScale(), 1.5f);
+    updateWindowSize({2560, 1440});
+    app.windowResized();
+    EXPECT_FLOAT_EQ(fontRasterScale(), 3.0f);
 }
 
 TEST_F(ScreenGeometry, WindowResizeKeepsInsetsAndScreen)
@@ -78,7 +100,11 @@ const ConversionCase kConversionCases[] = {
 class ScreenConversion : public testing::TestWithParam<ConversionCase> {
   protected:
     void SetUp() override { setScreenGeometry({2560, 1080}, {}, k720p); }
-    void TearDown() override { resetAppState(); }
+    void TearDown() override
+    {
+        resetAppState();
+        resetRenderState();
+    }
 };
 
 TEST_P(ScreenConversion, MapsWindowPixelsAndScreenPointsBothWays)
