@@ -1,0 +1,18 @@
+// The registration order is part of what scripts and tools see (`velmora
+// --natives` lists it), so it is spelled out here once, a family a line:
+// the waits with gameprop, getuserdata and quitgame; images and buttons;
+// sound; game state (with fonts, dialogs and analytics); rooms and camera;
+// entities.
+#include "game/natives/GameNatives.h"
+
+#include "script/MossyVM.h"
+
+void registerGameNatives([[maybe_unused]] Mossy::MossyVM& vm)
+{
+    // waits, gameprop, getuserdata, quitgame
+    // images and buttons
+    // sound
+    // game state, fonts, dialogs, analytics
+    // rooms and camera
+    // entities
+}

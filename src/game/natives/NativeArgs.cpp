@@ -1,0 +1,162 @@
+#include "game/natives/NativeArgs.h"
+
+#include "script/MossyHeap.h"
+#include "script/MossyUsage.h"
+#include "world/Entity.h"
+#include "world/Room.h"
+
+#include <cmath>
+
+using Mossy::Thread;
+using Mossy::Value;
+
+namespace {
+
+// The "_id" written into an entity's or room's own table; 0 without one.
+int32_t tableId(const Value& value)
+{
+    if (value.kind != Mossy::kTable)
+        return 0;
+    static Mossy::String* const key = Mossy::String::intern("_id");
+    const Value* id = value.table->slot(key);
+    return id && id->isNumber() ? id->asInt() : 0;
+}
+
+const Value* tableField(const Value& value, const char* name)
+{
+    return value.table->slot(Mossy::String::intern(name));
+}
+
+} // namespace
+
+Entity* findEntityById(int32_t id)
+{
+    if (id == 0)
+        return nullptr;
+    if (Entity* entity = entityWithId(id))
+        return entity;
+    if (Room* room = currentRoom()) {
+        for (const GGRef<Entity>& object : room->objects) {
+            if (object->id == id)
+                return object.get();
+        }
+    }
+    return nullptr;
+}
+
+Room* findRoomById(int32_t id)
+{
+    if (id == 0)
+        return nullptr;
+    for (const GGRef<Room>& room : definedRooms()) {
+        if (room->id == id)
+            return room.get();
+    }
+    return nullptr;
+}
+
+Entity* readEntity(Thread& thread, int index, ArgReport report)
+{
+    const Value value = thread.argValue(index);
+    if (value.isNull()) {
+        if (report == ArgReport::Report)
+            thread.reportError(Mossy::kErrorGeneric, "Entity null on stack.");
+        return nullptr;
+    }
+    Entity* entity = findEntityById(tableId(value));
+    if (!entity && report == ArgReport::Report)
+        thread.reportError(Mossy::kErrorGeneric, "Entity not found on stack.");
+    return entity;
+}
+
+Room* readRoom(Thread& thread, int index, ArgReport report)
+{
+    const Value value = thread.argValue(index);
+    if (value.isNull()) {
+        if (report == ArgReport::Report)
+            thread.reportError(Mossy::kErrorGeneric, "Room null on stack.");
+        return nullptr;
+    }
+    Room* room = findRoomById(tableId(value));
+    if (!room && report == ArgReport::Report)
+        thread.reportError(Mossy::kErrorGeneric, "Room not found on stack.");
+    return room;
+}
+
+bool readImageId(Thread& thread, int index, int32_t* out)
+{
+    const Value value = thread.argValue(index);
+    if (value.isNull() || value.isNumber()) {
+        *out = value.asInt();
+        return true;
+    }
+    if (value.kind == Mossy::kTable)
+        thread.reportError(Mossy::kErrorGeneric, "image id is a table. Possible using an actor or object?");
+    else
+        thread.reportError(Mossy::kErrorGeneric, "image id must be an int.");
+    return false;
+}
+
+bool readPosition(Thread& thread, int index, ScriptPosition* out)
+{
+    *out = ScriptPosition{};
+    const Value value = thread.argValue(index);
+    if (value.kind == Mossy::kPoint) {
+        out->point = {value.point.x, value.point.y};
+        return true;
+    }
+    if (value.kind != Mossy::kTable)
+        return false;
+    if (const Value* point = tableField(value, "point")) {
+        if (point->kind != Mossy::kPoint)
+            return false;
+        out->point = {point->point.x, point->point.y};
+        if (const Value* dir = tableField(value, "dir"); dir && dir->isNumber()) {
+            out->dir = dir->asInt();
+            out->hasDir = true;
+        }
+        return true;
+    }
+    Entity* entity = findEntityById(tableId(value));
+    if (!entity)
+        return false;
+    out->entity = entity;
+    out->point = entity->usePositionInRoom();
+    out->dir = entity->useDirection;
+    out->hasDir = true;
+    return true;
+}
+
+GGColor colorFromScript(int32_t argb)
+{
+    const auto bits = static_cast<uint32_t>(argb);
+    return {static_cast<float>((bits >> 16) & 0xff) / 255.0f, static_cast<float>((bits >> 8) & 0xff) / 255.0f,
+            static_cast<float>(bits & 0xff) / 255.0f, static_cast<float>((bits >> 24) & 0xff) / 255.0f};
+}
+
+GGColor opaqueColorFromScript(int32_t rgb)
+{
+    GGColor color = colorFromScript(rgb);
+    color.a = 1;
+    return color;
+}
+
+int usageError(Thread& thread, const char* key)
+{
+    const char* text = Mossy::usageFor(key);
+    return thread.reportError(Mossy::kErrorGeneric, "%s", text ? text : "Unknown cmd");
+}
+
+int pushEntity(Thread& thread, const Entity* entity)
+{
+    if (!entity || entity->table->kind != Mossy::kTable)
+        return pushed(thread.pushNull());
+    return pushed(thread.pushValue(entity->table.get()));
+}
+
+int pushRoom(Thread& thread, const Room* room)
+{
+    if (!room || room->table->kind != Mossy::kTable)
+        return pushed(thread.pushNull());
+    return pushed(thread.pushValue(room->table.get()));
+}
