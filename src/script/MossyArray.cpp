@@ -1,6 +1,8 @@
 // Script arrays: one buffer with spare room at both ends, so appending and
 // prepending are cheap until the room runs out; then the elements move into
-// a new buffer with ten spare places at each end.
+// a new buffer with ten spare places at each end, and at the growing end at
+// least as many places again as the array holds, so filling an array one
+// element at a time costs amortised constant time per element.
 #include "script/MossyHeap.h"
 #include "script/MossyOperators.h"
 
@@ -13,6 +15,16 @@ namespace {
 constexpr int32_t kSpareRoom = 10;
 
 bool withinLimit(int64_t count) { return static_cast<uint64_t>(count) * sizeof(Value) <= kPayloadLimit; }
+
+// Spare places for the end that ran out: proportional to the size, but never
+// past the payload limit when the array itself still fits under it.
+int32_t growingRoom(int32_t count)
+{
+    const int64_t limit = static_cast<int64_t>(kPayloadLimit / sizeof(Value));
+    const int64_t wanted = std::max<int64_t>(kSpareRoom, count);
+    const int64_t room = std::min<int64_t>(wanted, limit - count - kSpareRoom);
+    return static_cast<int32_t>(std::max<int64_t>(room, kSpareRoom));
+}
 
 // A new buffer, or none when the memory ran out.
 Value* allocate(int64_t count)
@@ -75,7 +87,7 @@ bool Array::set(int32_t index, const Value& value)
 Growth Array::append(const Value& value)
 {
     if (m_back == 0) {
-        if (const Growth growth = regrow(kSpareRoom, kSpareRoom); growth != Growth::Done)
+        if (const Growth growth = regrow(kSpareRoom, growingRoom(m_count)); growth != Growth::Done)
             return growth;
     }
     retain(value);
@@ -88,7 +100,7 @@ Growth Array::append(const Value& value)
 Growth Array::prepend(const Value& value)
 {
     if (m_front == 0) {
-        if (const Growth growth = regrow(kSpareRoom, kSpareRoom); growth != Growth::Done)
+        if (const Growth growth = regrow(growingRoom(m_count), kSpareRoom); growth != Growth::Done)
             return growth;
     }
     retain(value);
