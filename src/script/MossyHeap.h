@@ -85,10 +85,13 @@ class Table final : public RefCounted {
         TableNode* node = find(key);
         return node ? &node->value : nullptr;
     }
-    // Creates the slot when missing; the value is retained.
-    void set(String* key, const Value& value);
+    // Creates the slot when missing; the value is retained. A new key that
+    // would grow the table's nodes past the payload limit (or when memory
+    // runs out) is refused and the table is left as it was.
+    Growth set(String* key, const Value& value);
     // An existing slot of this table gets the value; a missing one is created
-    // when create is set, else the result is -1.
+    // when create is set, else the result is -1; -2 when creating it was
+    // refused (see set).
     int replace(String* key, const Value& value, bool create);
     bool remove(String* key);
     void reserve(int32_t entries);
@@ -119,8 +122,8 @@ class Table final : public RefCounted {
   private:
     explicit Table(Table* parent);
     TableNode* findSlow(String* key);
-    void insertNew(String* key, const Value& value);
-    void rebuild(int32_t size);
+    Growth insertNew(String* key, const Value& value);
+    Growth rebuild(int32_t size);
 
     Table* m_parent = nullptr;
     Table* m_delegate = nullptr;

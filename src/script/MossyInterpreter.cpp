@@ -662,7 +662,12 @@ label_OP_STORE_UPVAR : {
 }
 
 label_OP_STORE_ROOT:
-    vm->rootTable()->set(k[operandA(word)].string, sp[-1]);
+    if (const Growth growth = vm->rootTable()->set(k[operandA(word)].string, sp[-1]);
+        growth != Growth::Done) {
+        syncState(frame, ip, sp);
+        code = reportGrowth(growth, kTableTooLarge);
+        goto failed;
+    }
     drop(*--sp);
     MOSSY_NEXT();
 
@@ -691,8 +696,11 @@ label_OP_STORE_INDEXED : {
         }
         if (mode == 2) {
             container.table->remove(key.string);
-        } else if (container.table->replace(key.string, sp[-3], mode == 1) < 0) {
-            code = failAt(frame, ip, sp, kErrorGeneric, "Can't find index %s.", key.string->text());
+        } else if (const int replaced = container.table->replace(key.string, sp[-3], mode == 1);
+                   replaced < 0) {
+            syncState(frame, ip, sp);
+            code = replaced == -1 ? reportError(kErrorGeneric, "Can't find index %s.", key.string->text())
+                                  : reportGrowth(Growth::TooLarge, kTableTooLarge);
             goto failed;
         }
     } else if (container.kind == kArray) {
@@ -864,7 +872,11 @@ label_OP_NEW_SLOT : {
         code = failAt(frame, ip, sp, kErrorKeyNotString, "Indexing table with non-string.");
         goto failed;
     }
-    table.table->set(key.string, value);
+    if (const Growth growth = table.table->set(key.string, value); growth != Growth::Done) {
+        syncState(frame, ip, sp);
+        code = reportGrowth(growth, kTableTooLarge);
+        goto failed;
+    }
     const int popped = keyOnStack ? 3 : 2;
     for (int n = popped; n; --n)
         drop(*--sp);
@@ -884,9 +896,13 @@ label_OP_DELETE_SLOT : {
         code = failAt(frame, ip, sp, kErrorKeyNotString, "Indexing table with non-string.");
         goto failed;
     }
-    if (adding)
-        target->set(key.string, sp[-2]);
-    else
+    if (adding) {
+        if (const Growth growth = target->set(key.string, sp[-2]); growth != Growth::Done) {
+            syncState(frame, ip, sp);
+            code = reportGrowth(growth, kTableTooLarge);
+            goto failed;
+        }
+    } else
         target->remove(key.string);
     for (int n = adding ? 2 : 1; n; --n)
         drop(*--sp);

@@ -4,7 +4,9 @@
 // see is fixed by the string hash and the growth rules.
 #include "script/MossyHeap.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <new>
 
 namespace Mossy {
 
@@ -96,9 +98,14 @@ TableNode* Table::findSlow(String* key)
     return nullptr;
 }
 
-void Table::insertNew(String* key, const Value& value)
+Growth Table::insertNew(String* key, const Value& value)
 {
-    TableNode* target = &m_nodes[key->hash() & (m_size - 1)];
+    // Only a table whose growth was refused ever starts an insert with its
+    // free nodes used up; a collision would then take a node that is in use.
+    if (!m_rehashing && m_freeCursor <= m_size - 1)
+        return Growth::TooLarge;
+    TableNode* main = &m_nodes[key->hash() & (m_size - 1)];
+    TableNode* target = main;
     if (target->key) {
         TableNode* free = &m_nodes[m_freeCursor];
         free->next = target->next;
@@ -112,18 +119,41 @@ void Table::insertNew(String* key, const Value& value)
     while (m_freeCursor > m_size - 1 && (m_nodes[m_freeCursor].key || m_nodes[m_freeCursor].next))
         --m_freeCursor;
     if (m_rehashing)
-        return;
-    if (m_freeCursor <= m_size - 1 || m_count * 2 > m_size)
-        rebuild(nextPowerOfTwo(2 * std::max(m_capacity, 16)));
+        return Growth::Done;
+    if (m_freeCursor <= m_size - 1 || m_count * 2 > m_size) {
+        const Growth growth = rebuild(nextPowerOfTwo(2 * std::max(m_capacity, 16)));
+        if (growth != Growth::Done) {
+            // Take the key out again: the table stays as it was before.
+            if (target != main) {
+                main->next = target->next;
+                target->next = nullptr;
+            }
+            target->key = nullptr;
+            target->value = Value();
+            m_lastLookup = nullptr;
+            --m_count;
+            return growth;
+        }
+    }
+    return Growth::Done;
 }
 
-void Table::rebuild(int32_t size)
+Growth Table::rebuild(int32_t size)
 {
+    const int32_t capacity = capacityFor(size);
+    if (static_cast<uint64_t>(capacity) * sizeof(TableNode) > kPayloadLimit)
+        return Growth::TooLarge;
+    TableNode* nodes = nullptr;
+    try {
+        nodes = new TableNode[capacity];
+    } catch (const std::bad_alloc&) {
+        return Growth::OutOfMemory;
+    }
     TableNode* old = m_nodes;
     const int32_t oldCapacity = m_capacity;
     m_size = size;
-    m_capacity = capacityFor(size);
-    m_nodes = new TableNode[m_capacity];
+    m_capacity = capacity;
+    m_nodes = nodes;
     m_freeCursor = m_capacity - 1;
     m_count = 0;
     m_lastLookup = nullptr;
@@ -137,19 +167,21 @@ void Table::rebuild(int32_t size)
         delete[] old;
     else
         std::fill(m_inlineNodes, m_inlineNodes + kInlineNodes, TableNode());
+    return Growth::Done;
 }
 
-void Table::set(String* key, const Value& value)
+Growth Table::set(String* key, const Value& value)
 {
     if (TableNode* node = find(key)) {
         assign(node->value, value);
-        return;
+        return Growth::Done;
     }
-    if (countingOn()) {
+    const Growth growth = insertNew(key, value);
+    if (growth == Growth::Done && countingOn()) {
         key->addRef();
         retain(value);
     }
-    insertNew(key, value);
+    return growth;
 }
 
 int Table::replace(String* key, const Value& value, bool create)
@@ -160,8 +192,7 @@ int Table::replace(String* key, const Value& value, bool create)
     }
     if (!create)
         return -1;
-    set(key, value);
-    return 0;
+    return set(key, value) == Growth::Done ? 0 : -2;
 }
 
 bool Table::remove(String* key)

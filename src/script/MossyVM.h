@@ -100,6 +100,9 @@ struct NativeEntry {
     const char* usage = nullptr;
 };
 
+// What a table that may not grow any more reports.
+inline constexpr const char* kTableTooLarge = "Table too large";
+
 struct NativeFunction {
     std::string name;
     NativeHandler handler = nullptr;
@@ -168,8 +171,8 @@ class Thread {
     void unwindTo(int depth);
     int reportError(int code, const char* format, ...);
     int reportErrorV(int code, const char* format, va_list args);
-    // Reports a string or an array that could not grow; what names the
-    // failure at the limit ("String too long").
+    // Reports a string, an array or a table that could not grow; what names
+    // the failure at the limit ("String too long", kTableTooLarge).
     int reportGrowth(Growth growth, const char* what);
 
     // The position of the instruction being executed in the frame, for the
