@@ -378,8 +378,9 @@ void MossyVM::registerNatives(std::span<const NativeEntry> entries)
         native->handler = entry.handler;
         native->minArgs = entry.minArgs;
         native->maxArgs = entry.maxArgs;
-        if (entry.usage)
-            enterUsage(entry.usageKey ? entry.usageKey : entry.name, entry.usage);
+        native->usageKey = entry.usage ? (entry.usageKey ? entry.usageKey : entry.name) : nullptr;
+        if (native->usageKey)
+            enterUsage(native->usageKey, entry.usage);
     }
 }
 

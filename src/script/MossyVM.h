@@ -108,6 +108,9 @@ struct NativeFunction {
     NativeHandler handler = nullptr;
     int minArgs = 0;
     int maxArgs = 0;
+    // The usage dictionary's key this native entered its text under, or
+    // null when it entered none (tools list natives with their texts).
+    const char* usageKey = nullptr;
 };
 
 class Thread {
@@ -261,6 +264,7 @@ class MossyVM {
     // Registers the rows in order and enters their usage texts.
     void registerNatives(std::span<const NativeEntry> entries);
     int32_t nativeIndex(std::string_view name) const;
+    int32_t nativeCount() const { return static_cast<int32_t>(m_natives.size()); }
     const NativeFunction* native(int32_t index) const
     {
         return index >= 0 && index < static_cast<int32_t>(m_natives.size()) ? &m_natives[index] : nullptr;

@@ -314,7 +314,10 @@ TEST(MossyVM, RegisteringATableReplacesExistingNamesInPlaceAndEntersUsage)
     EXPECT_EQ(vm.native(printIndex)->handler, &nothing);
     EXPECT_EQ(vm.nativeIndex("answer"), printIndex + 17);
     EXPECT_STREQ(usageFor("answer|question"), "=answer()");
+    EXPECT_STREQ(vm.native(vm.nativeIndex("answer"))->usageKey, "answer|question");
+    EXPECT_EQ(vm.native(printIndex)->usageKey, nullptr) << "a row without a text takes the old key away";
     EXPECT_EQ(vm.nativeIndex("nothing"), kNoSuchNative);
+    EXPECT_EQ(vm.nativeCount(), printIndex + 18);
 }
 
 TEST(MossyVM, EngineObjectsConvertBothWays)
