@@ -230,7 +230,8 @@ int32_t GameSound::playEvent(std::string_view path)
     const GGEventDescription* found = nullptr;
     const GGSoundResult result = m_system.getEvent(path, &found);
     if (result != GGSoundResult::Ok) {
-        logWarning("FMOD error! (%d) %s (%s)\n", resultCode(result), soundResultMessage(result), text.c_str());
+        logWarning("FMOD error! (%d) %s (%s)\n", resultCode(result), soundResultMessage(result),
+                   text.c_str());
         return 0;
     }
     m_system.setEventCallback(found, instanceStopped);
