@@ -406,7 +406,14 @@ void GameSound::stopSoundSystem()
     m_started = false;
 }
 
-void GameSound::resetIds() { setIdRanges(kInstanceUids, kSoundIds); }
+void GameSound::resetIds()
+{
+    // Ids handed out again from the start would name old definitions.
+    m_definitions.clear();
+    m_idsByPath.clear();
+    m_descriptions.clear();
+    setIdRanges(kInstanceUids, kSoundIds);
+}
 
 void GameSound::setIdRanges(SoundIdRange uids, SoundIdRange ids)
 {

@@ -65,6 +65,8 @@ class GameSound {
     int32_t playDefined(int32_t id, std::optional<float> volume, SoundScope scope);
     int32_t playDefinedAt(int32_t id, GGSoundVector position, SoundScope scope);
     bool isPlaying(int32_t uid);
+    // The engine's instance while the uid is in the playing map.
+    std::optional<GGEventInstance> playing(int32_t uid);
     void stopInstance(int32_t uid);
     void stopLocals();
     void stopGroup(std::string_view group, GGStopMode mode);
@@ -78,7 +80,7 @@ class GameSound {
     void setListener(GGSoundVector position);
     void updateSound();
     // Stops everything, releases the engine and forgets banks and instances;
-    // the definitions stay.
+    // the definitions stay until the ids are reset.
     void stopSoundSystem();
 
     // The player's volume of a category ("volume_music", ...), and its
@@ -90,7 +92,7 @@ class GameSound {
     void setFactor(GGVolumeCategory category, float factor);
     void resetFactors();
 
-    // Both id ranges back at their first values.
+    // Both id ranges back at their first values, with no sound defined.
     void resetIds();
     void setIdRanges(SoundIdRange uids, SoundIdRange ids);
     // The path of a definition, or null.
@@ -108,7 +110,6 @@ class GameSound {
     // Creates, registers and starts an instance; the uid or 0.
     int32_t startInstance(const GGEventDescription* description, std::optional<float> volume,
                           const GGSoundVector* position, SoundScope scope);
-    std::optional<GGEventInstance> playing(int32_t uid);
     void forget(int32_t uid);
     GGSoundResult loadBankFiles(const char* name, GGBankLoading loading);
     void applyCategory(GGVolumeCategory category);
