@@ -26,3 +26,9 @@ void stopSound()
     if (g_app.sound.stop)
         g_app.sound.stop();
 }
+
+void resetSoundIds()
+{
+    if (g_app.sound.resetIds)
+        g_app.sound.resetIds();
+}

@@ -10,9 +10,13 @@ struct GGSoundHooks {
     void (*update)(float dt) = nullptr;
     // Safe to call when the engine never started or already stopped.
     void (*stop)() = nullptr;
+    // Puts the sound ids and playing-sound uids back at the start of their
+    // ranges; every start of the game does it before sound starts.
+    void (*resetIds)() = nullptr;
 };
 void setSoundHooks(const GGSoundHooks& hooks);
 
 bool startSound(const char* masterBank);
 void updateSound(float dt);
 void stopSound();
+void resetSoundIds();

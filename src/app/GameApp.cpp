@@ -123,6 +123,7 @@ bool GameApp::startGame(GGDictionary* arguments)
     logInfo("RELEASE FINAL");
     setDataDirectory(kOrganisation, kApplicationName);
     setAppVersion(kEngineVersion);
+    resetSoundIds();
     recordBootTime(static_cast<int32_t>(std::time(nullptr)));
     // A developer's machine keeps the private preferences readable.
     privatePrefs()->setScrambleMode(privatePrefsScrambleMode());

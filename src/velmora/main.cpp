@@ -4,6 +4,7 @@
 #include "app/GGSettingsPrefs.h"
 #include "app/GameApp.h"
 #include "app/GameAppOptions.h"
+#include "game/sound/GameSound.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +40,7 @@ int main(int argc, char** argv)
     if (!options.gameDirectory.empty())
         app.setGameDirectory(options.gameDirectory.c_str());
     setApplication(&app);
+    installGameSound();
     const int status = app.run(static_cast<int>(options.gameArguments.size()), options.gameArguments.data());
     setApplication(nullptr);
     return status;

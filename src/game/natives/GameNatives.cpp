@@ -5,13 +5,14 @@
 // entities.
 #include "game/natives/GameNatives.h"
 
+#include "game/natives/SoundNatives.h"
 #include "script/MossyVM.h"
 
 void registerGameNatives([[maybe_unused]] Mossy::MossyVM& vm)
 {
     // waits, gameprop, getuserdata, quitgame
     // images and buttons
-    // sound
+    registerSoundNatives(vm);
     // game state, fonts, dialogs, analytics
     // rooms and camera
     // entities

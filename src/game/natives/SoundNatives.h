@@ -1,0 +1,10 @@
+// The sound natives: definitions and banks, playing, stopping and pausing,
+// instance volumes and parameters, the volume categories and the listener.
+#pragma once
+
+namespace Mossy {
+class MossyVM;
+}
+
+// Also puts the scripts' volume factors back at 1.
+void registerSoundNatives(Mossy::MossyVM& vm);
