@@ -5,6 +5,7 @@
 // entities.
 #include "game/natives/GameNatives.h"
 
+#include "game/natives/DialogNatives.h"
 #include "script/MossyVM.h"
 
 void registerGameNatives([[maybe_unused]] Mossy::MossyVM& vm)
@@ -13,6 +14,7 @@ void registerGameNatives([[maybe_unused]] Mossy::MossyVM& vm)
     // images and buttons
     // sound
     // game state, fonts, dialogs, analytics
+    registerDialogNatives(vm);
     // rooms and camera
     // entities
 }
