@@ -17,6 +17,7 @@
 #include "core/GGGeometryObjects.h"
 #include "core/GGJson.h"
 #include "core/GGString.h"
+#include "game/dialog/DialogReport.h"
 #include "render/GGAnimationLoader.h"
 #include "render/GGBitmapFont.h"
 #include "render/GGFontCache.h"
@@ -534,6 +535,15 @@ int runRoom(const Arguments& args)
                          [&] { return printRoomReport(args.name, stdout) == 0 ? kExitOk : kExitFailure; });
 }
 
+// Dialog: a dialog script parsed as the engine parses it, with the jumps
+// that lead nowhere and the nodes nothing leads to.
+int runDialog(const Arguments& args)
+{
+    if (!enterDirectory(args.directory))
+        return kExitFailure;
+    return printDialogReport(args.name, stdout) == 0 ? flushOutput() : kExitFailure;
+}
+
 constexpr Command kCommands[] = {
     {"sheet", "sheet [--dir DIR] NAME",
      "Loads the sprite sheet NAME (NAME.png and NAME.json in DIR, default the current folder) as the engine "
@@ -600,6 +610,17 @@ constexpr Command kCommands[] = {
      "its "
      "message and exits 1.",
      nullptr, 0, runBank},
+    {"dialog", "dialog [--dir DIR] FILE",
+     "Parses the dialog script FILE (in DIR, default the current folder) through the preprocessor as the "
+     "engine "
+     "does and prints one line per command: LINE TYPE NAME ARGUMENT, texts quoted with C escapes or - for "
+     "none, "
+     "then \" if\" and each quoted condition (once kinds as their keys). Then \"missing LINE NAME\" for "
+     "every "
+     "jump, choice or override to a node the file lacks, and \"unreached NAME\" for every node nothing jumps "
+     "to "
+     "(start and init aside). A file that does not parse prints the engine's message and exits 1.",
+     runDialog},
 };
 
 constexpr ToolOption kOptions[] = {{"--dir", "--dir needs a folder"}};

@@ -21,7 +21,7 @@ class NoDialogs final : public GameDialogs {
     int32_t step() override { return 1; }
     bool start(Entity*, Entity*, GGString*) override { return false; }
     void end() override {}
-    void choose(int32_t) override {}
+    int32_t choose(int32_t) override { return -1; }
 };
 
 class NoSound final : public GameSoundCalls {

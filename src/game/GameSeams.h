@@ -68,8 +68,9 @@ class GameDialogs {
     // be null); false after reporting why it could not start.
     virtual bool start(Entity* first, Entity* second, GGString* fileAndNode) = 0;
     virtual void end() = 0;
-    // The player picked choice INDEX of the shown choices.
-    virtual void choose(int32_t index) = 0;
+    // The player picked choice INDEX of the shown choices: 0, or -1 when
+    // there is no dialog or no such choice.
+    virtual int32_t choose(int32_t index) = 0;
 };
 
 class GameSoundCalls {

@@ -47,3 +47,10 @@ foreach(case report messages refused usage)
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/ggasset_room_test.sh ${case}
                    $<TARGET_FILE:ggasset> ${CMAKE_CURRENT_SOURCE_DIR}/ggasset)
 endforeach()
+
+# dialog, with dialog scripts the script writes.
+foreach(case report refused usage)
+  add_test(NAME ggasset.dialog.${case}
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/ggasset_dialog_test.sh ${case}
+                   $<TARGET_FILE:ggasset> ${CMAKE_CURRENT_SOURCE_DIR}/ggasset)
+endforeach()

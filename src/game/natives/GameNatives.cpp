@@ -5,6 +5,7 @@
 // entities.
 #include "game/natives/GameNatives.h"
 
+#include "game/natives/DialogNatives.h"
 #include "game/natives/SoundNatives.h"
 #include "script/MossyVM.h"
 
@@ -14,6 +15,7 @@ void registerGameNatives([[maybe_unused]] Mossy::MossyVM& vm)
     // images and buttons
     registerSoundNatives(vm);
     // game state, fonts, dialogs, analytics
+    registerDialogNatives(vm);
     // rooms and camera
     // entities
 }

@@ -1,0 +1,422 @@
+// Running dialogs on a bare script host: callbacks and speech are recorded as
+// lines of text, dialog files are written to a scratch folder, and the test
+// plays the scene (steps once a frame, ends spoken lines, moves the clock).
+#include "core/GGLog.h"
+#include "core/GGPaths.h"
+#include "core/GGString.h"
+#include "game/dialog/ZudoDialogs.h"
+#include "game/natives/DialogNatives.h"
+#include "script/host/ScriptHost.h"
+#include "script/lib/MossyThreadLibrary.h"
+#include "world/Entity.h"
+#include "world/WorldSeams.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+using namespace Mossy;
+
+std::string gOut;
+
+int captureError(const char* text)
+{
+    gOut += "error ";
+    gOut += text;
+    gOut += '\n';
+    return 1;
+}
+
+// Lines start at once and stay until the test ends them.
+class SpeechRecorder final : public WorldServices {
+  public:
+    bool startLine(Entity& actor, int32_t, GGString* text, float) override
+    {
+        gOut += "say " + std::string(actor.name->text()) + ": " + text->text() + "\n";
+        return true;
+    }
+    void stopLines(Entity& actor) override { gOut += "stop " + std::string(actor.name->text()) + "\n"; }
+    bool gameProperty(const char*) override { return false; }
+    float setting(const char*, float fallback) override { return fallback; }
+    void frameTrigger(Entity&, GGString*) override {}
+    double now() override { return 0; }
+    GGPoint screenSize() override { return {1280, 720}; }
+};
+
+constexpr const char* kCallbacks = R"(
+function who(e) {
+    if (e == null) { return "null" }
+    return e._key
+}
+function _startZudo(a, b) { print("_startZudo ", who(a), " ", who(b)) }
+function _endZudo() { print("_endZudo") }
+function _beginZudoChoices() { print("_beginZudoChoices") }
+function _addZudoChoice(i, text, label) { print("_addZudoChoice ", i, " ", text, " ", label) }
+function _showZudoChoices() { print("_showZudoChoices") }
+function _endZudoChoices() { print("_endZudoChoices") }
+)";
+
+class ZudoRun : public ::testing::Test {
+  protected:
+    ZudoRun() : m_host(0), m_savedHooks(logHooks())
+    {
+        gOut.clear();
+        resetEntities();
+        resetDialogStarts();
+        m_dir = std::filesystem::path(::testing::TempDir()) / "zudo_run";
+        std::filesystem::create_directories(m_dir);
+        resetSearchPaths();
+        addSearchPath(m_dir.c_str());
+        setWorldServices(&m_speech);
+        GGLogHooks hooks;
+        hooks.errorRaised = captureError;
+        setLogHooks(hooks);
+        m_host.vm().handlers().print = [](const char* text) { gOut += text; };
+        m_host.vm().handlers().runtimeError = [](Thread*, const char* message, const char*, int) {
+            gOut += "script error ";
+            gOut += message;
+            gOut += '\n';
+        };
+        registerThreadLibrary(m_host.vm());
+        registerDialogNatives(m_host.vm());
+        run(kCallbacks);
+        m_bob = makeActor("bob");
+        m_sam = makeActor("sam");
+        DialogServices services;
+        services.gameTime = [this] { return m_time; };
+        services.halted = [this] { return m_halted; };
+        services.halt = [this](const char* file, int32_t line) {
+            gOut += "halt " + std::string(file) + " " + std::to_string(line) + "\n";
+            m_halted = true;
+        };
+        services.endHover = [] { gOut += "endHover\n"; };
+        services.debugOn = [this] { return m_debug; };
+        installGameDialogs(m_host, std::move(services));
+    }
+    ~ZudoRun() override
+    {
+        removeGameDialogs();
+        for (Entity* actor : {m_bob, m_sam})
+            actor->table = Held();
+        resetEntities();
+        resetDialogStarts();
+        setWorldServices(nullptr);
+        setLogHooks(m_savedHooks);
+        resetSearchPaths();
+    }
+
+    Entity* makeActor(const char* name)
+    {
+        Entity* actor = Entity::createActorEntity(stringWithText(name), nullptr);
+        const std::string code = std::string(name) + " <- { _id = " + std::to_string(actor->id) +
+                                 ", _key = \"" + name + "\" }\nreturn " + name;
+        actor->table = Held(m_host.execText(code.c_str(), {.name = "setup"})->value());
+        return actor;
+    }
+
+    void run(const char* text) { m_host.execText(text, {.name = "test"}); }
+    void write(const char* name, const char* text)
+    {
+        std::ofstream(m_dir / (std::string(name) + ".zudo"), std::ios::binary) << text;
+    }
+    bool start(const char* fileAndNode)
+    {
+        return gameDialogs().start(m_bob, m_sam, stringWithText(fileAndNode));
+    }
+    // One frame of the scene's dialog step.
+    void frame()
+    {
+        if (gameDialogs().running() && gameDialogs().step() != 0)
+            gameDialogs().end();
+    }
+    // The scene ends every line on show.
+    void endLines()
+    {
+        for (Entity* actor : {m_bob, m_sam}) {
+            if (actor->talking)
+                actor->lineEnded();
+        }
+    }
+    std::string take() { return std::exchange(gOut, std::string()); }
+
+    ScriptHost m_host;
+    GGLogHooks m_savedHooks;
+    std::filesystem::path m_dir;
+    SpeechRecorder m_speech;
+    Entity* m_bob = nullptr;
+    Entity* m_sam = nullptr;
+    double m_time = 0;
+    bool m_halted = false;
+    bool m_debug = false;
+};
+
+TEST_F(ZudoRun, LinesWaitForSpeechAndTheDialogEndsAtTheLastCommand)
+{
+    write("talk", "=start=\nbob: \"Hello.\"\nsam: $ \"Hi, \" + \"Bob.\"\nbob: \"Bye.\"\n");
+    ASSERT_TRUE(start("talk"));
+    EXPECT_EQ(take(), "endHover\n_startZudo bob sam\nsay bob: Hello.\n");
+    frame();
+    EXPECT_EQ(take(), "");
+    endLines();
+    frame();
+    EXPECT_EQ(take(), "say sam: Hi, Bob.\n");
+    EXPECT_TRUE(gameDialogs().running());
+    endLines();
+    // The last line starts and the step runs past the end in the same frame.
+    frame();
+    EXPECT_EQ(take(), "say bob: Bye.\n_endZudo\n");
+    EXPECT_FALSE(gameDialogs().running());
+}
+
+TEST_F(ZudoRun, PauseCodeThreadAndWaitForActorHoldTheDialog)
+{
+    write("waits", "=start=\npause 2\n{ breaktime(1)\nprint(\"code done\") }\nwaitfor bob\nbob: \"Done.\"\n");
+    ASSERT_TRUE(start("waits"));
+    take();
+    m_time = 1.5;
+    frame();
+    EXPECT_EQ(take(), "");
+    m_time = 2;
+    frame();
+    EXPECT_EQ(take(), "");
+    m_host.updateThreads(0.5f);
+    frame();
+    EXPECT_EQ(take(), "");
+    m_host.updateThreads(0.6f);
+    EXPECT_EQ(take(), "code done\n");
+    m_bob->walking = true;
+    frame();
+    frame();
+    EXPECT_EQ(take(), "");
+    m_bob->walking = false;
+    frame();
+    EXPECT_EQ(take(), "");
+    frame();
+    EXPECT_EQ(take(), "say bob: Done.\n_endZudo\n");
+}
+
+TEST_F(ZudoRun, ChoicesOfferTheFirstOfEachDigitAndNeverDigitZero)
+{
+    run("flag <- 0");
+    write("pick", "=start=\n"
+                  "1 \"One\" -> one [flag == 1]\n"
+                  "1 \"Uno\" -> one\n"
+                  "0 \"Zero\" -> one\n"
+                  "2 \"Two\" -> exit\n"
+                  "1 \"Eins\" -> one\n"
+                  "\n"
+                  "=one=\nbob: \"Picked one.\"\n");
+    ASSERT_TRUE(start("pick"));
+    EXPECT_EQ(take(), "endHover\n_startZudo bob sam\n_beginZudoChoices\n_addZudoChoice 0 Uno one\n"
+                      "_addZudoChoice 1 Two exit\n_showZudoChoices\n");
+    frame();
+    EXPECT_EQ(take(), "");
+    run("print(zudoChoice(2), \" \", zudoChoice(-1))");
+    EXPECT_EQ(take(), "-1 -1\n");
+    run("print(zudoChoice(0))");
+    EXPECT_EQ(take(), "say bob: Uno\n_endZudoChoices\n0\n");
+    endLines();
+    frame();
+    EXPECT_EQ(take(), "say bob: Picked one.\n_endZudo\n");
+}
+
+TEST_F(ZudoRun, AGroupWithNothingToOfferShowsNothingAndRunsOn)
+{
+    write("none", "=start=\n1 \"a\" -> exit [0]\n2 \"b\" -> exit [0]\n\nbob: \"Nothing to say.\"\n");
+    ASSERT_TRUE(start("none"));
+    EXPECT_EQ(take(),
+              "endHover\n_startZudo bob sam\n_beginZudoChoices\nsay bob: Nothing to say.\n_endZudo\n");
+}
+
+TEST_F(ZudoRun, PickingExitOrJumpingToExitFinishes)
+{
+    write("leave", "=start=\nparrot off\n1 \"Bye\" -> exit\n\n=jump=\n-> exit\nbob: \"never\"\n");
+    ASSERT_TRUE(start("leave"));
+    // parrot takes its frame.
+    frame();
+    EXPECT_EQ(
+        take(),
+        "endHover\n_startZudo bob sam\n_beginZudoChoices\n_addZudoChoice 0 Bye exit\n_showZudoChoices\n");
+    EXPECT_EQ(gameDialogs().choose(0), 0);
+    EXPECT_EQ(take(), "_endZudoChoices\n_endZudo\n");
+    EXPECT_FALSE(gameDialogs().running());
+    ASSERT_TRUE(start("leave:jump"));
+    EXPECT_EQ(take(), "endHover\n_startZudo bob sam\n_endZudo\n");
+    EXPECT_FALSE(gameDialogs().running());
+}
+
+// Each start of the dialog file is one visit: which lines and choices the
+// once kinds let through, visit after visit.
+TEST_F(ZudoRun, OnceKindsAcrossRestarts)
+{
+    write("once", "=start=\n"
+                  "bob: \"once\" [once]\n"
+                  "bob: \"onceever\" [onceever]\n"
+                  "bob: \"temponce\" [temponce]\n"
+                  "1 \"showonce\" -> exit [showonce]\n"
+                  "2 \"chosen once\" -> exit [once]\n"
+                  "3 \"always\" -> exit\n"
+                  "\n");
+    const auto visit = [&](int pick) {
+        EXPECT_TRUE(start("once"));
+        while (gameDialogs().running() && !gOut.ends_with("_showZudoChoices\n")) {
+            endLines();
+            frame();
+        }
+        std::string seen;
+        for (const char* line : {"say bob: once\n", "say bob: onceever\n", "say bob: temponce\n",
+                                 " showonce exit\n", " chosen once exit\n", " always exit\n"}) {
+            if (gOut.find(line) != std::string::npos)
+                seen += line[0] == ' ' ? std::string("choice:") + (line + 1) : std::string(line + 9);
+        }
+        take();
+        gameDialogs().choose(pick);
+        endLines();
+        take();
+        return seen;
+    };
+    EXPECT_EQ(
+        visit(2),
+        "once\nonceever\ntemponce\nchoice:showonce exit\nchoice:chosen once exit\nchoice:always exit\n");
+    // Shown once: gone. Offered but not picked: still there. temponce: the
+    // file was loaded again.
+    EXPECT_EQ(visit(0), "temponce\nchoice:chosen once exit\nchoice:always exit\n");
+    EXPECT_EQ(visit(0), "temponce\nchoice:always exit\n");
+}
+
+TEST_F(ZudoRun, DebugBeforeOncePassesEveryTimeWithDebuggingOn)
+{
+    m_debug = true;
+    write("debug", "=start=\nbob: \"debug line\" [debug] [once]\n");
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(start("debug"));
+        EXPECT_NE(take().find("say bob: debug line\n"), std::string::npos) << "visit " << i;
+        endLines();
+        frame();
+    }
+    m_debug = false;
+    ASSERT_TRUE(start("debug"));
+    EXPECT_EQ(take().find("say bob"), std::string::npos);
+}
+
+TEST_F(ZudoRun, InitRunsOncePerProgramStartAndAloneWhenAskedFor)
+{
+    write("meet", "=init=\n{ print(\"init ran\") }\n-> exit\n=start=\nbob: \"Hello.\"\n");
+    ASSERT_TRUE(start("meet"));
+    EXPECT_EQ(take(), "init ran\nendHover\n_startZudo bob sam\nsay bob: Hello.\n_endZudo\n");
+    endLines();
+    ASSERT_TRUE(start("meet"));
+    EXPECT_EQ(take(), "endHover\n_startZudo bob sam\nsay bob: Hello.\n_endZudo\n");
+    endLines();
+    ASSERT_TRUE(start("meet:init"));
+    EXPECT_EQ(take(), "init ran\n");
+    EXPECT_FALSE(gameDialogs().running());
+}
+
+TEST_F(ZudoRun, StartFailures)
+{
+    write("short", "=start=\nsam: \"x\"\nwaitfor sam\n");
+    write("broken", "=start=\nwhat is this\n");
+    struct Case {
+        const char* start;
+        const char* out;
+    } cases[] = {
+        {"startZudo(bob, sam, \"absent\")",
+         "error File 'absent.zudo' not found.\nscript error startZudo failed.\n"},
+        {"startZudo(bob, null, \"short:nowhere\")",
+         "error Dialog Node 'nowhere' not found.\nscript error startZudo failed.\n"},
+        {"startZudo(bob, sam, \"broken\")",
+         "error broken.zudo(2) Syntax error.\nscript error startZudo failed.\n"},
+        {"startZudo(bob, sam, 5)", "script error startZudo(entity,entity,filename)\n"},
+        {"startZudo({}, sam, \"short\")", "script error Entity not found on stack.\n"},
+        {"print(startZudo(sam, null, \"short\"))", "endHover\n_startZudo sam null\nsay sam: x\n1\n"},
+    };
+    for (const Case& c : cases) {
+        run(c.start);
+        EXPECT_EQ(take(), c.out) << c.start;
+    }
+}
+
+TEST_F(ZudoRun, RunTimeErrorsHaltAtTheDialogLineAndEndIt)
+{
+    struct Case {
+        const char* text;
+        const char* out;
+    } cases[] = {
+        {"=start=\nnobody: \"x\"\n", "error e.zudo(2) Actor 'nobody' not found.\nhalt e.zudo 2\n"},
+        {"=start=\n-> nowhere\n", "error e.zudo(2) Node 'nowhere' not found.\nhalt e.zudo 2\n"},
+        {"=start=\nbob: \"x\" [ ) ]\n", "error e.zudo(2) Exec error.\nhalt e.zudo 2\n"},
+    };
+    for (const Case& c : cases) {
+        m_halted = false;
+        write("e", c.text);
+        m_host.vm().handlers().compileError = [](const char*, const char*, int) {};
+        ASSERT_TRUE(start("e"));
+        const std::string out = take();
+        EXPECT_NE(out.find(c.out), std::string::npos) << c.text << "\n" << out;
+        EXPECT_EQ(out.find("say"), std::string::npos) << c.text;
+        EXPECT_TRUE(gameDialogs().running());
+        frame();
+        EXPECT_EQ(take(), "_endZudo\n") << c.text;
+    }
+}
+
+// Callbacks and code run inside a step may end the dialog or start another.
+TEST_F(ZudoRun, ScriptsThatEndOrReplaceTheDialogMidStep)
+{
+    write("other", "=start=\nsam: \"Other dialog.\"\nwaitfor sam\n");
+    write("ends", "=start=\n1 \"a\" -> exit\n2 \"b\" -> exit\n\nbob: \"never\"\n");
+    run("function _addZudoChoice(i, text, label) { print(\"add \", i)\n endZudo() }");
+    ASSERT_TRUE(start("ends"));
+    EXPECT_EQ(take(), "endHover\n_startZudo bob sam\n_beginZudoChoices\nadd 0\n_endZudo\n");
+    EXPECT_FALSE(gameDialogs().running());
+
+    write("swaps", "=start=\n{ startZudo(sam, null, \"other\") }\nbob: \"never\"\n");
+    ASSERT_TRUE(start("swaps"));
+    EXPECT_EQ(take(),
+              "endHover\n_startZudo bob sam\nendHover\n_startZudo sam null\nsay sam: Other dialog.\n");
+    ASSERT_TRUE(gameDialogs().running());
+    endLines();
+    frame();
+    frame();
+    EXPECT_EQ(take(), "_endZudo\n");
+
+    write("picks", "=start=\n1 \"a\" -> next\n\n=next=\nbob: \"after\"\n");
+    run("function _addZudoChoice(i, text, label) { print(\"add \", i) }\n"
+        "function _endZudoChoices() { endZudo()\n startZudo(sam, null, \"other\") }");
+    ASSERT_TRUE(start("picks"));
+    take();
+    EXPECT_EQ(gameDialogs().choose(0), 0);
+    // The parrot's line holds the new dialog's first line; the old dialog
+    // says nothing more.
+    EXPECT_EQ(take(), "say bob: a\n_endZudo\nendHover\n_startZudo sam null\n");
+    EXPECT_TRUE(gameDialogs().running());
+    endLines();
+    frame();
+    EXPECT_EQ(take(), "say sam: Other dialog.\n");
+}
+
+TEST_F(ZudoRun, IfElseAndShutup)
+{
+    run("mood <- 1");
+    write("cond",
+          "=start=\nif [mood == 2]\nbob: \"sad\"\nelse\nbob: \"glad\"\nendif\nshutup\nsam: \"next\"\n");
+    ASSERT_TRUE(start("cond"));
+    // shutup does not wait for the line before it: it ends it.
+    EXPECT_EQ(take(), "endHover\n_startZudo bob sam\nsay bob: glad\nstop bob\nstop sam\n");
+    EXPECT_EQ(m_bob->talking, 0);
+    frame();
+    EXPECT_EQ(take(), "say sam: next\n_endZudo\n");
+}
+
+TEST_F(ZudoRun, ChoiceNativesWithoutADialog)
+{
+    run("print(zudoChoice(0))\nendZudo()\nprint(\"ok\")");
+    EXPECT_EQ(take(), "-1\nok\n");
+}
+
+} // namespace
