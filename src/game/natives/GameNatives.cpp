@@ -5,12 +5,13 @@
 // entities.
 #include "game/natives/GameNatives.h"
 
+#include "game/natives/ImageNatives.h"
 #include "script/MossyVM.h"
 
 void registerGameNatives([[maybe_unused]] Mossy::MossyVM& vm)
 {
     // waits, gameprop, getuserdata, quitgame
-    // images and buttons
+    registerImageNatives(vm);
     // sound
     // game state, fonts, dialogs, analytics
     // rooms and camera
