@@ -46,8 +46,12 @@ void uninstallGameUI()
 
 void ImageUI::update(float dt)
 {
-    for (const GGRef<GameImage>& image : m_images)
+    // An animated sprite's frame trigger may reach scripts that change the
+    // list, so it is walked by index and each image held while it updates.
+    for (size_t i = 0; i < m_images.size(); ++i) {
+        const GGRef<GameImage> image = m_images[i];
         image->update(dt);
+    }
 }
 
 void ImageUI::draw()
