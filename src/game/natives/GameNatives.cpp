@@ -6,13 +6,14 @@
 #include "game/natives/GameNatives.h"
 
 #include "game/natives/DialogNatives.h"
+#include "game/natives/ImageNatives.h"
 #include "game/natives/SoundNatives.h"
 #include "script/MossyVM.h"
 
 void registerGameNatives([[maybe_unused]] Mossy::MossyVM& vm)
 {
     // waits, gameprop, getuserdata, quitgame
-    // images and buttons
+    registerImageNatives(vm);
     registerSoundNatives(vm);
     // game state, fonts, dialogs, analytics
     registerDialogNatives(vm);
