@@ -260,26 +260,24 @@ std::optional<GGInputReplay> GGInputReplay::parse(const std::string& text, std::
 
 int32_t GGInputReplay::lastFrame() const { return m_events.empty() ? 0 : m_events.back().frame; }
 
-std::vector<SDL_Event> GGInputReplay::takeFrame(int32_t frame)
+std::optional<SDL_Event> GGInputReplay::next(int32_t frame)
 {
-    std::vector<SDL_Event> taken;
-    while (m_next < m_events.size() && m_events[m_next].frame <= frame) {
-        SDL_Event event = m_events[m_next++].event;
-        switch (event.type) {
-        case SDL_MOUSEMOTION: event.motion.state = m_heldButtons; break;
-        case SDL_MOUSEBUTTONDOWN: m_heldButtons |= SDL_BUTTON(event.button.button); break;
-        case SDL_MOUSEBUTTONUP: m_heldButtons &= ~SDL_BUTTON(event.button.button); break;
-        case SDL_KEYDOWN:
-            event.key.keysym.scancode = SDL_GetScancodeFromKey(event.key.keysym.sym);
-            m_heldKeys.insert(event.key.keysym.scancode);
-            break;
-        case SDL_KEYUP:
-            event.key.keysym.scancode = SDL_GetScancodeFromKey(event.key.keysym.sym);
-            m_heldKeys.erase(event.key.keysym.scancode);
-            break;
-        default: break;
-        }
-        taken.push_back(event);
+    if (m_next >= m_events.size() || m_events[m_next].frame > frame)
+        return std::nullopt;
+    SDL_Event event = m_events[m_next++].event;
+    switch (event.type) {
+    case SDL_MOUSEMOTION: event.motion.state = m_heldButtons; break;
+    case SDL_MOUSEBUTTONDOWN: m_heldButtons |= SDL_BUTTON(event.button.button); break;
+    case SDL_MOUSEBUTTONUP: m_heldButtons &= ~SDL_BUTTON(event.button.button); break;
+    case SDL_KEYDOWN:
+        event.key.keysym.scancode = SDL_GetScancodeFromKey(event.key.keysym.sym);
+        m_heldKeys.insert(event.key.keysym.scancode);
+        break;
+    case SDL_KEYUP:
+        event.key.keysym.scancode = SDL_GetScancodeFromKey(event.key.keysym.sym);
+        m_heldKeys.erase(event.key.keysym.scancode);
+        break;
+    default: break;
     }
-    return taken;
+    return event;
 }

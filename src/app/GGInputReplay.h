@@ -31,9 +31,11 @@ class GGInputReplay {
     const std::vector<GGReplayEvent>& events() const { return m_events; }
     // The frame of the last event (0 without events).
     int32_t lastFrame() const;
-    // The events of FRAME, in order, with their held state applied: motion
-    // carries the held buttons, key events update the held keys.
-    std::vector<SDL_Event> takeFrame(int32_t frame);
+    // The next event due by FRAME, with the held state applied as it is
+    // taken (motion carries the held buttons, key events update the held
+    // keys), so each event sees the state its predecessors left; nothing
+    // when none is due.
+    std::optional<SDL_Event> next(int32_t frame);
     bool scancodeHeld(SDL_Scancode scancode) const { return m_heldKeys.count(scancode) != 0; }
 
   private:

@@ -50,8 +50,8 @@ void GGSDLApp::injectReplayEvents()
 {
     if (!m_replay)
         return;
-    for (const SDL_Event& event : m_replay->takeFrame(m_framesDrawn + 1))
-        dispatchEvent(event);
+    while (const std::optional<SDL_Event> event = m_replay->next(m_framesDrawn + 1))
+        dispatchEvent(*event);
 }
 
 void GGSDLApp::runFrame()
