@@ -30,7 +30,18 @@ run)
     expect_file_line "$data/Prefs.json" "booted: "
     [ -s "$XDG_DATA_HOME/Hollow Lantern/TAXAESVK-KPGNARQX-BHHWLYYI/db.sqlite" ] || fail "no install identity store"
     if python3 "$fixtures/png_rows.py" out.png >rows 2>&1; then
-        printf '400x300\n0: 0-399 000000FF\n38: 0-399 3366CCFF\n263: 0-399 000000FF\n' >expected_rows
+        # A run from loose files shows the development badge 20 units in
+        # from the left and below the top: 6.25 pixels at this scale.
+        cat >expected_rows <<'ROWS'
+400x300
+0: 0-399 000000FF
+38: 0-399 3366CCFF
+44: 0-5 3366CCFF 6-13 E6A028FF 14-399 3366CCFF
+45: 0-5 3366CCFF 6-6 E6A028FF 7-7 232E44FF 8-8 E6A028FF 9-9 232E44FF 10-10 E6A028FF 11-11 232E44FF 12-13 E6A028FF 14-399 3366CCFF
+46: 0-5 3366CCFF 6-13 E6A028FF 14-399 3366CCFF
+47: 0-399 3366CCFF
+263: 0-399 000000FF
+ROWS
         diff -u expected_rows rows >&2 || fail "screenshot rows differ"
     else
         fail "screenshot unreadable: $(cat rows)"
@@ -51,9 +62,9 @@ usage)
     expect_status 0
     [ "$(cat out)" = "velmora 1.2.0" ] || fail "--version printed '$(cat out)'"
     expect_usage_errors <<'CASES'
---frames;velmora: --frames needs a whole number of at least 1;usage: velmora [-w|--windowed] [--rmprefs] [--game-dir DIR] [--headless] [--frames N] [--fixed-dt SEC] [--screenshot FILE] [--version] [--help]
---fixed-dt -1;velmora: --fixed-dt needs a number of seconds above 0;usage: velmora [-w|--windowed] [--rmprefs] [--game-dir DIR] [--headless] [--frames N] [--fixed-dt SEC] [--screenshot FILE] [--version] [--help]
---screenshot a.png;velmora: --screenshot needs --frames;usage: velmora [-w|--windowed] [--rmprefs] [--game-dir DIR] [--headless] [--frames N] [--fixed-dt SEC] [--screenshot FILE] [--version] [--help]
+--frames;velmora: --frames needs a whole number of at least 1;usage: velmora [-w|--windowed] [--rmprefs] [--game-dir DIR] [--headless] [--frames N] [--fixed-dt SEC] [--screenshot FILE] [--screenshot-at FRAME:FILE]... [--input FILE] [--seed N] [--print-stdout] [--version] [--help]
+--fixed-dt -1;velmora: --fixed-dt needs a number of seconds above 0;usage: velmora [-w|--windowed] [--rmprefs] [--game-dir DIR] [--headless] [--frames N] [--fixed-dt SEC] [--screenshot FILE] [--screenshot-at FRAME:FILE]... [--input FILE] [--seed N] [--print-stdout] [--version] [--help]
+--screenshot a.png;velmora: --screenshot needs --frames;usage: velmora [-w|--windowed] [--rmprefs] [--game-dir DIR] [--headless] [--frames N] [--fixed-dt SEC] [--screenshot FILE] [--screenshot-at FRAME:FILE]... [--input FILE] [--seed N] [--print-stdout] [--version] [--help]
 CASES
     ;;
 *)

@@ -6,16 +6,18 @@
 #include "game/natives/GameNatives.h"
 
 #include "game/natives/DialogNatives.h"
+#include "game/natives/GameStateNatives.h"
 #include "game/natives/ImageNatives.h"
 #include "game/natives/SoundNatives.h"
+#include "game/natives/WaitNatives.h"
 #include "script/MossyVM.h"
 
-void registerGameNatives([[maybe_unused]] Mossy::MossyVM& vm)
+void registerGameNatives(Mossy::MossyVM& vm)
 {
-    // waits, gameprop, getuserdata, quitgame
+    registerWaitNatives(vm);
     registerImageNatives(vm);
     registerSoundNatives(vm);
-    // game state, fonts, dialogs, analytics
+    registerGameStateNatives(vm);
     registerDialogNatives(vm);
     // rooms and camera
     // entities
