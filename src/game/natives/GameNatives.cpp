@@ -5,6 +5,8 @@
 // entities.
 #include "game/natives/GameNatives.h"
 
+#include "game/natives/EntityNatives.h"
+
 #include "script/MossyVM.h"
 
 void registerGameNatives([[maybe_unused]] Mossy::MossyVM& vm)
@@ -14,5 +16,5 @@ void registerGameNatives([[maybe_unused]] Mossy::MossyVM& vm)
     // sound
     // game state, fonts, dialogs, analytics
     // rooms and camera
-    // entities
+    registerEntityNatives(vm);
 }
