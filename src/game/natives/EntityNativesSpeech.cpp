@@ -1,13 +1,45 @@
 // Entity natives that ask about actors (is it one, walking, talking, in a
 // room, in a trigger) and make them speak.
 #include "core/GGLog.h"
+#include "core/GGString.h"
 #include "game/natives/EntityNativesSupport.h"
 #include "script/MossyHeap.h"
 #include "world/Entity.h"
 #include "world/Room.h"
 
+#include <vector>
+
 using Mossy::Thread;
 using Mossy::Value;
+
+namespace {
+
+// The texts of a sayLine call, said in order. An empty string says nothing.
+void sayTexts(Thread& thread, Entity& speaker, int first, int argCount)
+{
+    auto say = [&](const Mossy::String* text) {
+        if (text->length() > 0)
+            speaker.sayText(stringWithText(text->text()));
+    };
+    for (int i = first; i < argCount; ++i) {
+        const Value value = thread.argValue(i - argCount);
+        if (value.kind == Mossy::kString) {
+            say(value.string);
+        } else if (value.kind == Mossy::kArray) {
+            // Only the strings of an array are lines; anything else in it is
+            // skipped without a word.
+            for (int32_t j = 0; j < value.array->count(); ++j) {
+                const Value& element = value.array->data()[j];
+                if (element.kind == Mossy::kString)
+                    say(element.string);
+            }
+        } else if (!value.isNull()) {
+            logWarning("Bad sayLine() text");
+        }
+    }
+}
+
+} // namespace
 
 int isActorNative(Thread& thread, int)
 {
@@ -43,4 +75,49 @@ int isActorInTriggerNative(Thread& thread, int)
             return pushed(thread.pushInt(room->insideTrigger(slot, actor->position, true) ? 1 : 0));
     }
     return pushed(thread.pushInt(0));
+}
+
+int isActorTalkingNative(Thread& thread, int argCount)
+{
+    if (argCount == 1) {
+        const Entity* actor = readEntity(thread, -1);
+        if (!actor)
+            return -1;
+        return pushed(thread.pushInt(actor->talking != 0 ? 1 : 0));
+    }
+    // Every speech slot holds a line of some actor, shown while its talking
+    // flag is set.
+    for (const auto& [id, entity] : entitiesById()) {
+        if (entity->talking != 0)
+            return pushed(thread.pushInt(1));
+    }
+    return pushed(thread.pushInt(0));
+}
+
+int sayLineNative(Thread& thread, int argCount)
+{
+    if (argCount == 0) {
+        // The scene may run scripts as lines end, which may make or drop
+        // entities: walk a retained copy.
+        std::vector<GGRef<Entity>> actors;
+        for (const auto& [id, entity] : entitiesById())
+            if (entity->isActor())
+                actors.push_back(entity);
+        for (const GGRef<Entity>& actor : actors)
+            actor->stopTalking();
+        return 0;
+    }
+    if (thread.argValue(-argCount).isNull())
+        return 0;
+    Entity* speaker = readEntity(thread, -argCount, ArgReport::Quiet);
+    if (!speaker)
+        return 0;
+    // Only an actor in the room on screen speaks; one elsewhere keeps even
+    // the line it was saying.
+    if (!speaker->room || speaker->room.get() != currentRoom())
+        return 0;
+    GGRef<Entity> keep = GGRef<Entity>::retain(speaker);
+    speaker->stopTalking();
+    sayTexts(thread, *speaker, 1, argCount);
+    return 0;
 }

@@ -16,7 +16,7 @@ namespace {
 using Messages = std::vector<std::string>;
 
 // Every entity native the game registers.
-constexpr int32_t kEntityNativeCount = 56;
+constexpr int32_t kEntityNativeCount = 58;
 
 std::string usage(const char* key) { return Mossy::usageFor(key) ? Mossy::usageFor(key) : "?"; }
 
@@ -470,6 +470,79 @@ TEST_F(EntityNativesTest, PredicatesAndTriggers)
     LogCapture log;
     run("actorAt(ada, Hall, point(820, 120))\nprint(isActorInTrigger(ada, gate))");
     EXPECT_EQ(log.warnings(), Messages{"isActorInTrigger(ada,...) use when actor is not in currentRoom"});
+}
+
+} // namespace
+
+namespace {
+
+// The text of each line the scene was asked to show, and "stop NAME" for
+// each time an actor's lines were ended.
+Messages spoken(const RecordingServices& services)
+{
+    Messages out;
+    for (const std::string& line : services.lines) {
+        if (line.starts_with("stop "))
+            out.push_back(line);
+        else
+            out.push_back(line.substr(0, line.rfind(' ')));
+    }
+    return out;
+}
+
+TEST_F(EntityNativesTest, SayLineQueuesStringsAndArrayStrings)
+{
+    Entity* ada = makeActor("ada", {500, 200});
+    ASSERT_NE(ada, nullptr);
+    LogCapture log;
+    run("sayLine(ada, \"a\", [\"b\", 3, \"c\"], null, \"\", 5)\nprint(isActorTalking(ada), "
+        "isActorTalking())");
+    EXPECT_EQ(s_out, "11\n");
+    EXPECT_EQ(log.warnings(), Messages{"Bad sayLine() text"});
+    EXPECT_EQ(spoken(services), (Messages{"stop ada", "ada 1 a"}));
+    ada->lineEnded();
+    ada->lineEnded();
+    ada->lineEnded();
+    EXPECT_EQ(spoken(services), (Messages{"stop ada", "ada 1 a", "ada 1 b", "ada 1 c"}));
+    // A new sayLine stops the line and empties the queue first.
+    clear();
+    run("sayLine(ada, \"d\", \"e\")\nsayLine(ada, \"f\")");
+    ada->lineEnded();
+    EXPECT_EQ(spoken(services), (Messages{"stop ada", "ada 1 d", "stop ada", "ada 1 f"}));
+    EXPECT_TRUE(ada->speechQueue.empty());
+    // No argument ends every line.
+    clear();
+    run("sayLine()\nprint(isActorTalking(ada), isActorTalking())");
+    EXPECT_EQ(s_out, "00\n");
+    EXPECT_EQ(spoken(services), Messages{"stop ada"});
+}
+
+TEST_F(EntityNativesTest, SayLineOutsideTheCurrentRoomDoesNothing)
+{
+    Entity* ada = makeActor("ada", {500, 200});
+    ASSERT_NE(ada, nullptr);
+    run("sayLine(ada, \"a\", \"b\")\nactorAt(ada, Hall, point(1, 1))");
+    clear();
+    run("sayLine(ada, \"c\")\nsayLine(null, \"d\")");
+    EXPECT_EQ(spoken(services), Messages{});
+    EXPECT_EQ(s_errors, Messages{});
+}
+
+TEST_F(EntityNativesTest, SayLineTakesAtMostNinetyNineArguments)
+{
+    Entity* ada = makeActor("ada", {500, 200});
+    ASSERT_NE(ada, nullptr);
+    auto call = [](int count) {
+        std::string text = "sayLine(ada";
+        for (int i = 1; i < count; ++i)
+            text += ", \"" + std::to_string(i) + "\"";
+        return text + ")";
+    };
+    run(call(99).c_str());
+    EXPECT_EQ(s_errors, Messages{});
+    EXPECT_EQ(ada->speechQueue.size(), 97u);
+    run(call(100).c_str());
+    EXPECT_EQ(s_errors, Messages{"sayLine passed 100 values, expected 0 to 99"});
 }
 
 } // namespace
