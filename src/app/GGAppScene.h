@@ -8,6 +8,8 @@
 #include "core/GGGeometry.h"
 #include "render/GGBaseScene.h"
 
+#include <cstdint>
+
 class GGAppScene : public GGBaseScene {
   public:
     const char* className() const override { return "GGAppScene"; }
@@ -33,6 +35,17 @@ class GGAppScene : public GGBaseScene {
     virtual void keyUp([[maybe_unused]] int key, [[maybe_unused]] int modifiers) {}
     virtual void sticksMoved([[maybe_unused]] GGPoint left, [[maybe_unused]] GGPoint right) {}
     virtual void controllerButton([[maybe_unused]] int button, [[maybe_unused]] bool pressed) {}
+
+    // What the application asks of the game's run state on behalf of the
+    // log, the shell hooks and the debugger.
+    virtual void haltAt([[maybe_unused]] const char* file, [[maybe_unused]] int line) {}
+    virtual void warningSound() {}
+    virtual void focusChanged([[maybe_unused]] bool focused) {}
+    virtual bool isHalted() const { return false; }
+    virtual bool isDebuggerStopped() const { return false; }
+    virtual void setDebuggerStopped([[maybe_unused]] bool stopped) {}
+    virtual int32_t inputState() const { return 0; }
+    virtual void setInputState([[maybe_unused]] int32_t state) {}
 
   protected:
     GGAppScene() = default;

@@ -2,6 +2,7 @@
 // the process-wide application with the log and shell hooks that reach it.
 #include "app/GGBaseApp.h"
 
+#include "app/GGAppAccess.h"
 #include "app/GGAppHooks.h"
 #include "app/GGAppScene.h"
 #include "app/GGAppState.h"
@@ -183,4 +184,20 @@ GGAppVersion appVersion() { return g_app.version; }
 GGString* appVersionText()
 {
     return stringWithFormat("%d.%d.%d", g_app.version.major, g_app.version.minor, g_app.version.build);
+}
+
+bool appKeyDown(int key) { return g_application && g_application->isKeyDown(key); }
+
+void appQuit()
+{
+    if (g_application)
+        g_application->quit();
+}
+
+bool appFullscreen() { return g_application && g_application->isFullscreen(); }
+
+void appSetFullscreen(bool on)
+{
+    if (g_application)
+        g_application->setFullscreen(on);
 }

@@ -46,6 +46,8 @@ enum GGExitStatus : int {
     kExitNormal = 0,
     // Start-up failed, "--rmprefs" ran, or a fatal error ended the program.
     kExitFailed = 1,
+    // A bad command line or input file, refused before the run.
+    kExitUsage = 2,
 };
 
 class GGBaseApp {

@@ -14,11 +14,13 @@
 #include "core/GGFormat.h"
 #include "core/GGLog.h"
 #include "core/GGPaths.h"
+#include "core/GGRandom.h"
 #include "render/GGGraphicsContext.h"
 #include "render/GGTextureManager.h"
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -73,6 +75,8 @@ int GGSDLApp::run(int argc, char** argv)
     setAppVersion(kEngineVersion);
     addSearchPath(
         formatText("%sResources/", executableDirectory(argc > 0 ? argv[0] : nullptr)->text()).c_str());
+    if (!prepareRun())
+        return kExitUsage;
     if (!initialize())
         return kExitFailed;
     if (!startGame(argumentsDictionary(argc, argv)))
@@ -85,10 +89,33 @@ int GGSDLApp::run(int argc, char** argv)
     m_hasFocus = true;
     while (!m_quitFlag) {
         pollEvents();
+        injectReplayEvents();
         runFrame();
     }
     shutdown();
     return kExitNormal;
+}
+
+// A malformed replay is refused before anything starts, so a CI run fails
+// at once instead of replaying half its input.
+bool GGSDLApp::prepareRun()
+{
+    if (!m_runMode.inputPath.empty()) {
+        std::string error;
+        std::optional<GGInputReplay> replay = GGInputReplay::load(m_runMode.inputPath.c_str(), &error);
+        if (!replay) {
+            std::fprintf(stderr, "velmora: %s\n", error.c_str());
+            return false;
+        }
+        if (!m_runMode.frameLimit)
+            m_runMode.frameLimit = std::max(replay->lastFrame(), 1);
+        m_replay = std::move(replay);
+    }
+    if (m_runMode.seed) {
+        setEngineRandomState(*m_runMode.seed);
+        pinClockSeconds(*m_runMode.seed);
+    }
+    return true;
 }
 
 bool GGSDLApp::initialize() { return startPlatform() && GGBaseApp::initialize(); }

@@ -6,12 +6,14 @@
 #pragma once
 
 #include "app/GGBaseApp.h"
+#include "app/GGInputReplay.h"
 #include "core/GGRef.h"
 #include "core/GGString.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 union SDL_Event;
 typedef struct _SDL_Joystick SDL_Joystick;
@@ -29,6 +31,12 @@ constexpr GGAppVersion kEngineVersion{1, 2, 0};
 // The trigger axes count as pressed only at their full value.
 constexpr int kTriggerPressedValue = 32767;
 
+// "--screenshot-at FRAME:FILE".
+struct GGScreenshotRequest {
+    int32_t frame = 0;
+    std::string path;
+};
+
 // How a run behaves beyond what the player's preferences say.
 struct GGRunMode {
     // No visible window and no message box: messages go to standard error.
@@ -39,6 +47,15 @@ struct GGRunMode {
     std::optional<int32_t> frameLimit;
     // Where the last frame's window image goes as a PNG; empty for none.
     std::string screenshotPath;
+    // Script print output also goes, bare, to standard output.
+    bool printStdout = false;
+    // Seeds the engine's random generator and stands in for the clock
+    // randomseed() reads.
+    std::optional<uint32_t> seed;
+    // Recorded input replayed into the event dispatch; empty for none.
+    std::string inputPath;
+    // Window images written after the given frames are drawn.
+    std::vector<GGScreenshotRequest> screenshotsAt;
 };
 
 class GGSDLApp : public GGBaseApp {
@@ -88,6 +105,8 @@ class GGSDLApp : public GGBaseApp {
     bool quitFlag() const { return m_quitFlag; }
 
     void setRunMode(const GGRunMode& mode) { m_runMode = mode; }
+    // The replay's events for the coming frame go through dispatchEvent.
+    void setInputReplay(GGInputReplay replay) { m_replay = std::move(replay); }
     const GGRunMode& runMode() const { return m_runMode; }
     void setFrameDelay(int32_t milliseconds) { m_frameDelay = milliseconds; }
     int32_t frameDelay() const { return m_frameDelay; }
@@ -117,6 +136,9 @@ class GGSDLApp : public GGBaseApp {
     void dispatchTrigger(bool& state, int value, int button);
     void dispatchWindowEvent(const SDL_Event& event);
     void pollEvents();
+    void injectReplayEvents();
+    // Loads --input and applies --seed; false after printing why.
+    bool prepareRun();
     void drawFrame();
     void drawDebugLayers();
     // The window's picture as a PNG; an error names the file when that
@@ -152,4 +174,5 @@ class GGSDLApp : public GGBaseApp {
     SDL_Cursor* m_cursor = nullptr;
     int32_t m_framesDrawn = 0;
     GGRunMode m_runMode;
+    std::optional<GGInputReplay> m_replay;
 };

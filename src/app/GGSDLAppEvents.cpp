@@ -283,13 +283,17 @@ bool GGSDLApp::isKeyDown(int key)
     if (overlayWantsKeyboard())
         return false;
     const Uint8* state = SDL_GetKeyboardState(nullptr);
+    // Replayed keys are held in the replay, not in SDL's state.
+    const auto held = [&](SDL_Scancode scancode) {
+        return state[scancode] != 0 || (m_replay && m_replay->scancodeHeld(scancode));
+    };
     if (key >= 'a' && key <= 'z')
-        return state[SDL_SCANCODE_A + (key - 'a')] != 0;
+        return held(static_cast<SDL_Scancode>(SDL_SCANCODE_A + (key - 'a')));
     if (key == kControllerXButton)
         return m_gameController && SDL_GameControllerGetButton(m_gameController, SDL_CONTROLLER_BUTTON_X);
     for (const PolledKey& polled : kPolledKeys) {
         if (polled.key == key)
-            return state[polled.first] || state[polled.second];
+            return held(polled.first) || held(polled.second);
     }
     return false;
 }

@@ -46,6 +46,14 @@ void GGSDLApp::pollEvents()
     }
 }
 
+void GGSDLApp::injectReplayEvents()
+{
+    if (!m_replay)
+        return;
+    for (const SDL_Event& event : m_replay->takeFrame(m_framesDrawn + 1))
+        dispatchEvent(event);
+}
+
 void GGSDLApp::runFrame()
 {
     GGGraphicsRenderer& renderer = graphicsContext().renderer();
@@ -94,9 +102,14 @@ void GGSDLApp::drawFrame()
     if (!renderer.beginFrame())
         return;
     draw();
-    const bool lastFrame = m_runMode.frameLimit && m_framesDrawn + 1 >= *m_runMode.frameLimit;
+    const int32_t frame = m_framesDrawn + 1;
+    const bool lastFrame = m_runMode.frameLimit && frame >= *m_runMode.frameLimit;
     if (lastFrame && !m_runMode.screenshotPath.empty())
         writeScreenshot(m_runMode.screenshotPath.c_str());
+    for (const GGScreenshotRequest& request : m_runMode.screenshotsAt) {
+        if (request.frame == frame)
+            writeScreenshot(request.path.c_str());
+    }
     renderer.endFrame();
 }
 

@@ -3,6 +3,8 @@
 // content, sound and the first scene.
 #include "app/GameApp.h"
 
+#include "app/GGAppAccess.h"
+#include "app/GGAppScene.h"
 #include "app/GGAppSound.h"
 #include "app/GGLetterbox.h"
 #include "app/GGSettings.h"
@@ -112,6 +114,32 @@ void GameApp::readInstallIdentity()
     logTrace("guid: %@", seed);
 }
 
+int GameApp::warningRaised(const char*)
+{
+    if (GGAppScene* scene = currentAppScene())
+        scene->warningSound();
+    return 0;
+}
+
+int GameApp::errorRaised(const char*)
+{
+    if (GGAppScene* scene = currentAppScene())
+        scene->haltAt(nullptr, 0);
+    return 0;
+}
+
+void GameApp::haltAt(const char* file, int line)
+{
+    if (GGAppScene* scene = currentAppScene())
+        scene->haltAt(file, line);
+}
+
+void GameApp::focusChanged(bool focused)
+{
+    if (GGAppScene* scene = currentAppScene())
+        scene->focusChanged(focused);
+}
+
 void GameApp::setGameDirectory(const char* path)
 {
     m_gameDirectory = GGRef<GGString>::retain(path ? stringWithText(path) : nullptr);
@@ -206,4 +234,18 @@ void GameApp::openContent()
         logFatal("packFiles not found.");
     for (const char* folder : kContentFolders)
         addSearchPath(formatText("%s%s", m_gameDevPath->text(), folder).c_str());
+}
+
+bool appPrintsToStdout()
+{
+    const auto* app = dynamic_cast<const GGSDLApp*>(application());
+    return app && app->runMode().printStdout;
+}
+
+int32_t appGameBuildNumber() { return appVersion().build; }
+
+GGString* appInstallIdentifier()
+{
+    const auto* app = dynamic_cast<const GameApp*>(application());
+    return app ? app->installIdentifier() : nullptr;
 }

@@ -40,6 +40,13 @@ class GameApp : public GGSDLApp {
     // content, sound and the first scene. "--rmprefs" ends the process here.
     bool startGame(GGDictionary* arguments) override;
 
+    // The game's run state answers these: a warning plays the warning
+    // sound, an error halts the game, focus goes to the scene.
+    int warningRaised(const char* text) override;
+    int errorRaised(const char* text) override;
+    void haltAt(const char* file, int line) override;
+    void focusChanged(bool focused) override;
+
     // Loose-file content from this folder, whatever the build's debug level
     // and "packFiles" say.
     void setGameDirectory(const char* path);

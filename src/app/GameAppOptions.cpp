@@ -4,13 +4,16 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <string_view>
 
 const char* const kVelmoraUsage =
     "usage: velmora [-w|--windowed] [--rmprefs] [--game-dir DIR] [--headless] [--frames N] [--fixed-dt SEC] "
-    "[--screenshot FILE] [--version] [--help]";
+    "[--screenshot FILE] [--screenshot-at FRAME:FILE]... [--input FILE] [--seed N] [--print-stdout] "
+    "[--version] "
+    "[--help]";
 
 const char* const kVelmoraHelp =
     "Runs the Velmora game.\n"
@@ -22,7 +25,14 @@ const char* const kVelmoraHelp =
     "                     through EGL; messages go to standard error (see docs/headless.md)\n"
     "  --frames N         stop normally after N frames\n"
     "  --fixed-dt SEC     give every frame this time step and never sleep, for repeatable runs\n"
-    "  --screenshot FILE  write the last frame's window as a PNG (needs --frames)\n"
+    "  --screenshot FILE  write the last frame's window as a PNG (the last frame of --frames, or of the "
+    "input)\n"
+    "  --screenshot-at FRAME:FILE\n"
+    "                     write the window as a PNG after frame FRAME is drawn; repeatable\n"
+    "  --input FILE       replay the input events of FILE (a value file, text or JSON, with an \"events\"\n"
+    "                     array); a malformed file stops the run before it starts (status 2)\n"
+    "  --seed N           seed the random generator with N, also for randomseed()\n"
+    "  --print-stdout     also write the scripts' print output, bare, to standard output\n"
     "  --version          print the version\n"
     "  --help             print this help\n"
     "\n"
@@ -32,8 +42,9 @@ const char* const kVelmoraHelp =
     "With the debug console on (\"debugConsole\" in Prefs.json, debug builds), the backquote key (`)\n"
     "opens the console for typing and closes it again (see docs/fonts.md).\n"
     "\n"
-    "The game scene that runs the scripts is not built yet: after start-up the window shows the game\n"
-    "screen in its letterbox, filled with the background colour (\"debugBackgroundColor\", default black).\n"
+    "The game boots Scripts/Boot.mossy (loose files) or Velmora.moss (archives) and starts its _main; the\n"
+    "room is drawn over the background colour (\"debugBackgroundColor\", default black). With --fixed-dt,\n"
+    "--seed and --input a run repeats exactly: same log lines, same pixels (see docs/headless.md).\n"
     "\n"
     "Exit status: 0 after a normal quit; 1 when start-up fails, after --rmprefs, or after a fatal error;\n"
     "2 for a bad command line.\n";
@@ -58,6 +69,28 @@ std::optional<float> seconds(const char* text)
     if (errno != 0 || end == text || *end != '\0' || !(value > 0))
         return std::nullopt;
     return value;
+}
+
+std::optional<uint32_t> seedNumber(const char* text)
+{
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long value = std::strtoull(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || text[0] == '-' || value > 0xFFFFFFFFull)
+        return std::nullopt;
+    return static_cast<uint32_t>(value);
+}
+
+std::optional<GGScreenshotRequest> screenshotRequest(const char* text)
+{
+    const char* colon = std::strchr(text, ':');
+    if (!colon || !colon[1])
+        return std::nullopt;
+    const std::string frame(text, colon);
+    const std::optional<int32_t> number = frameCount(frame.c_str());
+    if (!number)
+        return std::nullopt;
+    return GGScreenshotRequest{*number, colon + 1};
 }
 
 GGRunOptions usageError(GGRunOptions options, std::string problem)
@@ -104,6 +137,27 @@ GGRunOptions parseRunOptions(int argc, char** argv)
                 return usageError(std::move(options), "--fixed-dt needs a number of seconds above 0");
             options.mode.fixedDt = dt;
             ++i;
+        } else if (argument == "--screenshot-at") {
+            const std::optional<GGScreenshotRequest> request =
+                value ? screenshotRequest(value) : std::nullopt;
+            if (!request)
+                return usageError(std::move(options),
+                                  "--screenshot-at needs FRAME:FILE with a frame of at least 1");
+            options.mode.screenshotsAt.push_back(*request);
+            ++i;
+        } else if (argument == "--input") {
+            if (!value || !value[0])
+                return usageError(std::move(options), "--input needs a file name");
+            options.mode.inputPath = value;
+            ++i;
+        } else if (argument == "--seed") {
+            const std::optional<uint32_t> seed = value ? seedNumber(value) : std::nullopt;
+            if (!seed)
+                return usageError(std::move(options), "--seed needs a whole number from 0 to 4294967295");
+            options.mode.seed = seed;
+            ++i;
+        } else if (argument == "--print-stdout") {
+            options.mode.printStdout = true;
         } else if (argument == "--screenshot") {
             if (!value || !value[0])
                 return usageError(std::move(options), "--screenshot needs a file name");
@@ -113,8 +167,9 @@ GGRunOptions parseRunOptions(int argc, char** argv)
             options.gameArguments.push_back(argv[i]);
         }
     }
-    // Without a known last frame there is no frame to take.
-    if (!options.mode.screenshotPath.empty() && !options.mode.frameLimit)
+    // Without a known last frame there is no frame to take; a replay's last
+    // event names one.
+    if (!options.mode.screenshotPath.empty() && !options.mode.frameLimit && options.mode.inputPath.empty())
         return usageError(std::move(options), "--screenshot needs --frames");
     return options;
 }

@@ -11,6 +11,9 @@ struct EngineRandom {
     // Clock seeds multiply the time by it, so two seeds taken in the same
     // second still differ.
     uint32_t seedCounter = 6382637;
+    // A seeded run reads these seconds instead of the clock.
+    bool clockPinned = false;
+    uint32_t pinnedSeconds = 0;
 };
 
 EngineRandom g_random;
@@ -39,7 +42,15 @@ float engineRandomUnit()
 uint32_t nextClockSeed()
 {
     ++g_random.seedCounter;
-    return g_random.seedCounter * static_cast<uint32_t>(std::time(nullptr));
+    const uint32_t seconds =
+        g_random.clockPinned ? g_random.pinnedSeconds : static_cast<uint32_t>(std::time(nullptr));
+    return g_random.seedCounter * seconds;
+}
+
+void pinClockSeconds(uint32_t seconds)
+{
+    g_random.clockPinned = true;
+    g_random.pinnedSeconds = seconds;
 }
 
 void reseedEngineRandomFromClock() { g_random.state = nextClockSeed(); }

@@ -14,4 +14,7 @@ float engineRandomUnit();
 // Advances the shared seed counter and returns counter x the current time in
 // seconds (low 32 bits).
 uint32_t nextClockSeed();
+// Makes nextClockSeed read SECONDS instead of the clock from now on, so a
+// seeded run reseeds the same way every time.
+void pinClockSeconds(uint32_t seconds);
 void reseedEngineRandomFromClock();

@@ -1,19 +1,15 @@
 // The velmora executable: the runtime's options, then the one application
 // with the first scene it starts, whose run is the process's exit status.
-#include "app/GGAppEmptyScene.h"
-#include "app/GGSettingsPrefs.h"
 #include "app/GameApp.h"
 #include "app/GameAppOptions.h"
+#include "game/GameSceneFactory.h"
 
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
 
-constexpr int kExitUsage = 2;
-
-// Until the game scene exists the window shows the letterboxed background.
-GGBaseScene* makeFirstScene() { return GGAppEmptyScene::make(debugBackgroundColor()); }
+GGBaseScene* makeFirstScene() { return makeGameScene(); }
 
 } // namespace
 

@@ -2,6 +2,7 @@
 // room, in a trigger) and make them speak.
 #include "core/GGLog.h"
 #include "core/GGString.h"
+#include "game/GameScene.h"
 #include "game/natives/EntityNativesSupport.h"
 #include "script/MossyHeap.h"
 #include "world/Entity.h"
@@ -85,13 +86,8 @@ int isActorTalkingNative(Thread& thread, int argCount)
             return -1;
         return pushed(thread.pushInt(actor->talking != 0 ? 1 : 0));
     }
-    // Every speech slot holds a line of some actor, shown while its talking
-    // flag is set.
-    for (const auto& [id, entity] : entitiesById()) {
-        if (entity->talking != 0)
-            return pushed(thread.pushInt(1));
-    }
-    return pushed(thread.pushInt(0));
+    const GameScene* scene = gameScene();
+    return pushed(thread.pushInt(scene && scene->isTalking(nullptr) ? 1 : 0));
 }
 
 int sayLineNative(Thread& thread, int argCount)
@@ -110,6 +106,13 @@ int sayLineNative(Thread& thread, int argCount)
     if (thread.argValue(-argCount).isNull())
         return 0;
     Entity* speaker = readEntity(thread, -argCount, ArgReport::Quiet);
+    int first = 1;
+    if (!speaker) {
+        // Texts alone are the selected actor's.
+        const GameScene* scene = gameScene();
+        speaker = scene ? scene->selectedActor() : nullptr;
+        first = 0;
+    }
     if (!speaker)
         return 0;
     // Only an actor in the room on screen speaks; one elsewhere keeps even
@@ -118,6 +121,39 @@ int sayLineNative(Thread& thread, int argCount)
         return 0;
     GGRef<Entity> keep = GGRef<Entity>::retain(speaker);
     speaker->stopTalking();
-    sayTexts(thread, *speaker, 1, argCount);
+    sayTexts(thread, *speaker, first, argCount);
+    return 0;
+}
+
+int isActorInRoomNative(Thread& thread, int argCount)
+{
+    Entity* actor = nullptr;
+    if (argCount == 0) {
+        const GameScene* scene = gameScene();
+        actor = scene ? scene->selectedActor() : nullptr;
+    } else {
+        actor = readEntity(thread, -argCount);
+        if (!actor)
+            return -1;
+    }
+    const Room* room = currentRoom();
+    if (argCount == 2) {
+        room = readRoom(thread, -1);
+        if (!room)
+            return -1;
+    }
+    return pushed(thread.pushInt(actor && room && actor->room.get() == room ? 1 : 0));
+}
+
+int setSelectedActorNative(Thread& thread, int)
+{
+    Entity* actor = nullptr;
+    if (!thread.argValue(-1).isNull()) {
+        actor = readEntity(thread, -1);
+        if (!actor)
+            return -1;
+    }
+    if (GameScene* scene = gameScene())
+        scene->setSelectedActor(actor);
     return 0;
 }

@@ -6,15 +6,17 @@
 #include "game/natives/GameNatives.h"
 
 #include "game/natives/EntityNatives.h"
+#include "game/natives/GameStateNatives.h"
+#include "game/natives/WaitNatives.h"
 
 #include "script/MossyVM.h"
 
-void registerGameNatives([[maybe_unused]] Mossy::MossyVM& vm)
+void registerGameNatives(Mossy::MossyVM& vm)
 {
-    // waits, gameprop, getuserdata, quitgame
+    registerWaitNatives(vm);
     // images and buttons
     // sound
-    // game state, fonts, dialogs, analytics
+    registerGameStateNatives(vm);
     // rooms and camera
     registerEntityNatives(vm);
 }

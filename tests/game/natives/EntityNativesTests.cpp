@@ -16,7 +16,7 @@ namespace {
 using Messages = std::vector<std::string>;
 
 // Every entity native the game registers.
-constexpr int32_t kEntityNativeCount = 58;
+constexpr int32_t kEntityNativeCount = 60;
 
 std::string usage(const char* key) { return Mossy::usageFor(key) ? Mossy::usageFor(key) : "?"; }
 
@@ -470,6 +470,11 @@ TEST_F(EntityNativesTest, PredicatesAndTriggers)
     LogCapture log;
     run("actorAt(ada, Hall, point(820, 120))\nprint(isActorInTrigger(ada, gate))");
     EXPECT_EQ(log.warnings(), Messages{"isActorInTrigger(ada,...) use when actor is not in currentRoom"});
+    clear();
+    run("print(isActorInRoom(ada), isActorInRoom(ada, Hall), isActorInRoom(ada, Yard))");
+    EXPECT_EQ(s_out, "010\n");
+    run("isActorInRoom(ada, {})");
+    EXPECT_EQ(s_errors, Messages{"Room not found on stack."});
 }
 
 } // namespace
@@ -495,9 +500,8 @@ TEST_F(EntityNativesTest, SayLineQueuesStringsAndArrayStrings)
     Entity* ada = makeActor("ada", {500, 200});
     ASSERT_NE(ada, nullptr);
     LogCapture log;
-    run("sayLine(ada, \"a\", [\"b\", 3, \"c\"], null, \"\", 5)\nprint(isActorTalking(ada), "
-        "isActorTalking())");
-    EXPECT_EQ(s_out, "11\n");
+    run("sayLine(ada, \"a\", [\"b\", 3, \"c\"], null, \"\", 5)\nprint(isActorTalking(ada))");
+    EXPECT_EQ(s_out, "1\n");
     EXPECT_EQ(log.warnings(), Messages{"Bad sayLine() text"});
     EXPECT_EQ(spoken(services), (Messages{"stop ada", "ada 1 a"}));
     ada->lineEnded();
@@ -512,8 +516,8 @@ TEST_F(EntityNativesTest, SayLineQueuesStringsAndArrayStrings)
     EXPECT_TRUE(ada->speechQueue.empty());
     // No argument ends every line.
     clear();
-    run("sayLine()\nprint(isActorTalking(ada), isActorTalking())");
-    EXPECT_EQ(s_out, "00\n");
+    run("sayLine()\nprint(isActorTalking(ada))");
+    EXPECT_EQ(s_out, "0\n");
     EXPECT_EQ(spoken(services), Messages{"stop ada"});
 }
 

@@ -1,0 +1,21 @@
+// The few application services the game layer calls, as free functions, so
+// the game's headers need not see the shell's own enumerations (the
+// pointer-button names clash with the UI's button events).
+#pragma once
+
+#include <cstdint>
+
+// Whether the key is held (false without an application).
+bool appKeyDown(int key);
+// The application's quit: shutdown, then the process ends.
+void appQuit();
+// Whether the window fills the screen, and switching it.
+bool appFullscreen();
+void appSetFullscreen(bool on);
+// Whether script print output also goes to standard output (--print-stdout).
+bool appPrintsToStdout();
+// The build number scripts see as GAME_BUILD_NUM.
+int32_t appGameBuildNumber();
+// The install identifier, or null before it is read.
+class GGString;
+GGString* appInstallIdentifier();

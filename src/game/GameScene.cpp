@@ -1,0 +1,181 @@
+// The scene's run state, input stack, errors and their sounds, quitting,
+// and the two small pieces of arithmetic the rest relies on (line times and
+// the camera glide), kept free so they can be tested on their own.
+#include "game/GameScene.h"
+
+#include "app/GGSettings.h"
+#include "core/GGClock.h"
+#include "core/GGDebugConsole.h"
+#include "core/GGLog.h"
+#include "game/GameSceneFactory.h"
+#include "game/GameSceneWorld.h"
+#include "script/host/ScriptHost.h"
+#include "world/Entity.h"
+#include "world/Room.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+GameScene* g_gameScene = nullptr;
+
+// An error or warning sound plays at most once in this many seconds.
+constexpr float kSoundRepeatSeconds = 5.0f;
+constexpr const char* kErrorSoundEvent = "event:/system/error";
+constexpr const char* kWarningSoundEvent = "event:/system/warning";
+constexpr const char* kPausedBus = "paused";
+
+} // namespace
+
+GameScene* gameScene() { return g_gameScene; }
+
+void setGameScenePointer(GameScene* scene) { g_gameScene = scene; }
+
+float lineDuration(size_t bytes, const LineTiming& timing)
+{
+    return (static_cast<float>(bytes) * timing.charTime + timing.baseTime) * timing.speed + timing.minTime;
+}
+
+GGPoint cameraGlide(GGPoint position, GGPoint target, float dt)
+{
+    const float e = std::clamp(std::exp2(-4.0f * dt), 0.0f, 1.0f);
+    return {(1 - e) * target.x + e * position.x, (1 - e) * target.y + e * position.y};
+}
+
+void InputStack::apply(int32_t value)
+{
+    if (value & kInputPop) {
+        if (m_depth == 0) {
+            logWarning("Input stack underflow");
+            return;
+        }
+        m_state = m_saved[static_cast<size_t>(--m_depth)];
+        return;
+    }
+    if (value & kInputPush) {
+        if (m_depth >= kInputStackSize)
+            logWarning("Input stack overflow");
+        else
+            m_saved[static_cast<size_t>(m_depth++)] = m_state;
+    }
+    m_state = value & ~(kInputPush | kInputPop);
+}
+
+GameScene* GameScene::make() { return new GameScene(); }
+
+GameScene::GameScene() = default;
+
+GameScene::~GameScene()
+{
+    if (g_gameScene == this)
+        g_gameScene = nullptr;
+}
+
+void GameScene::setInputState(int32_t value)
+{
+    m_input.apply(value);
+    // The thread library's own inputState reads the host's copy.
+    if (m_host)
+        m_host->setInputState(m_input.state());
+}
+
+void GameScene::setDebuggerStopped(bool stopped)
+{
+    if (stopped)
+        m_runState |= kRunDebuggerStopped;
+    else
+        m_runState &= ~static_cast<uint32_t>(kRunDebuggerStopped);
+}
+
+void GameScene::setPaused(bool paused)
+{
+    if (isPaused() == paused)
+        return;
+    if (paused)
+        m_runState |= kRunPaused;
+    else
+        m_runState &= ~static_cast<uint32_t>(kRunPaused);
+    m_bridge->call("_pauseGame", {Mossy::Value::makeInt(paused ? 1 : 0)});
+}
+
+void GameScene::setFrozen(bool frozen)
+{
+    if (frozen)
+        m_runState |= kRunFrozen;
+    else
+        m_runState &= ~static_cast<uint32_t>(kRunFrozen);
+}
+
+// A pause the player caused by leaving the window is undone when they come
+// back; a pause the scripts made stays.
+void GameScene::focusChanged(bool focused)
+{
+    if (settings().runNoFocus)
+        return;
+    m_bridge->call("_gameFocus", {Mossy::Value::makeInt(focused ? 1 : 0)});
+    if (!focused) {
+        mouseCancel(m_pointer, 0);
+        if (!isPaused()) {
+            m_runState |= kRunPaused;
+            m_bridge->call("_pauseGame", {Mossy::Value::makeInt(1)});
+            m_pausedByFocus = true;
+        }
+        gameSoundCalls().pauseBus(kPausedBus, true);
+        gameSoundCalls().update();
+        return;
+    }
+    if (m_pausedByFocus && isPaused()) {
+        m_runState &= ~static_cast<uint32_t>(kRunPaused);
+        m_bridge->call("_pauseGame", {Mossy::Value::makeInt(0)});
+    }
+    m_pausedByFocus = false;
+    gameSoundCalls().pauseBus(kPausedBus, false);
+}
+
+// Under a fixed frame time the total-time clock is the frame clock, so the
+// sound rule and held-button drags repeat exactly.
+float GameScene::realTime() const { return totalGameTime(); }
+
+void GameScene::halt(const char* file, int line)
+{
+    errorSound();
+    m_runState &= ~static_cast<uint32_t>(kRunPaused);
+    m_runState |= kRunHalted;
+    if (file) {
+        m_errorFile = file;
+        m_errorLine = line;
+    }
+    if (GGDebugConsole* console = debugConsole()) {
+        if (console->displayState() == 0)
+            console->setDisplayState(1);
+    }
+}
+
+void GameScene::errorSound()
+{
+    const float now = realTime();
+    if (!debugConsole() || now - m_errorSoundTime <= kSoundRepeatSeconds)
+        return;
+    m_errorSoundTime = now;
+    gameSoundCalls().playEvent(kErrorSoundEvent);
+}
+
+void GameScene::warningSound()
+{
+    const float now = realTime();
+    if (now - m_warningSoundTime <= kSoundRepeatSeconds)
+        return;
+    m_warningSoundTime = now;
+    gameSoundCalls().playEvent(kWarningSoundEvent);
+}
+
+bool GameScene::quitRequested()
+{
+    if (isHalted() || isDebuggerStopped() || !m_bridge || !m_bridge->hasFunction("_quitGame"))
+        return true;
+    const std::optional<Mossy::Held> result = m_bridge->callForResult("_quitGame", {});
+    return result && Mossy::isTrue(result->get());
+}
+
+GGBaseScene* makeGameScene() { return GameScene::make(); }

@@ -1,0 +1,272 @@
+// The game-state natives over the scene, the application and the font
+// cache.
+#include "game/natives/GameStateNatives.h"
+
+#include "app/GGAppAccess.h"
+#include "core/GGArchive.h"
+#include "core/GGDictionary.h"
+#include "core/GGString.h"
+#include "game/GameAnalytics.h"
+#include "game/GameScene.h"
+#include "game/natives/NativeArgs.h"
+#include "render/GGFontCache.h"
+#include "script/MossyHeap.h"
+#include "world/Entity.h"
+#include "world/Room.h"
+
+#include <string>
+
+using Mossy::Thread;
+
+namespace {
+
+// 1 to 2, 2 to 1, 4 to 8, anything else to 4.
+int32_t flippedDirection(int32_t dir)
+{
+    switch (dir) {
+    case kDirRight: return kDirLeft;
+    case kDirLeft: return kDirRight;
+    case kDirFront: return kDirBack;
+    default: return kDirFront;
+    }
+}
+
+int32_t intArg(Thread& thread, int index)
+{
+    int32_t value = 0;
+    thread.argInt(index, &value);
+    return value;
+}
+
+float floatArg(Thread& thread, int index)
+{
+    float value = 0;
+    thread.argFloat(index, &value);
+    return value;
+}
+
+GGColor colorArg(Thread& thread, int index) { return colorFromScript(intArg(thread, index)); }
+
+// A non-empty string argument, else the empty text.
+std::string textArg(Thread& thread, int index)
+{
+    const char* text = nullptr;
+    if (thread.argKind(index) == Mossy::kString)
+        thread.argString(index, &text);
+    return text ? text : "";
+}
+
+int nativeIskeydown(Thread& thread, int)
+{
+    return pushed(thread.pushInt(appKeyDown(intArg(thread, -1)) ? 1 : 0));
+}
+
+int nativeInputState(Thread& thread, int n)
+{
+    GameScene* scene = gameScene();
+    if (n == 0)
+        return pushed(thread.pushInt(scene ? scene->inputState() : 0));
+    if (scene)
+        scene->setInputState(intArg(thread, -1));
+    return 0;
+}
+
+int nativeRefreshUI(Thread& thread, int n)
+{
+    if (GameScene* scene = gameScene())
+        scene->refreshPointer(n == 0 ? 0 : intArg(thread, -1));
+    return 0;
+}
+
+int nativeOverlayColor(Thread& thread, int)
+{
+    if (GameScene* scene = gameScene())
+        scene->setOverlayColor(colorArg(thread, -1));
+    return 0;
+}
+
+int nativeOverlayColorTo(Thread& thread, int)
+{
+    if (GameScene* scene = gameScene())
+        scene->fadeOverlay(colorArg(thread, -2), floatArg(thread, -1));
+    return 0;
+}
+
+int nativeOverlayFlashColor(Thread& thread, int)
+{
+    if (GameScene* scene = gameScene())
+        scene->flashColor(colorArg(thread, -2), floatArg(thread, -1));
+    return 0;
+}
+
+int nativeCutscene(Thread& thread, int n)
+{
+    for (int index = -n; index < 0; ++index) {
+        if (thread.argKind(index) != Mossy::kClosure)
+            return usageError(thread, "cutscene");
+    }
+    GameScene* scene = gameScene();
+    if (!scene)
+        return thread.reportError(Mossy::kErrorGeneric, "Unknown error");
+    const Mossy::Held function(thread.argValue(-n));
+    const Mossy::Held override = n == 2 ? Mossy::Held(thread.argValue(-1)) : Mossy::Held();
+    if (!scene->startCutscene(function, override)) {
+        const std::string& message = scene->cutsceneError();
+        return thread.reportError(Mossy::kErrorGeneric, "%s",
+                                  message.empty() ? "Unknown error" : message.c_str());
+    }
+    return 0;
+}
+
+int nativeInCutscene(Thread& thread, int)
+{
+    const GameScene* scene = gameScene();
+    return pushed(thread.pushInt(scene && scene->inCutscene() ? 1 : 0));
+}
+
+int nativeCutsceneDoOverride(Thread&, int)
+{
+    if (GameScene* scene = gameScene())
+        scene->overrideCutscene();
+    return 0;
+}
+
+int nativeFreezeGame(Thread& thread, int n)
+{
+    GameScene* scene = gameScene();
+    if (n == 0)
+        return pushed(thread.pushInt(scene && scene->isFrozen() ? 1 : 0));
+    if (scene)
+        scene->setFrozen(intArg(thread, -1) != 0);
+    return 0;
+}
+
+int nativePauseGame(Thread& thread, int n)
+{
+    GameScene* scene = gameScene();
+    if (n == 0)
+        return pushed(thread.pushInt(scene && scene->isPaused() ? 1 : 0));
+    if (scene)
+        scene->setPaused(intArg(thread, -1) != 0);
+    return 0;
+}
+
+int nativeQuitGame(Thread&, int)
+{
+    appQuit();
+    return 0;
+}
+
+int nativeGameFullscreen(Thread& thread, int n)
+{
+    if (n == 0)
+        return pushed(thread.pushInt(appFullscreen() ? 1 : 0));
+    appSetFullscreen(intArg(thread, -1) != 0);
+    return 0;
+}
+
+int nativeSetLanguage(Thread& thread, int)
+{
+    setCurrentLanguage(textArg(thread, -1).c_str());
+    return 0;
+}
+
+int nativeRoomForID(Thread& thread, int) { return pushRoom(thread, findRoomById(intArg(thread, -1))); }
+
+int nativeObjectForID(Thread& thread, int) { return pushEntity(thread, findEntityById(intArg(thread, -1))); }
+
+int nativeFlipDir(Thread& thread, int)
+{
+    return pushed(thread.pushInt(flippedDirection(intArg(thread, -1))));
+}
+
+// Never reports: whatever the arguments, the event goes to the sink.
+int nativeAnalyticsEvent(Thread& thread, int n)
+{
+    const std::string event = textArg(thread, -n);
+    if (n == 2 && thread.argKind(-1) == Mossy::kString) {
+        const std::string dimension = textArg(thread, -1);
+        recordAnalyticsEvent(event.c_str(), dimension.c_str());
+        return 0;
+    }
+    recordAnalyticsEvent(event.c_str(), nullptr);
+    return 0;
+}
+
+int nativeCreateFont(Thread& thread, int n)
+{
+    if (thread.argKind(-n) != Mossy::kString)
+        return usageError(thread, "createFont");
+    GGString* name = stringWithText(textArg(thread, -n).c_str());
+    const int32_t size = n == 2 ? intArg(thread, -1) : 0;
+    return pushed(thread.pushInt(createFont(name, size)));
+}
+
+// The code is an integer, or a string whose first character counts.
+int32_t codePointArg(Thread& thread, int index)
+{
+    if (thread.argKind(index) != Mossy::kString)
+        return intArg(thread, index);
+    const std::string text = textArg(thread, index);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.c_str());
+    if (bytes[0] < 0x80)
+        return bytes[0];
+    const int length = bytes[0] >= 0xF0 ? 4 : bytes[0] >= 0xE0 ? 3 : 2;
+    int32_t code = bytes[0] & (0x7F >> length);
+    for (int i = 1; i < length && bytes[i]; ++i)
+        code = (code << 6) | (bytes[i] & 0x3F);
+    return code;
+}
+
+int nativeFontAddImage(Thread& thread, int)
+{
+    Mossy::PointPayload offset{};
+    if (thread.argKind(-3) != Mossy::kString || !thread.argPoint(-2, &offset))
+        return usageError(thread, "fontAddImage");
+    GGString* image = stringWithText(textArg(thread, -3).c_str());
+    if (!fontAddImage(intArg(thread, -5), codePointArg(thread, -4), image, {offset.x, offset.y},
+                      intArg(thread, -1)))
+        return usageError(thread, "fontAddImage");
+    return 0;
+}
+
+int nativeFontProps(Thread& thread, int)
+{
+    if (thread.argKind(-1) != Mossy::kTable)
+        return usageError(thread, "fontProps");
+    const GGDictionary* props = asDictionary(Mossy::valueToObject(thread.argValue(-1)));
+    if (!fontProps(intArg(thread, -2), props))
+        return usageError(thread, "fontProps");
+    return 0;
+}
+
+constexpr Mossy::NativeEntry kGameStateNatives[] = {
+    {"iskeydown", 1, 1, nativeIskeydown, "iskeydown", "iskeydown(key)"},
+    {"overlayFlashColor", 2, 2, nativeOverlayFlashColor, "overlayFlashColor",
+     "overlayFlashColor(color,time)"},
+    {"overlayColor", 1, 1, nativeOverlayColor, "overlayColor", "overlayColor(color)"},
+    {"overlayColorTo", 2, 2, nativeOverlayColorTo, "overlayColorTo", "overlayColorTo(color,time)"},
+    {"createFont", 1, 2, nativeCreateFont, "createFont",
+     "createFont(font_name_ttf,font_size)|createFont(font_name_bmf)"},
+    {"fontAddImage", 5, 5, nativeFontAddImage, "fontAddImage", "fontAddImage(font,code,image,offset,advance"},
+    {"fontProps", 2, 2, nativeFontProps, "fontProps", "fontProps(font,props_table)"},
+    {"roomForID", 1, 1, nativeRoomForID, "roomForID", "roomForID(room_id)"},
+    {"objectForID", 1, 1, nativeObjectForID, "objectForID", "=objectForID(room_id)|=actorForID(actor_id)"},
+    {"actorForID", 1, 1, nativeObjectForID, "objectForID", "=objectForID(room_id)|=actorForID(actor_id)"},
+    {"flipDir", 1, 1, nativeFlipDir, "flipDir", "=flipDir(dir)"},
+    {"refreshUI", 0, 1, nativeRefreshUI, "refreshUI", "refreshUI([state])"},
+    {"inputState", 0, 1, nativeInputState, "inputState", "inputState([state])"},
+    {"cutscene", 1, 2, nativeCutscene, "cutscene", "cutscene(func[,override])"},
+    {"inCutscene", 0, 0, nativeInCutscene, "inCutscene", "inCutscene()"},
+    {"cutsceneDoOverride", 0, 0, nativeCutsceneDoOverride, "cutsceneDoOverride", "cutsceneDoOverride()"},
+    {"freezeGame", 0, 1, nativeFreezeGame, "freezeGame", "freezeGame([state])"},
+    {"pauseGame", 0, 1, nativePauseGame, "pauseGame", "pauseGame([state])"},
+    {"quitGame", 0, 0, nativeQuitGame, "quitGame", "quitGame()"},
+    {"gameFullscreen", 0, 1, nativeGameFullscreen, "gameFullscreen", "gameFullscreen([state])"},
+    {"analyticsEvent", 1, 2, nativeAnalyticsEvent, "analyticsEvent", "analyticsEvent(event[,dimension]"},
+    {"setLanguage", 1, 1, nativeSetLanguage, "gameSetLanguage", "gameSetLanguage(name)"},
+};
+
+} // namespace
+
+void registerGameStateNatives(Mossy::MossyVM& vm) { vm.registerNatives(kGameStateNatives); }
