@@ -6,6 +6,7 @@
 #include "game/natives/GameNatives.h"
 
 #include "game/natives/DialogNatives.h"
+#include "game/natives/EntityNatives.h"
 #include "game/natives/GameStateNatives.h"
 #include "game/natives/ImageNatives.h"
 #include "game/natives/SoundNatives.h"
@@ -20,5 +21,5 @@ void registerGameNatives(Mossy::MossyVM& vm)
     registerGameStateNatives(vm);
     registerDialogNatives(vm);
     // rooms and camera
-    // entities
+    registerEntityNatives(vm);
 }
