@@ -1,6 +1,5 @@
 // The few application services the game layer calls, as free functions, so
-// the game's headers need not see the shell's own enumerations (the
-// pointer-button names clash with the UI's button events).
+// the game need not know which application class runs it.
 #pragma once
 
 #include <cstdint>

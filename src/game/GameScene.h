@@ -226,6 +226,7 @@ class GameScene final : public GGAppScene {
 
     void startScripts();
     void installHostHooks();
+    void installModules();
     void publishConstants();
     void loadCursor();
     void showBadge();

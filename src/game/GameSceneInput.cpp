@@ -112,7 +112,7 @@ void GameScene::mouseDrag(GGPoint point, int buttons)
         return;
     if (m_buttons.captured == 0 && m_buttons.pressed != 0) {
         m_buttons.captured = m_buttons.pressed;
-        gameUI().sendButtonEvent(m_buttons.captured, kButtonLeft, point, buttons);
+        gameUI().sendButtonEvent(m_buttons.captured, kButtonExited, point, buttons);
         m_buttons.hovered = 0;
         m_buttons.pressed = 0;
     }
@@ -160,7 +160,7 @@ void GameScene::mouseCancel(GGPoint point, int buttons)
     m_pressTime = 0;
     m_pointer = point;
     if (m_buttons.pressed != 0)
-        gameUI().sendButtonEvent(m_buttons.pressed, kButtonLeft, point, buttons);
+        gameUI().sendButtonEvent(m_buttons.pressed, kButtonExited, point, buttons);
     m_buttons = ButtonPointer{};
     m_dragged = false;
 }

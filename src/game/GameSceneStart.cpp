@@ -18,8 +18,10 @@
 #include "core/GGUserPrefs.h"
 #include "game/GameAnalytics.h"
 #include "game/GameSceneWorld.h"
+#include "game/dialog/ZudoDialogs.h"
 #include "game/natives/GameNatives.h"
 #include "game/natives/WaitNatives.h"
+#include "game/ui/ImageUI.h"
 #include "render/GGAnimatedSprite.h"
 #include "render/GGImage.h"
 #include "render/GGSpriteSheet.h"
@@ -141,6 +143,7 @@ void GameScene::start()
     Mossy::registerStandardLibrary(vm);
     registerGameNatives(vm);
     installHostHooks();
+    installModules();
     m_host->installConsoleHooks();
     publishConstants();
     m_sayLineSpeed = settings().sayLineSpeed;
@@ -176,6 +179,24 @@ void GameScene::installHostHooks()
             addSearchPath(folder);
     };
     hooks.gameTime = [this] { return m_gameTime; };
+}
+
+// The UI and the dialogs run their script code on the scene's host and ask
+// the scene for the pointer, the speech slots and the run state.
+void GameScene::installModules()
+{
+    installGameUI(*m_host, [this] {
+        if (!isHalted() && !isDebuggerStopped())
+            gameUI().refreshButtonHover(m_pointer, m_buttons);
+    });
+    DialogServices services;
+    services.speechActive = [this] { return isTalking(nullptr); };
+    services.stopSpeech = [this] { stopLines(nullptr); };
+    services.gameTime = [this] { return m_gameTime; };
+    services.halted = [this] { return isHalted(); };
+    services.halt = [this](const char* file, int32_t line) { halt(file, line); };
+    services.endHover = [this] { refreshPointer(1); };
+    installGameDialogs(*m_host, std::move(services));
 }
 
 void GameScene::publishConstants()
@@ -249,7 +270,8 @@ void GameScene::stop()
     setFrameTriggerHandler(nullptr);
     setWorldScripts(nullptr);
     setWorldServices(nullptr);
-    gameUI().clear();
+    removeGameDialogs();
+    uninstallGameUI();
     for (SpeechSlot& slot : m_slots)
         slot = SpeechSlot{};
     m_selectedActor = nullptr;

@@ -26,7 +26,7 @@ struct ButtonPointer {
 enum ButtonEvent : int32_t {
     kButtonEntered = 1,
     kButtonMoved = 2,
-    kButtonLeft = 3,
+    kButtonExited = 3,
     kButtonPressed = 4,
     kButtonClicked = 5,
     kButtonDragged = 6,

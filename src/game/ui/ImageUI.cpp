@@ -270,7 +270,7 @@ void ImageUI::refreshButtonHover(GGPoint screen, ButtonPointer& pointer)
     const bool enters = under != 0 && (pointer.pressed == 0 || pointer.pressed == under);
     pointer.hovered = enters ? under : 0;
     if (left != 0)
-        sendButtonEvent(left, kButtonLeft, screen, 0);
+        sendButtonEvent(left, kButtonExited, screen, 0);
     if (enters)
         sendButtonEvent(under, kButtonEntered, screen, 0);
 }

@@ -141,7 +141,7 @@ class ImageNatives : public RenderWorld {
         m_pointerAt = at;
         if (m_pointer.captured == 0 && m_pointer.pressed != 0) {
             m_pointer.captured = m_pointer.pressed;
-            gameUI().sendButtonEvent(m_pointer.captured, kButtonLeft, at, 0);
+            gameUI().sendButtonEvent(m_pointer.captured, kButtonExited, at, 0);
             m_pointer.hovered = 0;
             m_pointer.pressed = 0;
         }
