@@ -13,7 +13,7 @@ const char* const kVelmoraUsage =
     "usage: velmora [-w|--windowed] [--rmprefs] [--game-dir DIR] [--headless] [--frames N] [--fixed-dt SEC] "
     "[--screenshot FILE] [--screenshot-at FRAME:FILE]... [--input FILE] [--seed N] [--print-stdout] "
     "[--version] "
-    "[--help]";
+    "[--natives] [--help]";
 
 const char* const kVelmoraHelp =
     "Runs the Velmora game.\n"
@@ -34,6 +34,9 @@ const char* const kVelmoraHelp =
     "  --seed N           seed the random generator with N, also for randomseed()\n"
     "  --print-stdout     also write the scripts' print output, bare, to standard output\n"
     "  --version          print the version\n"
+    "  --natives          list every native function the game registers, in registration order, one a\n"
+    "                     line: NAME<TAB>MIN<TAB>MAX<TAB>USAGE (USAGE \"-\" when it has none); no window\n"
+    "                     opens and no script runs (docs/script-api.md is made from it)\n"
     "  --help             print this help\n"
     "\n"
     "Preferences, the log (Log.txt) and saved state live in the per-user folder\n"
@@ -116,6 +119,10 @@ GGRunOptions parseRunOptions(int argc, char** argv)
         }
         if (argument == "--version") {
             options.action = GGOptionsAction::Version;
+            return options;
+        }
+        if (argument == "--natives") {
+            options.action = GGOptionsAction::Natives;
             return options;
         }
         if (argument == "--headless") {

@@ -1,5 +1,6 @@
 // The velmora command line: the runtime's own options (content folder,
-// headless runs, frame count, fixed dt, screenshot, help, version) are taken
+// headless runs, frame count, fixed dt, screenshot, help, version, the
+// natives list) are taken
 // out here; everything else is handed on to the game, which reads "-w",
 // "--windowed" and "--rmprefs" and ignores the rest.
 #pragma once
@@ -9,7 +10,7 @@
 #include <string>
 #include <vector>
 
-enum class GGOptionsAction { Run, Help, Version, UsageError };
+enum class GGOptionsAction { Run, Help, Version, Natives, UsageError };
 
 struct GGRunOptions {
     GGOptionsAction action = GGOptionsAction::Run;

@@ -27,8 +27,6 @@
 #include "render/GGSpriteSheet.h"
 #include "script/MossyHeap.h"
 #include "script/host/ScriptHost.h"
-#include "script/lib/MossyStandardLibrary.h"
-#include "script/lib/MossyThreadLibrary.h"
 #include "world/Entity.h"
 #include "world/Room.h"
 
@@ -139,9 +137,7 @@ void GameScene::start()
     vm.handlers().print = printToLog;
     vm.handlers().runtimeError = reportRuntimeError;
     vm.handlers().compileError = reportCompileError;
-    Mossy::registerThreadLibrary(vm);
-    Mossy::registerStandardLibrary(vm);
-    registerGameNatives(vm);
+    registerEveryGameNative(vm);
     installHostHooks();
     installModules();
     m_host->installConsoleHooks();

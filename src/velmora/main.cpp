@@ -3,7 +3,9 @@
 #include "app/GameApp.h"
 #include "app/GameAppOptions.h"
 #include "game/GameSceneFactory.h"
+#include "game/natives/GameNatives.h"
 #include "game/sound/GameSound.h"
+#include "script/MossyVM.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +13,16 @@
 namespace {
 
 GGBaseScene* makeFirstScene() { return makeGameScene(); }
+
+// The natives a game's machine gets, registered on a machine of their own:
+// nothing else starts, so no window opens and no script runs.
+int listNatives()
+{
+    Mossy::MossyVM vm(0);
+    registerEveryGameNative(vm);
+    std::fputs(nativeListing(vm).c_str(), stdout);
+    return kExitNormal;
+}
 
 } // namespace
 
@@ -22,6 +34,7 @@ int main(int argc, char** argv)
     case GGOptionsAction::Version:
         std::printf("velmora %d.%d.%d\n", kEngineVersion.major, kEngineVersion.minor, kEngineVersion.build);
         return kExitNormal;
+    case GGOptionsAction::Natives: return listNatives();
     case GGOptionsAction::UsageError:
         std::fprintf(stderr, "velmora: %s\n%s\n", options.problem.c_str(), kVelmoraUsage);
         return kExitUsage;

@@ -37,6 +37,7 @@ const OptionsCase kOptionsCases[] = {
      {"-w"}},
     {"HelpWinsWherever", {"--frames", "3", "--help", "--bogus"}, GGOptionsAction::Help, "", {}},
     {"Version", {"--version"}, GGOptionsAction::Version, "", {}},
+    {"NativesStopsTheParse", {"--headless", "--natives", "--frames", "0"}, GGOptionsAction::Natives, "", {}},
     {"FramesNeedsACount",
      {"--frames"},
      GGOptionsAction::UsageError,

@@ -12,7 +12,10 @@
 #include "game/natives/RoomNatives.h"
 #include "game/natives/SoundNatives.h"
 #include "game/natives/WaitNatives.h"
+#include "script/MossyUsage.h"
 #include "script/MossyVM.h"
+#include "script/lib/MossyStandardLibrary.h"
+#include "script/lib/MossyThreadLibrary.h"
 
 void registerGameNatives(Mossy::MossyVM& vm)
 {
@@ -23,4 +26,25 @@ void registerGameNatives(Mossy::MossyVM& vm)
     registerDialogNatives(vm);
     registerRoomNatives(vm);
     registerEntityNatives(vm);
+}
+
+void registerEveryGameNative(Mossy::MossyVM& vm)
+{
+    Mossy::registerThreadLibrary(vm);
+    Mossy::registerStandardLibrary(vm);
+    registerGameNatives(vm);
+}
+
+std::string nativeListing(const Mossy::MossyVM& vm)
+{
+    std::string listing;
+    for (int32_t index = 0; index < vm.nativeCount(); ++index) {
+        const Mossy::NativeFunction* native = vm.native(index);
+        const char* usage = native->usageKey ? Mossy::usageFor(native->usageKey) : nullptr;
+        listing += native->name;
+        listing += '\t' + std::to_string(native->minArgs) + '\t' + std::to_string(native->maxArgs) + '\t';
+        listing += usage ? usage : "-";
+        listing += '\n';
+    }
+    return listing;
 }
