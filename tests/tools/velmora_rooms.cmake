@@ -2,7 +2,7 @@
 # headless script fixtures over the yard of tests/game/rooms/world: folders
 # whose printed output is compared, and tables of script errors, one run a
 # row.
-foreach(case rooms errors/rooms errors/conventions)
+foreach(case rooms triggers waits pointer errors/rooms errors/conventions)
   string(REPLACE "/" "." name ${case})
   add_test(NAME velmora.rooms.${name}
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/game/rooms/rooms_test.sh ${case} $<TARGET_FILE:velmora>
