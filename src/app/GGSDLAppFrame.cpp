@@ -194,10 +194,14 @@ void GGSDLApp::shutdown()
 
 void GGSDLApp::stopObjectTracking() { setObjectTracking(false, false); }
 
+// The scene hears of the shutdown, then stops and goes, so what it holds
+// (rooms and their entities, script state, textures) is released while the
+// graphics and sound it uses still exist.
 void GGSDLApp::shutdownScene()
 {
     if (GGAppScene* scene = currentAppScene())
         scene->shutdown();
+    setCurrentScene(nullptr);
 }
 
 void GGSDLApp::shutdownBaseApp() { GGBaseApp::shutdown(); }

@@ -19,6 +19,12 @@ std::vector<std::string>* g_calls = nullptr;
 class ShutdownScene final : public GGAppScene {
   public:
     void shutdown() override { g_calls->push_back("scene shutdown"); }
+    void stop() override
+    {
+        if (g_calls)
+            g_calls->push_back("scene stop");
+        GGAppScene::stop();
+    }
 };
 
 class Shutdown : public AppTest {
@@ -68,8 +74,11 @@ class Shutdown : public AppTest {
 TEST_F(Shutdown, RunsItsStepsInOrder)
 {
     m_app.shutdown();
-    EXPECT_EQ(m_app.calls, (std::vector<std::string>{"scene shutdown", "closeDebugConsole", "sound stop",
-                                                     "destroyWindow"}));
+    // The scene is stopped right after it hears of the shutdown, so what it
+    // holds goes while graphics and sound still exist.
+    EXPECT_EQ(m_app.calls, (std::vector<std::string>{"scene shutdown", "scene stop", "closeDebugConsole",
+                                                     "sound stop", "destroyWindow"}));
+    EXPECT_EQ(currentScene(), nullptr);
     EXPECT_FALSE(hasGraphicsContext());
 }
 
@@ -118,8 +127,8 @@ TEST_F(Shutdown, RunsAgainAfterItsStepsWereDone)
     m_app.shutdown();
     m_app.calls.clear();
     m_app.shutdown();
-    EXPECT_EQ(m_app.calls, (std::vector<std::string>{"scene shutdown", "closeDebugConsole", "sound stop",
-                                                     "destroyWindow"}));
+    // The first run stopped the scene and let it go: there is none to tell.
+    EXPECT_EQ(m_app.calls, (std::vector<std::string>{"closeDebugConsole", "sound stop", "destroyWindow"}));
 }
 
 using EndOfProcess = Shutdown;
