@@ -13,6 +13,9 @@ bool appFullscreen();
 void appSetFullscreen(bool on);
 // Whether script print output also goes to standard output (--print-stdout).
 bool appPrintsToStdout();
+// Whether every frame gets the same time step (--fixed-dt), so the game's
+// clocks must all follow the frame clock for runs to repeat.
+bool appFixedFrameStep();
 // The build number scripts see as GAME_BUILD_NUM.
 int32_t appGameBuildNumber();
 // The install identifier, or null before it is read.

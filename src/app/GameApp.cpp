@@ -243,6 +243,12 @@ bool appPrintsToStdout()
     return app && app->runMode().printStdout;
 }
 
+bool appFixedFrameStep()
+{
+    const auto* app = dynamic_cast<const GGSDLApp*>(application());
+    return app && app->runMode().fixedDt.has_value();
+}
+
 int32_t appGameBuildNumber() { return appVersion().build; }
 
 GGString* appInstallIdentifier()

@@ -53,4 +53,6 @@ void pinClockSeconds(uint32_t seconds)
     g_random.pinnedSeconds = seconds;
 }
 
+uint32_t pinnedClockSeconds() { return g_random.clockPinned ? g_random.pinnedSeconds : 0; }
+
 void reseedEngineRandomFromClock() { g_random.state = nextClockSeed(); }

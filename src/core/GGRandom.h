@@ -17,4 +17,6 @@ uint32_t nextClockSeed();
 // Makes nextClockSeed read SECONDS instead of the clock from now on, so a
 // seeded run reseeds the same way every time.
 void pinClockSeconds(uint32_t seconds);
+// The pinned seconds, or 0 while the clock is not pinned.
+uint32_t pinnedClockSeconds();
 void reseedEngineRandomFromClock();

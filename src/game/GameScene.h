@@ -14,6 +14,8 @@
 #include "core/GGRef.h"
 #include "core/GGString.h"
 #include "game/GameSeams.h"
+#include "render/GGGraphicsDrawable.h"
+#include "render/GGGraphicsTexture.h"
 #include "render/GGMotor.h"
 #include "script/MossyHeld.h"
 
@@ -237,7 +239,9 @@ class GameScene final : public GGAppScene {
     void updateWorld(float dt);
     void updateSpeech(float dt);
     void heldButtonDrag();
-    void drawRoomPass();
+    void createRoomTarget();
+    void drawRoomPass(GGPoint screen);
+    void drawInterfacePass(GGPoint screen);
     void drawWindowPass();
     void refreshHover();
     void dropHover(bool notify, const GGPoint* roomPoint);
@@ -273,6 +277,10 @@ class GameScene final : public GGAppScene {
     GGRef<Entity> m_followed;
     GGRef<GGMotor> m_zoomMotor;
     GGRef<Entity> m_hovered;
+    // The picture of the room and the interface at the logical screen size,
+    // and the drawable that scales it into the window.
+    GGRef<GGGraphicsTexture> m_roomTexture;
+    GGRef<GGGraphicsDrawable> m_composite;
     float m_pressTime = 0;
     GGPoint m_pressPosition;
     bool m_dragged = false;

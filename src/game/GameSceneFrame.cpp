@@ -9,12 +9,16 @@
 #include "game/GameSceneWorld.h"
 #include "render/GGEventManager.h"
 #include "render/GGGraphicsContext.h"
+#include "render/GGGraphicsDrawable.h"
+#include "render/GGGraphicsTexture.h"
+#include "render/GGMatrix.h"
 #include "render/TransformStack.h"
 #include "script/host/ScriptHost.h"
 #include "world/Entity.h"
 #include "world/Room.h"
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -82,18 +86,34 @@ void GameScene::heldButtonDrag()
                    {Mossy::Value::makePoint(std::trunc(m_pointer.x), std::trunc(m_pointer.y))});
 }
 
+// The room, the scene's own nodes and the overlays are drawn into the room
+// texture at the logical screen size, the interface over them in a second
+// pass; the window pass then scales that picture into the letterbox and
+// puts the cursor on top at the window's own pixel size.
 void GameScene::draw()
 {
     if (m_internalError != 0)
         return;
-    GGGraphicsRenderer& renderer = graphicsContext().renderer();
-    if (!renderer.beginPass(kBorderColour))
-        return;
-    renderer.setViewportToWindowRect(letterboxRect(GGScaled::No));
     const GGPoint screen = screenSize(GGScaled::No);
+    // A start before the screen had a size could not make the target yet.
+    if (!m_roomTexture)
+        createRoomTarget();
+    if (m_roomTexture && m_roomTexture->resizeRenderTarget(screen)) {
+        drawRoomPass(screen);
+        drawInterfacePass(screen);
+    }
+    drawWindowPass();
+}
+
+void GameScene::drawRoomPass(GGPoint screen)
+{
+    GGGraphicsRenderer& renderer = graphicsContext().renderer();
     TransformStack& transforms = transformStack();
     transforms.setProjection(0, 0, screen.x, screen.y);
-    renderer.fillSolidRect({0, 0, screen.x, screen.y}, m_backgroundColor);
+    if (!renderer.beginPass(m_roomTexture.get(), GGPassClear{m_backgroundColor, std::nullopt, std::nullopt}))
+        return;
+    const GGIntRect scissor = renderer.scissorForGameRect({0, 0, screen.x, screen.y}, screen);
+    renderer.setScissor(true, scissor.x, scissor.y, scissor.width, scissor.height);
     if (Room* room = currentRoom()) {
         transforms.pushMatrix();
         transforms.translate(screen.x * 0.5f, screen.y * 0.5f);
@@ -107,8 +127,42 @@ void GameScene::draw()
         renderer.fillSolidRect({0, 0, screen.x, screen.y}, m_overlayColor);
     if (m_flashColor.a != 0)
         renderer.fillSolidRect({0, 0, screen.x, screen.y}, m_flashColor);
+    renderer.endPass();
+}
+
+void GameScene::drawInterfacePass(GGPoint screen)
+{
+    GGGraphicsRenderer& renderer = graphicsContext().renderer();
+    transformStack().setProjection(0, 0, screen.x, screen.y);
+    if (!renderer.beginPass(m_roomTexture.get()))
+        return;
     gameUI().draw();
-    if (m_cursor && (inputState() & kInputCursor) && settings().hideCursor == 0)
-        m_cursor->drawAt(m_pointer);
+    if (GGBaseScene* modal = modalScene())
+        modal->draw();
+    renderer.endPass();
+}
+
+void GameScene::drawWindowPass()
+{
+    GGGraphicsRenderer& renderer = graphicsContext().renderer();
+    if (!renderer.beginPass(kBorderColour))
+        return;
+    if (m_composite && m_roomTexture) {
+        renderer.setViewportToWindowRect(letterboxRect(GGScaled::No));
+        m_composite->setFullScreenQuad(m_roomTexture->rowsBottomUp() ? GGFlipV::Yes : GGFlipV::No);
+        m_composite->setMatrix("textureMatrix", GGMatrix4::identity());
+        m_composite->setMatrix("modelViewProj", GGMatrix4::identity());
+        m_composite->draw();
+    }
+    if (m_cursor && (inputState() & kInputCursor) && settings().hideCursor == 0) {
+        // Window coordinates run down from the top; the projection runs up,
+        // so the cursor's own picture stays upright.
+        const GGIntSize target = renderer.windowTargetSize();
+        renderer.setViewport(0, 0, target.width, target.height);
+        const GGPoint window = windowSize(GGScaled::No);
+        transformStack().setProjection(0, 0, window.x, window.y);
+        const GGPoint at = screenToWindow(m_pointer, GGFlipY::Yes);
+        m_cursor->drawAt({at.x, window.y - at.y});
+    }
     renderer.endPass();
 }

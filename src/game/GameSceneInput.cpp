@@ -70,9 +70,13 @@ void GameScene::mouseDown(GGPoint point, int buttons)
 {
     m_pointer = point;
     m_dragged = false;
+    if (GGBaseScene* modal = modalScene()) {
+        modal->modalPointer(GGPointerEvent::Down, point, buttons);
+        return;
+    }
     m_pressPosition = point;
     m_pressTime = std::max(realTime(), 1e-6f);
-    if (pointerBlocked() || m_inputBlockTime != 0)
+    if (widgetsTakePointer(GGPointerEvent::Down, point, buttons) || pointerBlocked() || m_inputBlockTime != 0)
         return;
     if (controlHeld())
         buttons += kButtonsControl;
@@ -108,7 +112,12 @@ void GameScene::mouseDrag(GGPoint point, int buttons)
     m_pointer = point;
     if (distance(point, m_pressPosition) > static_cast<float>(settings().touchMovedSlop))
         m_dragged = true;
-    if (pointerBlocked() || !(inputState() & (kInputPointer | kInputButtons)) || !m_dragged)
+    if (GGBaseScene* modal = modalScene()) {
+        modal->modalPointer(GGPointerEvent::Drag, point, buttons);
+        return;
+    }
+    if (widgetsTakePointer(GGPointerEvent::Drag, point, buttons) || pointerBlocked() ||
+        !(inputState() & (kInputPointer | kInputButtons)) || !m_dragged)
         return;
     if (m_buttons.captured == 0 && m_buttons.pressed != 0) {
         m_buttons.captured = m_buttons.pressed;
@@ -131,7 +140,11 @@ void GameScene::mouseUp(GGPoint point, int buttons)
 {
     m_pointer = point;
     m_pressTime = 0;
-    if (pointerBlocked())
+    if (GGBaseScene* modal = modalScene()) {
+        modal->modalPointer(GGPointerEvent::Up, point, buttons);
+        return;
+    }
+    if (widgetsTakePointer(GGPointerEvent::Up, point, buttons) || pointerBlocked())
         return;
     if (controlHeld())
         buttons += kButtonsControl;
@@ -159,6 +172,11 @@ void GameScene::mouseCancel(GGPoint point, int buttons)
 {
     m_pressTime = 0;
     m_pointer = point;
+    // A modal scene or a widget holding the pointer is let go as well, so
+    // none of them waits for a release that will not come.
+    if (GGBaseScene* modal = modalScene())
+        modal->modalPointer(GGPointerEvent::Cancel, point, buttons);
+    widgetsTakePointer(GGPointerEvent::Cancel, point, buttons);
     if (m_buttons.pressed != 0)
         gameUI().sendButtonEvent(m_buttons.pressed, kButtonExited, point, buttons);
     m_buttons = ButtonPointer{};

@@ -15,6 +15,7 @@
 #include "core/GGDebugConsole.h"
 #include "core/GGLog.h"
 #include "core/GGPaths.h"
+#include "core/GGRandom.h"
 #include "core/GGUserPrefs.h"
 #include "game/GameAnalytics.h"
 #include "game/GameSceneWorld.h"
@@ -128,6 +129,7 @@ void GameScene::start()
     setGameScenePointer(this);
     applyVolumes();
     m_cameraZoom = 1;
+    createRoomTarget();
     loadCursor();
     m_host = std::make_unique<Mossy::ScriptHost>(readPreference(kPrefMossyRefCounting));
     m_bridge = std::make_unique<GameWorldBridge>(*this, *m_host);
@@ -175,6 +177,15 @@ void GameScene::installHostHooks()
             addSearchPath(folder);
     };
     hooks.gameTime = [this] { return m_gameTime; };
+    // With a fixed frame step the library's clocks follow the frame clock,
+    // the wall clock starting from the seconds --seed pins (or 1970), so a
+    // replay reads the same times on every run.
+    if (appFixedFrameStep()) {
+        hooks.runningClock = [] { return static_cast<double>(totalGameTime()); };
+        hooks.wallClock = [] {
+            return static_cast<int64_t>(pinnedClockSeconds()) + static_cast<int64_t>(totalGameTime());
+        };
+    }
 }
 
 // The UI and the dialogs run their script code on the scene's host and ask
@@ -213,6 +224,23 @@ void GameScene::publishConstants()
     publishInt(root, "ENGINE_BUILD_NUM", kEngineBuildNumber);
     publishInt(root, "GAME_BUILD_NUM", appGameBuildNumber());
     publishInt(root, "USING_PACKFILES", usingArchives() ? 1 : 0);
+}
+
+// Made once: a later start keeps the texture and only draws resizes it.
+void GameScene::createRoomTarget()
+{
+    if (!m_roomTexture) {
+        GGRef<GGGraphicsTexture> texture = GGRef<GGGraphicsTexture>::adopt(GGGraphicsTexture::make());
+        if (!texture->createRenderTarget(screenSize(GGScaled::No), GGRenderTargetUse::RenderTarget,
+                                         GGReadback::NotReadable))
+            return;
+        m_roomTexture = texture;
+    }
+    if (!m_composite) {
+        m_composite = GGRef<GGGraphicsDrawable>::adopt(
+            GGGraphicsDrawable::make(kPipelineOpaqueBlit, kDrawableTriangleStrip));
+        m_composite->bindTexture("colorMap", m_roomTexture.get());
+    }
 }
 
 void GameScene::loadCursor()
@@ -274,6 +302,8 @@ void GameScene::stop()
     m_followed = nullptr;
     m_hovered = nullptr;
     m_cursor = nullptr;
+    m_composite = nullptr;
+    m_roomTexture = nullptr;
     m_cutsceneFunction = {};
     m_overrideFunction = {};
     m_zoomMotor = nullptr;

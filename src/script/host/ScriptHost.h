@@ -51,6 +51,12 @@ struct HostHooks {
     std::function<void(const char* folder)> addFolder;
     // The game clock `gametime` reads, in seconds (0 without it).
     std::function<double()> gameTime;
+    // Stand-ins for the machine's own clocks, for runs that must repeat:
+    // seconds on a running clock (`microtime` counts from its first
+    // reading), and seconds since 1970 (`systemtime`, and "now" for
+    // `strtime`). Unset, the performance counter and the system time answer.
+    std::function<double()> runningClock;
+    std::function<int64_t()> wallClock;
     // Whether "sheet:frame" names a frame of a sprite sheet (none do
     // without it).
     std::function<bool(const char* name)> sheetFrame;

@@ -14,6 +14,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <ctime>
 #include <span>
@@ -23,6 +25,14 @@
 #include <vector>
 
 namespace Mossy {
+
+int64_t hostWallClock(Thread& thread)
+{
+    const ScriptHost* host = thread.vm()->host();
+    if (host && host->hooks().wallClock)
+        return host->hooks().wallClock();
+    return static_cast<int64_t>(std::time(nullptr));
+}
 
 // Defined beside their natives.
 std::span<const NativeEntry> arrayNatives();
@@ -85,17 +95,29 @@ int nativeGametime(Thread& thread, int)
 
 int nativeMicrotime(Thread& thread, int)
 {
-    // The first call's reading is the reference point, so that call answers 0.
-    const uint64_t now = SDL_GetPerformanceCounter();
+    // The first call's reading is the reference point, so that call answers
+    // 0. The host's running clock is counted in microseconds.
+    constexpr double kMicroseconds = 1e6;
+    const ScriptHost* host = thread.vm()->host();
+    uint64_t now = 0;
+    double frequency = 0;
+    if (host && host->hooks().runningClock) {
+        now =
+            static_cast<uint64_t>(std::llround(std::max(0.0, host->hooks().runningClock()) * kMicroseconds));
+        frequency = kMicroseconds;
+    } else {
+        now = SDL_GetPerformanceCounter();
+        frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    }
     const uint64_t start = thread.vm()->clockOrigin(now);
-    const uint64_t elapsed = now - start;
-    const double seconds = static_cast<double>(elapsed) / static_cast<double>(SDL_GetPerformanceFrequency());
+    const uint64_t elapsed = now >= start ? now - start : 0;
+    const double seconds = static_cast<double>(elapsed) / frequency;
     return thread.pushFloat(static_cast<float>(seconds)) ? 1 : -1;
 }
 
 int nativeSystemtime(Thread& thread, int)
 {
-    const auto now = static_cast<uint64_t>(std::time(nullptr));
+    const auto now = static_cast<uint64_t>(hostWallClock(thread));
     return thread.pushInt(static_cast<int32_t>(static_cast<uint32_t>(now))) ? 1 : -1;
 }
 

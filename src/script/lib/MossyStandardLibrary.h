@@ -5,9 +5,16 @@
 // reach it through the hooks of the calling thread's host (HostHooks).
 #pragma once
 
+#include <cstdint>
+
 namespace Mossy {
 
 class MossyVM;
+class Thread;
+
+// Seconds since 1970 as the thread's host tells them (its wall clock), or
+// the system time without one.
+int64_t hostWallClock(Thread& thread);
 
 // Registers every native of the library in its fixed order.
 void registerStandardLibrary(MossyVM& vm);

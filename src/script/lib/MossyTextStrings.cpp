@@ -8,6 +8,7 @@
 #include "core/GGRandom.h"
 #include "core/GGRef.h"
 #include "core/GGString.h"
+#include "script/lib/MossyStandardLibrary.h"
 
 #include <algorithm>
 #include <array>
@@ -305,7 +306,7 @@ int strtime(Thread& thread, int n)
             format = "%F %r %Z";
         seconds = intArgument(thread, -1);
     }
-    const std::time_t when = seconds == -1 ? std::time(nullptr) : static_cast<std::time_t>(seconds);
+    const std::time_t when = static_cast<std::time_t>(seconds == -1 ? hostWallClock(thread) : seconds);
     std::tm local{};
     char text[1024];
     size_t written = 0;

@@ -181,6 +181,46 @@ TEST_F(GLRender, FullScreenBlitKeepsTheTargetUpright)
     EXPECT_TRUE(near(pixels.at(5, 3), kGreen)) << "bottom";
 }
 
+// The game's room texture: resized in place to a new screen size, drawn
+// into, then scaled into a letterbox viewport of another target.
+TEST_F(GLRender, AResizedTargetDrawsAtItsNewSizeAndBlitsIntoALetterbox)
+{
+    ASSERT_TRUE(m_target->resizeRenderTarget({16, 8}));
+    ASSERT_EQ(m_target->imageWidth(), 16);
+    transformStack().setProjection(0, 0, 16, 8);
+    ASSERT_TRUE(beginTargetPass(kBlack));
+    EXPECT_EQ(renderer().viewport(), (GGIntRect{0, 0, 16, 8}));
+    fillSolidRect({0, 4, 16, 8}, {1, 0, 0, 1});
+    fillSolidRect({0, 0, 16, 4}, {0, 1, 0, 1});
+    renderer().endPass();
+
+    GGRef<GGTexture2D> window = GGRef<GGTexture2D>::adopt(GGTexture2D::make());
+    ASSERT_TRUE(
+        window->createRenderTarget({kWidth, kHeight}, GGRenderTargetUse::RenderTarget, GGReadback::Readable));
+    GGRef<GGGraphicsDrawable> blit = GGRef<GGGraphicsDrawable>::adopt(
+        GGGraphicsDrawable::make(kPipelineOpaqueBlit, kDrawableTriangleStrip));
+    blit->setFullScreenQuad(m_target->rowsBottomUp() ? GGFlipV::Yes : GGFlipV::No);
+    blit->bindTexture("colorMap", m_target.get());
+    blit->setMatrix("textureMatrix", GGMatrix4::identity());
+    blit->setMatrix("modelViewProj", GGMatrix4::identity());
+    ASSERT_TRUE(renderer().beginPass(window.get(), GGPassClear{GGColor{0, 0, 1, 1}, {}, {}}));
+    // The picture at its own size in the middle, bars round it.
+    renderer().setViewport(8, 4, 16, 8);
+    blit->draw();
+    renderer().endPass();
+    const Pixels pixels(*window);
+    const struct {
+        int32_t x;
+        int32_t y;
+        Rgba expected;
+    } cases[] = {
+        {8, 11, kRed}, {23, 8, kRed},  {8, 7, kGreen}, {23, 4, kGreen},
+        {7, 8, kBlue}, {24, 8, kBlue}, {8, 3, kBlue},  {8, 12, kBlue},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(near(pixels.at(c.x, c.y), c.expected)) << "pixel " << c.x << ", " << c.y;
+}
+
 TEST_F(GLRender, SolidRectangleFillsExactlyItsPixels)
 {
     ASSERT_TRUE(beginTargetPass(kBlack));
