@@ -1,0 +1,12 @@
+# Script fixtures of the game's natives run headlessly through the game
+# scene: content folders of tests/game/fixtures replayed from their input
+# files, their printed output compared with expected.txt. Cases with a
+# bank or a wave-file output go through fixture_test.sh, which prepares
+# them and then runs the scene test.
+foreach(case ui)
+  add_test(NAME velmora.fixtures.${case}
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/game/scene/scene_test.sh ${case}
+                   $<TARGET_FILE:velmora> ${PROJECT_SOURCE_DIR}/tests/game/fixtures
+                   ${CMAKE_CURRENT_SOURCE_DIR}/velmora/lsan.supp)
+  set_tests_properties(velmora.fixtures.${case} PROPERTIES LABELS gl)
+endforeach()
