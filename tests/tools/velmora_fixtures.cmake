@@ -10,3 +10,10 @@ foreach(case ui)
                    ${CMAKE_CURRENT_SOURCE_DIR}/velmora/lsan.supp)
   set_tests_properties(velmora.fixtures.${case} PROPERTIES LABELS gl)
 endforeach()
+foreach(case sound)
+  add_test(NAME velmora.fixtures.${case}
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/game/fixtures/fixture_test.sh ${case}
+                   $<TARGET_FILE:velmora> $<TARGET_FILE:ggasset> ${PROJECT_SOURCE_DIR}/tests/game/fixtures
+                   ${CMAKE_CURRENT_SOURCE_DIR}/velmora/lsan.supp)
+  set_tests_properties(velmora.fixtures.${case} PROPERTIES LABELS gl)
+endforeach()
