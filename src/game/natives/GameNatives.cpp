@@ -9,6 +9,7 @@
 #include "game/natives/EntityNatives.h"
 #include "game/natives/GameStateNatives.h"
 #include "game/natives/ImageNatives.h"
+#include "game/natives/RoomNatives.h"
 #include "game/natives/SoundNatives.h"
 #include "game/natives/WaitNatives.h"
 #include "script/MossyVM.h"
@@ -20,6 +21,6 @@ void registerGameNatives(Mossy::MossyVM& vm)
     registerSoundNatives(vm);
     registerGameStateNatives(vm);
     registerDialogNatives(vm);
-    // rooms and camera
+    registerRoomNatives(vm);
     registerEntityNatives(vm);
 }
