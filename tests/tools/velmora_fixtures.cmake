@@ -3,7 +3,7 @@
 # files, their printed output compared with expected.txt. Cases with a
 # bank or a wave-file output go through fixture_test.sh, which prepares
 # them and then runs the scene test.
-foreach(case ui)
+foreach(case ui dialog)
   add_test(NAME velmora.fixtures.${case}
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/game/scene/scene_test.sh ${case}
                    $<TARGET_FILE:velmora> ${PROJECT_SOURCE_DIR}/tests/game/fixtures
