@@ -1,9 +1,10 @@
 # Script fixtures of the game's natives run headlessly through the game
 # scene: content folders of tests/game/fixtures replayed from their input
-# files, their printed output compared with expected.txt. Cases with a
+# files, their printed output compared with expected.txt (and their
+# standard error with stderr.txt where they have one). Cases with a
 # bank or a wave-file output go through fixture_test.sh, which prepares
 # them and then runs the scene test.
-foreach(case ui dialog)
+foreach(case ui dialog entities)
   add_test(NAME velmora.fixtures.${case}
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/game/scene/scene_test.sh ${case}
                    $<TARGET_FILE:velmora> ${PROJECT_SOURCE_DIR}/tests/game/fixtures
