@@ -21,3 +21,6 @@ int32_t appGameBuildNumber();
 // The install identifier, or null before it is read.
 class GGString;
 GGString* appInstallIdentifier();
+// The folder of loose content files (without a closing "/"), or null when
+// the content comes from the packed archives.
+GGString* appContentFolder();

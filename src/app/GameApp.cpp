@@ -256,3 +256,9 @@ GGString* appInstallIdentifier()
     const auto* app = dynamic_cast<const GameApp*>(application());
     return app ? app->installIdentifier() : nullptr;
 }
+
+GGString* appContentFolder()
+{
+    const auto* app = dynamic_cast<const GameApp*>(application());
+    return app && !usingArchives() ? app->contentFolder() : nullptr;
+}

@@ -172,9 +172,16 @@ void GameScene::installHostHooks()
     hooks.wait = [](Mossy::ThreadRecord& record) { return gameWaitHolds(record); };
     hooks.debuggerStopped = [this] { return isDebuggerStopped(); };
     hooks.threadEnded = [this](int id) { threadEnded(id); };
+    // A script's folder names a place in the game's content, not in the
+    // directory the game was started from; only a "/" path stands alone.
     hooks.addFolder = [](const char* folder) {
-        if (!usingArchives() && folder)
+        if (usingArchives() || !folder)
+            return;
+        const GGString* root = appContentFolder();
+        if (folder[0] == '/' || !root)
             addSearchPath(folder);
+        else
+            addSearchPath((std::string(root->view()) + "/" + folder).c_str());
     };
     hooks.gameTime = [this] { return m_gameTime; };
     // With a fixed frame step the library's clocks follow the frame clock,

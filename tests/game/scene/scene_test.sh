@@ -55,6 +55,12 @@ badinput)
     play "$case_name" "$work/out"
     [ "$status" -eq 0 ] || fail "exit $status: $(tail -5 "$work/out.err")"
     diff -u "$scenes/$case_name/expected.txt" "$work/out" >&2 || fail "printed output differs"
+    # A folder's stderr.txt lists texts the run must write to standard error.
+    if [ -f "$scenes/$case_name/stderr.txt" ]; then
+        while IFS= read -r line; do
+            grep -Fq -- "$line" "$work/out.err" || fail "standard error lacks: $line"
+        done <"$scenes/$case_name/stderr.txt"
+    fi
     ;;
 esac
 [ "$failures" -eq 0 ]
