@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         "foreach (local key, row in loadtsv(name)) { foreach (local c, v in row) { cells = cells + 1 } }\n"
         "foreach (local row in loadtsvarray(name)) { foreach (local c, v in row) { cells = cells + 1 } }\n"
         "foreach (local line in loadarray(name)) { cells = cells + 1 }\n"
-        "::cells <- cells\n";
+        "::total <- cells\n";
     return 0;
 }
 
