@@ -13,6 +13,7 @@
 #include "core/GGString.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string_view>
 
@@ -43,6 +44,11 @@ struct ModifierName {
 constexpr ModifierName kModifiers[] = {
     {"shift", KMOD_LSHIFT}, {"ctrl", KMOD_LCTRL}, {"alt", KMOD_LALT}, {"gui", KMOD_LGUI}};
 
+// Numbers become frame counts, pixels and wheel steps held in 32-bit
+// integers; anything larger (or not finite) is refused rather than converted
+// with an undefined result.
+constexpr float kLargestNumber = 1e9f;
+
 // "button" 1 left, 2 right, 3 middle, as SDL numbers them.
 constexpr uint8_t kReplayButtons[] = {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE};
 
@@ -58,7 +64,12 @@ class EventReader {
             *why = formatText("needs a number \"%s\"", key);
             return false;
         }
-        *out = value->floatValue();
+        const float number = value->floatValue();
+        if (!(std::fabs(number) <= kLargestNumber)) {
+            *why = formatText("\"%s\" is out of range", key);
+            return false;
+        }
+        *out = number;
         return true;
     }
 
@@ -256,6 +267,15 @@ std::optional<GGInputReplay> GGInputReplay::parse(const std::string& text, std::
     std::stable_sort(replay.m_events.begin(), replay.m_events.end(),
                      [](const GGReplayEvent& a, const GGReplayEvent& b) { return a.frame < b.frame; });
     return replay;
+}
+
+void GGInputReplay::add(int32_t frame, const SDL_Event& event)
+{
+    if (m_next == m_events.size()) {
+        m_events.clear();
+        m_next = 0;
+    }
+    m_events.push_back({frame, event});
 }
 
 int32_t GGInputReplay::lastFrame() const { return m_events.empty() ? 0 : m_events.back().frame; }

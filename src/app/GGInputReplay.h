@@ -28,6 +28,11 @@ class GGInputReplay {
     // The same from the file's text (tests).
     static std::optional<GGInputReplay> parse(const std::string& text, std::string* error);
 
+    // Appends an event made during the run (random input); FRAME is not
+    // before the last event's. Events already taken are dropped first, so a
+    // long run keeps only the frame's own.
+    void add(int32_t frame, const SDL_Event& event);
+
     const std::vector<GGReplayEvent>& events() const { return m_events; }
     // The frame of the last event (0 without events).
     int32_t lastFrame() const;

@@ -111,6 +111,12 @@ bool GGSDLApp::prepareRun()
             m_runMode.frameLimit = std::max(replay->lastFrame(), 1);
         m_replay = std::move(replay);
     }
+    if (m_runMode.randomInputFrames) {
+        if (!m_runMode.frameLimit)
+            m_runMode.frameLimit = m_runMode.randomInputFrames;
+        m_replay = GGInputReplay();
+        m_randomInput = GGRandomInput(m_runMode.seed.value_or(0));
+    }
     if (m_runMode.seed) {
         setEngineRandomState(*m_runMode.seed);
         pinClockSeconds(*m_runMode.seed);

@@ -7,6 +7,7 @@
 
 #include "app/GGBaseApp.h"
 #include "app/GGInputReplay.h"
+#include "app/GGRandomInput.h"
 #include "core/GGRef.h"
 #include "core/GGString.h"
 
@@ -56,6 +57,8 @@ struct GGRunMode {
     std::string inputPath;
     // Window images written after the given frames are drawn.
     std::vector<GGScreenshotRequest> screenshotsAt;
+    // Frames of random input made from the seed and replayed (soak runs).
+    std::optional<int32_t> randomInputFrames;
 };
 
 class GGSDLApp : public GGBaseApp {
@@ -175,4 +178,5 @@ class GGSDLApp : public GGBaseApp {
     int32_t m_framesDrawn = 0;
     GGRunMode m_runMode;
     std::optional<GGInputReplay> m_replay;
+    std::optional<GGRandomInput> m_randomInput;
 };

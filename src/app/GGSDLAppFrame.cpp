@@ -50,6 +50,14 @@ void GGSDLApp::injectReplayEvents()
 {
     if (!m_replay)
         return;
+    const int32_t frame = m_framesDrawn + 1;
+    if (m_randomInput && frame <= *m_runMode.randomInputFrames) {
+        int width = 0;
+        int height = 0;
+        if (m_window)
+            SDL_GetWindowSize(m_window, &width, &height);
+        m_randomInput->addFrame(frame, {static_cast<float>(width), static_cast<float>(height)}, *m_replay);
+    }
     while (const std::optional<SDL_Event> event = m_replay->next(m_framesDrawn + 1))
         dispatchEvent(*event);
 }

@@ -11,7 +11,8 @@
 
 const char* const kVelmoraUsage =
     "usage: velmora [-w|--windowed] [--rmprefs] [--game-dir DIR] [--headless] [--frames N] [--fixed-dt SEC] "
-    "[--screenshot FILE] [--screenshot-at FRAME:FILE]... [--input FILE] [--seed N] [--print-stdout] "
+    "[--screenshot FILE] [--screenshot-at FRAME:FILE]... [--input FILE] [--random-input N] [--seed N] "
+    "[--print-stdout] "
     "[--version] "
     "[--natives] [--help]";
 
@@ -31,6 +32,8 @@ const char* const kVelmoraHelp =
     "                     write the window as a PNG after frame FRAME is drawn; repeatable\n"
     "  --input FILE       replay the input events of FILE (a value file, text or JSON, with an \"events\"\n"
     "                     array); a malformed file stops the run before it starts (status 2)\n"
+    "  --random-input N   play N frames of random pointer, wheel and key input made from the seed, through\n"
+    "                     the same dispatch as --input, to shake out crashes in a game's scripts\n"
     "  --seed N           seed the random generator with N, also for randomseed()\n"
     "  --print-stdout     also write the scripts' print output, bare, to standard output\n"
     "  --version          print the version\n"
@@ -157,6 +160,12 @@ GGRunOptions parseRunOptions(int argc, char** argv)
                 return usageError(std::move(options), "--input needs a file name");
             options.mode.inputPath = value;
             ++i;
+        } else if (argument == "--random-input") {
+            const std::optional<int32_t> count = value ? frameCount(value) : std::nullopt;
+            if (!count)
+                return usageError(std::move(options), "--random-input needs a whole number of at least 1");
+            options.mode.randomInputFrames = count;
+            ++i;
         } else if (argument == "--seed") {
             const std::optional<uint32_t> seed = value ? seedNumber(value) : std::nullopt;
             if (!seed)
@@ -174,9 +183,12 @@ GGRunOptions parseRunOptions(int argc, char** argv)
             options.gameArguments.push_back(argv[i]);
         }
     }
+    if (options.mode.randomInputFrames && !options.mode.inputPath.empty())
+        return usageError(std::move(options), "--random-input and --input cannot be used together");
     // Without a known last frame there is no frame to take; a replay's last
     // event names one.
-    if (!options.mode.screenshotPath.empty() && !options.mode.frameLimit && options.mode.inputPath.empty())
+    if (!options.mode.screenshotPath.empty() && !options.mode.frameLimit && options.mode.inputPath.empty() &&
+        !options.mode.randomInputFrames)
         return usageError(std::move(options), "--screenshot needs --frames");
     return options;
 }

@@ -48,6 +48,21 @@ Array* Array::make(int32_t count)
     return array;
 }
 
+Array* Array::tryMake(int32_t count)
+{
+    Array* array = new (std::nothrow) Array();
+    if (!array)
+        return nullptr;
+    array->track();
+    array->m_buffer = allocate(std::max(count, 0));
+    if (!array->m_buffer) {
+        delete array;
+        return nullptr;
+    }
+    array->m_count = std::max(count, 0);
+    return array;
+}
+
 Array::~Array()
 {
     if (countingOn()) {

@@ -68,6 +68,9 @@ class Table final : public RefCounted {
 
     // A new table: 8 main nodes, 14 nodes in all, kept inside the table.
     static Table* make(Table* parent);
+    // The same, or null when memory runs out, for the script's own table
+    // literals, which report that as a runtime error.
+    static Table* tryMake(Table* parent);
     ~Table() override;
 
     int32_t kind() const override { return kTable; }
@@ -140,6 +143,8 @@ class Table final : public RefCounted {
 class Array final : public RefCounted {
   public:
     static Array* make(int32_t count);
+    // The same, or null when memory runs out (array literals).
+    static Array* tryMake(int32_t count);
     ~Array() override;
 
     int32_t kind() const override { return kArray; }

@@ -840,7 +840,12 @@ label_OP_TERNARY : {
 
 label_OP_NEW_TABLE:
     if (operandA(word) == 0) {
-        Table* table = Table::make(self ? self : frame->thisTable);
+        Table* table = Table::tryMake(self ? self : frame->thisTable);
+        if (!table) [[unlikely]] {
+            syncState(frame, ip, sp);
+            code = reportGrowth(Growth::OutOfMemory, kTableTooLarge);
+            goto failed;
+        }
         *sp = Value::makeObject(kTable, table);
         hold(*sp++);
         self = table;
@@ -851,7 +856,12 @@ label_OP_NEW_TABLE:
 
 label_OP_NEW_ARRAY : {
     const int32_t count = k[operandA(word)].asInt();
-    Array* array = Array::make(count);
+    Array* array = Array::tryMake(count);
+    if (!array) [[unlikely]] {
+        syncState(frame, ip, sp);
+        code = reportGrowth(Growth::OutOfMemory, kTableTooLarge);
+        goto failed;
+    }
     sp -= count;
     std::copy(sp, sp + count, array->data());
     *sp = Value::makeObject(kArray, array);

@@ -44,6 +44,8 @@ Table::Table(Table* parent) : m_parent(parent), m_nodes(m_inlineNodes)
 
 Table* Table::make(Table* parent) { return new Table(parent); }
 
+Table* Table::tryMake(Table* parent) { return new (std::nothrow) Table(parent); }
+
 Table::~Table()
 {
     if (countingOn()) {

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
+#include <stdexcept>
 
 namespace Mossy {
 
@@ -271,7 +273,17 @@ int Thread::callNative(int32_t index, int argCount, bool resultWanted)
                            argCount, native->minArgs, native->maxArgs);
     }
     const int before = m_sp;
-    const int result = native->handler(*this, argCount);
+    int result = 0;
+    // A native that builds text or containers in C++ may run out of memory
+    // there; that fails the script like a native's own error instead of
+    // ending the process.
+    try {
+        result = native->handler(*this, argCount);
+    } catch (const std::bad_alloc&) {
+        return reportGrowth(Growth::OutOfMemory, native->name.c_str());
+    } catch (const std::length_error&) {
+        return reportGrowth(Growth::OutOfMemory, native->name.c_str());
+    }
     if (result < 0) {
         if (!m_vm->errorCode() && !m_quiet)
             reportError(kErrorBadCall, "%s failed.", native->name.c_str());

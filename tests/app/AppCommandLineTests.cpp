@@ -69,6 +69,21 @@ const OptionsCase kOptionsCases[] = {
      GGOptionsAction::UsageError,
      "--screenshot needs a file name",
      {}},
+    {"RandomInputNeedsACount",
+     {"--random-input", "0"},
+     GGOptionsAction::UsageError,
+     "--random-input needs a whole number of at least 1",
+     {}},
+    {"RandomInputExcludesAReplay",
+     {"--input", "a.json", "--random-input", "10"},
+     GGOptionsAction::UsageError,
+     "--random-input and --input cannot be used together",
+     {}},
+    {"RandomInputEndsAScreenshotRun",
+     {"--random-input", "10", "--screenshot", "a.png", "-w"},
+     GGOptionsAction::Run,
+     "",
+     {"-w"}},
     {"ScreenshotNeedsAFrameCount",
      {"--screenshot", "a.png"},
      GGOptionsAction::UsageError,
@@ -108,6 +123,11 @@ TEST(ParseRunOptions, ReadsEveryValueIntoTheRunMode)
     EXPECT_EQ(options.mode.fixedDt, 0.016f);
     EXPECT_EQ(options.mode.screenshotPath, "out.png");
     EXPECT_EQ(options.gameDirectory, "content/minimal");
+    EXPECT_FALSE(options.mode.randomInputFrames);
+    const char* soak[] = {"velmora", "--random-input", "3000", "--seed", "9"};
+    const GGRunOptions soakOptions = parseRunOptions(5, const_cast<char**>(soak));
+    EXPECT_EQ(soakOptions.mode.randomInputFrames, 3000);
+    EXPECT_EQ(soakOptions.mode.seed, 9u);
 }
 
 GGDictionary* argumentsOf(std::initializer_list<const char*> arguments)

@@ -16,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -338,6 +340,29 @@ TEST(MossyVM, EngineObjectsConvertBothWays)
     EXPECT_EQ(valueToObject(Value()), static_cast<GGObject*>(nullObject()));
     EXPECT_EQ(valueToObject(Value::makePoint(1, 2)), nullptr);
     EXPECT_EQ(objectToValue(GGNumber::makeCachedFloat(4)).kind, kFloat);
+}
+
+// Natives that build text or containers in C++ can run out of memory there.
+int exhaustMemory(Thread&, int) { throw std::bad_alloc(); }
+int exceedLength(Thread&, int) { throw std::length_error("basic_string::_M_create"); }
+
+TEST(MossyVM, MemoryRunningOutInsideANativeFailsTheScriptWithTheLine)
+{
+    constexpr NativeEntry kRows[] = {{"exhaust", 0, 0, exhaustMemory}, {"exceed", 1, 1, exceedLength}};
+    for (const int counting : {0, static_cast<int>(kCountingOn)}) {
+        for (const char* call : {"exhaust()", "local s = exceed(\"ab\")"}) {
+            ScriptRun run(counting);
+            run.vm().registerNatives(kRows);
+            ASSERT_TRUE(run.run(std::string("print(\"before\")\n") + call + "\nprint(\"after\")\n"));
+            EXPECT_EQ(run.output(), "before\n") << call;
+            EXPECT_EQ(run.errors(), std::vector<std::string>{"Out of memory. @2"}) << call;
+            // The machine goes on running scripts.
+            run.vm().clearError();
+            ASSERT_TRUE(run.run("local t = {a = [1, 2]}\nprint(t.a[1])\n"));
+            EXPECT_EQ(run.output(), "before\n2\n") << call;
+            EXPECT_EQ(run.errors().size(), 1u) << run.errors().back();
+        }
+    }
 }
 
 } // namespace

@@ -108,6 +108,11 @@ TEST_F(InputReplayFile, RefusesAMalformedEventByItsIndex)
         {R"({"frame": 1, "type": "focus", "on": 2})", "event 1 \"on\" must be 0 or 1"},
         {R"({"frame": 1, "type": "text", "text": ""})", "event 1 \"text\" must hold 1 to 31 bytes"},
         {R"(7)", "event 1 is not a dictionary"},
+        {R"({"frame": 3000000000, "type": "quit"})", "event 1 \"frame\" is out of range"},
+        {R"({"frame": 1, "type": "pointerMove", "x": -1000000000000.5, "y": 0})",
+         "event 1 \"x\" is out of range"},
+        {R"({"frame": 1, "type": "wheel", "dx": 0, "dy": 100000000000000000000000000000000000000000.0})",
+         "event 1 \"dy\" is out of range"},
     };
     for (const Case& c : cases) {
         const std::string text =

@@ -1,0 +1,59 @@
+#!/bin/bash
+# Soak runs: velmora headless on random input made from a seed. The minimal
+# content must survive thousands of frames with no crash and no sanitizer
+# report; the pointer scene, whose scripts print every callback, must get
+# clicks, drags and keys, raise no script error, and print the same lines
+# when the same seed is played again.
+# Usage: velmora_soak_test.sh CASE VELMORA LSAN_SUPPRESSIONS MINIMAL_DIR SCENE_DIR
+case_name=$1
+velmora=$2
+minimal=$4
+scene=$5
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export XDG_DATA_HOME="$work/data"
+export LSAN_OPTIONS="suppressions=$3:print_suppressions=0"
+mkdir -p "$XDG_DATA_HOME"
+failures=0
+fail() {
+    echo "FAIL [$case_name]: $*" >&2
+    failures=$((failures + 1))
+}
+
+# soak DIR FRAMES SEED OUT: stdout in OUT, stderr in OUT.err, status in status.
+soak() {
+    "$velmora" --headless --game-dir "$1" --fixed-dt 0.016 --seed "$3" --random-input "$2" --print-stdout \
+        >"$4" 2>"$4.err" </dev/null
+    status=$?
+}
+
+# clean OUT: exit 0, no script error, no sanitizer report.
+clean() {
+    [ "$status" -eq 0 ] || fail "exit $status: $(tail -5 "$1.err")"
+    ! grep -q "Stack dump" "$1.err" || fail "script error: $(grep -B1 -A2 'Stack dump' "$1.err" | head -8)"
+    ! grep -Eq "Sanitizer|runtime error:" "$1.err" || fail "sanitizer report: $(grep -E -A5 'Sanitizer|runtime error:' "$1.err" | head -12)"
+}
+
+case "$case_name" in
+minimal)
+    soak "$minimal" 3000 5 "$work/out"
+    clean "$work/out"
+    grep -Fxq "Boot.mossy: nothing to play yet" "$work/out" || fail "the game did not boot: $(head -3 "$work/out")"
+    ;;
+scripts)
+    soak "$scene" 600 11 "$work/first"
+    clean "$work/first"
+    for callback in "down " "up " "drag " "keyDown " "keyUp "; do
+        grep -q "^$callback" "$work/first" || fail "no '$callback' callback in 600 frames"
+    done
+    soak "$scene" 600 11 "$work/second"
+    clean "$work/second"
+    cmp -s "$work/first" "$work/second" || fail "the same seed printed differently: $(diff "$work/first" "$work/second" | head -5)"
+    soak "$scene" 600 12 "$work/other"
+    ! cmp -s "$work/first" "$work/other" || fail "another seed printed the same lines"
+    ;;
+*)
+    fail "unknown case"
+    ;;
+esac
+[ "$failures" -eq 0 ]
