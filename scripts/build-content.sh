@@ -5,7 +5,8 @@
 #   2. the TrueType fonts come from Debian's fonts-dejavu-core, their licence
 #      beside them;
 #   3. `ggasset bank build` makes MasterBank.bank and MasterBank.strings.bank
-#      (in build/content, with the bundle);
+#      (in build/content, with the bundle, and a copy in Sounds/_Desktop for
+#      runs on the loose files);
 #   4. `mossy compile` turns content/demo/Scripts into the bundle Velmora.moss;
 #   5. `devira pack` writes build/game/Velmora.devira1 (scripts, rooms, text,
 #      dialogs), .devira2 (pictures and fonts) and .devira3 (sound banks).
@@ -52,10 +53,16 @@ newer "$demo/Fonts/DroidSansMono.ttf" "$fonts/DejaVuSansMono.ttf" &&
 newer "$demo/Fonts/DejaVu-LICENSE.txt" /usr/share/doc/fonts-dejavu-core/copyright &&
     cp /usr/share/doc/fonts-dejavu-core/copyright "$demo/Fonts/DejaVu-LICENSE.txt"
 
+# The banks are built beside the bundle and copied into Sounds/_Desktop,
+# where a run on the loose files (`--game-dir content/demo`) looks for them.
 banks=$work
-if newer "$banks/MasterBank.bank" "$demo/Sounds"; then
+if newer "$banks/MasterBank.strings.bank" "$demo/Sounds/bank.json" "$demo/Sounds"/*.wav; then
     "$bin/ggasset" bank build "$demo/Sounds" -o "$banks/MasterBank" >&2
 fi
+mkdir -p "$demo/Sounds/_Desktop"
+for bank in MasterBank.bank MasterBank.strings.bank; do
+    if newer "$demo/Sounds/_Desktop/$bank" "$banks/$bank"; then cp "$banks/$bank" "$demo/Sounds/_Desktop/"; fi
+done
 
 # Imports are found beside Boot.mossy, so the compile runs in that folder.
 if newer "$work/Velmora.moss" "$demo/Scripts" "$bin/mossy"; then

@@ -13,6 +13,7 @@
 #include "core/GGClock.h"
 #include "core/GGData.h"
 #include "core/GGDebugConsole.h"
+#include "core/GGFormat.h"
 #include "core/GGLog.h"
 #include "core/GGPaths.h"
 #include "core/GGUserPrefs.h"
@@ -174,9 +175,16 @@ void GameScene::installHostHooks()
     hooks.wait = [](Mossy::ThreadRecord& record) { return gameWaitHolds(record); };
     hooks.debuggerStopped = [this] { return isDebuggerStopped(); };
     hooks.threadEnded = [this](int id) { threadEnded(id); };
+    // A relative folder names a folder of the content, wherever the game was
+    // started from; an absolute one is taken as it stands.
     hooks.addFolder = [](const char* folder) {
-        if (!usingArchives() && folder)
+        if (usingArchives() || !folder)
+            return;
+        const char* root = appContentRoot();
+        if (folder[0] == '/' || !root)
             addSearchPath(folder);
+        else
+            addSearchPath(formatText("%s/%s", root, folder).c_str());
     };
     hooks.gameTime = [this] { return m_gameTime; };
 }
