@@ -13,13 +13,16 @@
 # Each step runs only when its inputs are newer than its outputs, so a second
 # run with nothing changed does nothing.
 # Usage: scripts/build-content.sh [TOOLS_BIN_DIR] (default build/bin)
+# VELMORA_GAME_DIR names the folder of the archives (default build/game); the
+# bundle and the banks are made in the folder "content" beside it.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bin=$(cd "${1:-$root/build/bin}" && pwd)
 demo=$root/content/demo
 game=${VELMORA_GAME_DIR:-$root/build/game}
-work=$root/build/content # the bundle, the banks and the generator's stamp
+game=$(mkdir -p "$game" && cd "$game" && pwd)
+work=$(dirname "$game")/content # the bundle, the banks and the generator's stamp
 fonts=/usr/share/fonts/truetype/dejavu
 
 for tool in gencontent ggasset mossy devira; do

@@ -13,11 +13,11 @@ bool appFullscreen();
 void appSetFullscreen(bool on);
 // Whether script print output also goes to standard output (--print-stdout).
 bool appPrintsToStdout();
-// The folder of loose content files (--game-dir or "gameDevPath"), or null
-// when the game runs from packed archives or without an application.
-const char* appContentRoot();
 // The build number scripts see as GAME_BUILD_NUM.
 int32_t appGameBuildNumber();
 // The install identifier, or null before it is read.
 class GGString;
 GGString* appInstallIdentifier();
+// The folder of loose content files (without a closing "/"), or null when
+// the content comes from the packed archives.
+GGString* appContentFolder();

@@ -243,16 +243,16 @@ bool appPrintsToStdout()
     return app && app->runMode().printStdout;
 }
 
-const char* appContentRoot()
-{
-    const auto* app = dynamic_cast<const GameApp*>(application());
-    return app ? app->contentRoot() : nullptr;
-}
-
 int32_t appGameBuildNumber() { return appVersion().build; }
 
 GGString* appInstallIdentifier()
 {
     const auto* app = dynamic_cast<const GameApp*>(application());
     return app ? app->installIdentifier() : nullptr;
+}
+
+GGString* appContentFolder()
+{
+    const auto* app = dynamic_cast<const GameApp*>(application());
+    return app && !usingArchives() ? app->contentFolder() : nullptr;
 }

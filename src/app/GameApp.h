@@ -54,8 +54,8 @@ class GameApp : public GGSDLApp {
     void setSceneFactory(GGSceneFactory factory) { m_sceneFactory = factory; }
     // The install identifier read or made by initialize.
     GGString* installIdentifier() const { return m_installIdentifier.get(); }
-    // The folder of loose content files, or null when playing from archives.
-    const char* contentRoot() const { return m_gameDevPath ? m_gameDevPath->text() : nullptr; }
+    // The loose-content folder chosen at start (null with archives).
+    GGString* contentFolder() const { return m_gameDevPath.get(); }
 
   private:
     void readInstallIdentity();

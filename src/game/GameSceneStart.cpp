@@ -13,7 +13,6 @@
 #include "core/GGClock.h"
 #include "core/GGData.h"
 #include "core/GGDebugConsole.h"
-#include "core/GGFormat.h"
 #include "core/GGLog.h"
 #include "core/GGPaths.h"
 #include "core/GGUserPrefs.h"
@@ -175,16 +174,16 @@ void GameScene::installHostHooks()
     hooks.wait = [](Mossy::ThreadRecord& record) { return gameWaitHolds(record); };
     hooks.debuggerStopped = [this] { return isDebuggerStopped(); };
     hooks.threadEnded = [this](int id) { threadEnded(id); };
-    // A relative folder names a folder of the content, wherever the game was
-    // started from; an absolute one is taken as it stands.
+    // A script's folder names a place in the game's content, not in the
+    // directory the game was started from; only a "/" path stands alone.
     hooks.addFolder = [](const char* folder) {
         if (usingArchives() || !folder)
             return;
-        const char* root = appContentRoot();
+        const GGString* root = appContentFolder();
         if (folder[0] == '/' || !root)
             addSearchPath(folder);
         else
-            addSearchPath(formatText("%s/%s", root, folder).c_str());
+            addSearchPath((std::string(root->view()) + "/" + folder).c_str());
     };
     hooks.gameTime = [this] { return m_gameTime; };
 }
@@ -269,6 +268,13 @@ void GameScene::sendBootEvents()
     sendBootAnalytics(debug, identifier ? identifier->text() : nullptr, firstBoot);
     if (firstBoot)
         recordFirstBoot(static_cast<int32_t>(std::time(nullptr)));
+}
+
+void GameScene::shutdown()
+{
+    setCurrentRoom(nullptr);
+    resetRooms();
+    resetEntities();
 }
 
 void GameScene::stop()
