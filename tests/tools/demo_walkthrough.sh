@@ -7,12 +7,12 @@
 #
 # The tolerance: a pixel counts as different when a channel differs by more
 # than 8 levels, and at most 0.5% of the screen (4,608 pixels) may differ.
-# The same build on the same machine draws every frame identically; the
-# sanitizer and release builds differ by a few levels in a few pixels (the
-# optimiser's float rounding moves a glyph edge or a lit pixel), and another
-# Mesa version may round its blending and filtering differently. A story
-# fault is far larger: a missing actor covers about 1.3% of the screen, an
-# inventory slot 1%, a room or a dialog most of it.
+# Measured: the sanitizer and the release build draw every reference frame
+# identically (no channel differs at all) on Mesa's llvmpipe. The tolerance is
+# for other machines: another Mesa version or a GPU driver may round blending,
+# filtering and the light falloff by a few levels, and move an anti-aliased
+# glyph edge by a pixel. A story fault is far larger: a missing actor covers
+# about 1.3% of the screen, an inventory slot 1%, a room or a dialog most of it.
 #
 # Usage: demo_walkthrough.sh CASE VELMORA TOOLS_BIN GAME_DIR LSAN_SUPPRESSIONS COMPARE
 #   CASE walkthrough  replays and checks (the ctest case)

@@ -88,7 +88,8 @@ int main(int argc, char** argv)
     }
     if (expected->width != actual->width || expected->height != actual->height) {
         std::fprintf(stderr, "screen_compare: %s is %dx%d, %s is %dx%d\n", options.expected.c_str(),
-                     expected->width, expected->height, options.actual.c_str(), actual->width, actual->height);
+                     expected->width, expected->height, options.actual.c_str(), actual->width,
+                     actual->height);
         return 2;
     }
     const size_t pixelCount = expected->pixels.size() / 4;
@@ -106,8 +107,9 @@ int main(int argc, char** argv)
     }
     const double fraction = pixelCount ? static_cast<double>(differing) / static_cast<double>(pixelCount) : 0;
     const bool match = fraction <= options.maxFraction;
-    std::printf("%s: %zu of %zu pixels differ by more than %d (%.4f%%, allowed %.4f%%), largest difference %d\n",
-                match ? "match" : "MISMATCH", differing, pixelCount, options.channelTolerance, fraction * 100,
-                options.maxFraction * 100, largest);
+    std::printf(
+        "%s: %zu of %zu pixels differ by more than %d (%.4f%%, allowed %.4f%%), largest difference %d\n",
+        match ? "match" : "MISMATCH", differing, pixelCount, options.channelTolerance, fraction * 100,
+        options.maxFraction * 100, largest);
     return match ? 0 : 1;
 }
