@@ -19,7 +19,7 @@ shots="$root/build/screenshots"
 mkdir -p "$shots"
 echo "No display found: replaying the walkthrough headless (about 100 seconds of play)."
 args=()
-for frame in 200 1449 3440 4500 5600 6000; do
+for frame in 200 1449 3440 4600 5600 6000; do
   args+=(--screenshot-at "$frame:$shots/frame-$frame.png")
 done
 "$root/build-release/bin/velmora" --headless --fixed-dt 0.016 --seed 1 --print-stdout \

@@ -31,10 +31,11 @@ root=$(cd "$here/../.." && pwd)
 references=$here/demo/reference
 milestones=$here/demo/milestones.txt
 input=$root/content/demo/walkthrough.input
-# The credits end the game about frame 6,100; a run still going at the late
-# frame did not quit by itself.
+# The credits end the game about frame 6,110; the input's last event, at
+# frame 7,000, is there only to keep the replay going, so a run still going
+# at the late frame did not quit by itself.
 last_frame=8000
-late_frame=7500
+late_frame=6900
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
