@@ -6,6 +6,8 @@ bash scripts/deps.sh
 bash scripts/check_format.sh
 cmake --preset dev >/dev/null
 cmake --build --preset dev
+# The sample game's archives, which the walkthrough test replays.
+bash scripts/build-content.sh build/bin
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 if [ "${CI:-}" = "true" ] && command -v clang++-14 >/dev/null; then

@@ -5,20 +5,24 @@
 #   2. the TrueType fonts come from Debian's fonts-dejavu-core, their licence
 #      beside them;
 #   3. `ggasset bank build` makes MasterBank.bank and MasterBank.strings.bank
-#      (in build/content, with the bundle);
+#      (in build/content, with the bundle, and a copy in Sounds/_Desktop for
+#      runs on the loose files);
 #   4. `mossy compile` turns content/demo/Scripts into the bundle Velmora.moss;
 #   5. `devira pack` writes build/game/Velmora.devira1 (scripts, rooms, text,
 #      dialogs), .devira2 (pictures and fonts) and .devira3 (sound banks).
 # Each step runs only when its inputs are newer than its outputs, so a second
 # run with nothing changed does nothing.
 # Usage: scripts/build-content.sh [TOOLS_BIN_DIR] (default build/bin)
+# VELMORA_GAME_DIR names the folder of the archives (default build/game); the
+# bundle and the banks are made in the folder "content" beside it.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bin=$(cd "${1:-$root/build/bin}" && pwd)
 demo=$root/content/demo
 game=${VELMORA_GAME_DIR:-$root/build/game}
-work=$root/build/content # the bundle, the banks and the generator's stamp
+game=$(mkdir -p "$game" && cd "$game" && pwd)
+work=$(dirname "$game")/content # the bundle, the banks and the generator's stamp
 fonts=/usr/share/fonts/truetype/dejavu
 
 for tool in gencontent ggasset mossy devira; do
@@ -52,10 +56,16 @@ newer "$demo/Fonts/DroidSansMono.ttf" "$fonts/DejaVuSansMono.ttf" &&
 newer "$demo/Fonts/DejaVu-LICENSE.txt" /usr/share/doc/fonts-dejavu-core/copyright &&
     cp /usr/share/doc/fonts-dejavu-core/copyright "$demo/Fonts/DejaVu-LICENSE.txt"
 
+# The banks are built beside the bundle and copied into Sounds/_Desktop,
+# where a run on the loose files (`--game-dir content/demo`) looks for them.
 banks=$work
-if newer "$banks/MasterBank.bank" "$demo/Sounds"; then
+if newer "$banks/MasterBank.strings.bank" "$demo/Sounds/bank.json" "$demo/Sounds"/*.wav; then
     "$bin/ggasset" bank build "$demo/Sounds" -o "$banks/MasterBank" >&2
 fi
+mkdir -p "$demo/Sounds/_Desktop"
+for bank in MasterBank.bank MasterBank.strings.bank; do
+    if newer "$demo/Sounds/_Desktop/$bank" "$banks/$bank"; then cp "$banks/$bank" "$demo/Sounds/_Desktop/"; fi
+done
 
 # Imports are found beside Boot.mossy, so the compile runs in that folder.
 if newer "$work/Velmora.moss" "$demo/Scripts" "$bin/mossy"; then

@@ -119,6 +119,9 @@ class GameScene final : public GGAppScene {
 
     void start() override;
     void stop() override;
+    // The process ends after this: rooms and their objects, which hold each
+    // other, are let go here so nothing of the world outlives the game.
+    void shutdown() override;
     void update(float dt) override;
     void draw() override;
     bool quitRequested() override;
