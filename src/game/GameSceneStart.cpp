@@ -147,8 +147,14 @@ void GameScene::start()
     m_sayLineSpeed = settings().sayLineSpeed;
     const Mossy::BootStatus status = m_host->bootScripts(usingArchives() ? kBundleName : nullptr);
     if (status != Mossy::BootStatus::Ok) {
+        // Without a word here a game whose bundle is missing or was made by
+        // another build would start to a blank screen.
         if (!usingArchives())
             logError("Can't find Boot.mossy");
+        else if (status == Mossy::BootStatus::Missing)
+            logError("Can't find %s", kBundleName);
+        else
+            logError("Can't load %s: it is not a script bundle this build can read.", kBundleName);
         return;
     }
     setFrameTriggerHandler(raiseTriggerSound);

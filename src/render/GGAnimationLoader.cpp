@@ -20,6 +20,8 @@ namespace {
 struct LoadContext {
     GGAnimatedSprite* sprite;
     GGSheetMessages messages;
+    // The costume file being read; null for a room object's animations.
+    const char* fileName = nullptr;
 };
 
 GGImage* frameImage(GGString* sheet, GGString* frameName, GGSheetMessages messages)
@@ -51,6 +53,11 @@ bool readLayer(const LoadContext& context, GGAnimation& animation, const GGDicti
             image = frameImage(sheet, frameName, context.messages);
             if (!image && context.messages == GGSheetMessages::Logged)
                 return false;
+            // A costume keeps a missing frame as an empty one, but the
+            // artist still has to learn which file asked for it.
+            if (!image && context.fileName)
+                logWarning("Costume %s: image %@ not found in sheet %@; the frame is left empty.",
+                           context.fileName, frameName, sheet);
         }
         const GGObject* offset = offsets ? offsets->objectAt(i) : nullptr;
         GGString* trigger = triggers ? asString(triggers->objectAt(i)) : nullptr;
@@ -228,7 +235,7 @@ GGAnimatedSprite* costumeFromTree(const GGObject* root, const char* fileName, GG
     switch (layout) {
     case GGAnimationLayout::Engine:
         if (const GGArray* animations = asArray(file->objectFor("animations"))) {
-            if (!readEngineLayout({sprite.get(), GGSheetMessages::Quiet}, *animations, sheet))
+            if (!readEngineLayout({sprite.get(), GGSheetMessages::Quiet, fileName}, *animations, sheet))
                 return nullptr;
         }
         break;
