@@ -20,7 +20,7 @@ case "$case_name" in
 layouts)
     # The engine layout: layers with their own rates and flags, an animation
     # read as its own layer, a sheet named by the file and a missing frame
-    # (costumes look frames up quietly).
+    # (a costume keeps it as an empty frame and names it in a warning).
     cat >hero.json <<'JSON'
 {"sheet": "Props", "animations": [
   {"name": "walk", "fps": 12, "layers": [
@@ -31,7 +31,7 @@ layouts)
 JSON
     run anim hero.json
     expect_status 0 anim hero.json
-    expect_empty err
+    expect_stderr_line "ggasset: Costume hero.json: image missing not found in sheet Props; the frame is left empty."
     expect_stdout "walk layers=2 frames=3 fps=6 loop=1
   body frames=3 hidden=0 flags=3
   mouth frames=1 hidden=0 flags=0
