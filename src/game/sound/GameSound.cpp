@@ -297,7 +297,7 @@ void GameSound::stopLocals()
     m_locals.clear();
 }
 
-void GameSound::stopGroup(std::string_view group, GGStopMode mode)
+template <class Action> void GameSound::onBus(std::string_view group, Action action)
 {
     const std::optional<std::string> path = busPath(group);
     if (!m_started || !path)
@@ -305,22 +305,19 @@ void GameSound::stopGroup(std::string_view group, GGStopMode mode)
     uint32_t bus = 0;
     GGSoundResult result = m_system.getBus(*path, &bus);
     if (result == GGSoundResult::Ok)
-        result = m_system.stopAllEvents(bus, mode);
+        result = action(bus);
     if (result != GGSoundResult::Ok)
         warnFailure(result);
 }
 
+void GameSound::stopGroup(std::string_view group, GGStopMode mode)
+{
+    onBus(group, [&](uint32_t bus) { return m_system.stopAllEvents(bus, mode); });
+}
+
 void GameSound::pauseGroup(std::string_view group, bool paused)
 {
-    const std::optional<std::string> path = busPath(group);
-    if (!m_started || !path)
-        return;
-    uint32_t bus = 0;
-    GGSoundResult result = m_system.getBus(*path, &bus);
-    if (result == GGSoundResult::Ok)
-        result = m_system.setBusPaused(bus, paused);
-    if (result != GGSoundResult::Ok)
-        warnFailure(result);
+    onBus(group, [&](uint32_t bus) { return m_system.setBusPaused(bus, paused); });
 }
 
 void GameSound::setInstanceVolume(int32_t uid, float volume)

@@ -105,6 +105,10 @@ class GameSound {
     GGSoundSystem& system() { return m_system; }
 
   private:
+    // Runs ACTION on the bus of GROUP ("master" for the master bus) and
+    // warns when finding the bus or the action fails; nothing while sound is
+    // off.
+    template <class Action> void onBus(std::string_view group, Action action);
     bool ready() const { return m_started && m_bankCount > 0; }
     const GGEventDescription* description(int32_t id);
     // Creates, registers and starts an instance; the uid or 0.
