@@ -31,20 +31,6 @@ int32_t flippedDirection(int32_t dir)
     }
 }
 
-int32_t intArg(Thread& thread, int index)
-{
-    int32_t value = 0;
-    thread.argInt(index, &value);
-    return value;
-}
-
-float floatArg(Thread& thread, int index)
-{
-    float value = 0;
-    thread.argFloat(index, &value);
-    return value;
-}
-
 GGColor colorArg(Thread& thread, int index) { return colorFromScript(intArg(thread, index)); }
 
 // A non-empty string argument, else the empty text.

@@ -29,20 +29,6 @@ constexpr uint32_t kDefaultTextFlags = kTextCentred;
 constexpr uint32_t kTextShadowFlag = 0x400000;
 constexpr uint32_t kTextAlignmentBits = kTextLeftAnchored | kTextCentred | kTextRightAligned;
 
-int32_t intAt(const Thread& thread, int index)
-{
-    int32_t value = 0;
-    thread.argInt(index, &value);
-    return value;
-}
-
-float floatAt(const Thread& thread, int index)
-{
-    float value = 0;
-    thread.argFloat(index, &value);
-    return value;
-}
-
 bool pointAt(const Thread& thread, int index, GGPoint* out)
 {
     const Value value = thread.argValue(index);
@@ -151,7 +137,7 @@ int createImage(Thread& thread, int argCount)
 
 int createTextImage(Thread& thread, int)
 {
-    const int32_t fontId = intAt(thread, -3);
+    const int32_t fontId = intArg(thread, -3);
     if (fontId == 0)
         return usageError(thread, "createTextImage");
     GGBitmapFont* font = fontForId(fontId);
@@ -162,7 +148,7 @@ int createTextImage(Thread& thread, int)
     const Mossy::String* text = thread.argStringObject(-2);
     if (!text)
         return pushImageId(thread, 0);
-    auto flags = static_cast<uint32_t>(intAt(thread, -1));
+    auto flags = static_cast<uint32_t>(intArg(thread, -1));
     if (flags == 0)
         flags = kDefaultTextFlags;
     GGTextSprite* sprite = GGTextSprite::make(font, engineText(text), flags);
@@ -214,7 +200,7 @@ int imageScale(Thread& thread, int argCount)
         }
         if (!thread.argValue(-1).isNumber())
             return usageError(thread, "imageScale");
-        setScaleOf(image, floatAt(thread, -1));
+        setScaleOf(image, floatArg(thread, -1));
         return 0;
     });
 }
@@ -222,7 +208,7 @@ int imageScale(Thread& thread, int argCount)
 int imageScaleFromTo(Thread& thread, int argCount)
 {
     return withImage(thread, argCount, [&](GameImage& image) {
-        tweenFloat(image, kCurveLinear, floatAt(thread, -3), floatAt(thread, -2), floatAt(thread, -1),
+        tweenFloat(image, kCurveLinear, floatArg(thread, -3), floatArg(thread, -2), floatArg(thread, -1),
                    setScaleOf);
         return 0;
     });
@@ -231,7 +217,7 @@ int imageScaleFromTo(Thread& thread, int argCount)
 int imageQuickPop(Thread& thread, int argCount)
 {
     return withImage(thread, argCount, [&](GameImage& image) {
-        image.startPop(floatAt(thread, -2), floatAt(thread, -1));
+        image.startPop(floatArg(thread, -2), floatArg(thread, -1));
         return 0;
     });
 }
@@ -242,7 +228,7 @@ int imageTextDropShadow(Thread& thread, int argCount)
         GGPoint offset;
         if (!pointAt(thread, -2, &offset))
             return usageError(thread, "imageTextDropShadow");
-        const GGColor color = colorFromScript(intAt(thread, -1));
+        const GGColor color = colorFromScript(intArg(thread, -1));
         image.forTree([&](GameImage& each) {
             if (each.isText())
                 static_cast<GGTextSprite*>(each.node.get())->setDropShadow(offset, color);
@@ -254,8 +240,8 @@ int imageTextDropShadow(Thread& thread, int argCount)
 int imageTextOutline(Thread& thread, int argCount)
 {
     return withImage(thread, argCount, [&](GameImage& image) {
-        const GGColor color = colorFromScript(intAt(thread, -argCount + 1));
-        const float distance = argCount == 3 ? floatAt(thread, -1) : 1;
+        const GGColor color = colorFromScript(intArg(thread, -argCount + 1));
+        const float distance = argCount == 3 ? floatArg(thread, -1) : 1;
         image.forTree([&](GameImage& each) {
             if (each.isText())
                 static_cast<GGTextSprite*>(each.node.get())->setOutline(color, distance);
@@ -267,7 +253,7 @@ int imageTextOutline(Thread& thread, int argCount)
 int imageRotate(Thread& thread, int argCount)
 {
     return withImage(thread, argCount, [&](GameImage& image) {
-        image.rotation = floatAt(thread, -1);
+        image.rotation = floatArg(thread, -1);
         return 0;
     });
 }
@@ -296,8 +282,8 @@ int imageAt(Thread& thread, int argCount)
 int imageMoveFromTo(Thread& thread, int argCount)
 {
     return withImage(thread, argCount, [&](GameImage& image) {
-        const int32_t animation = intAt(thread, -4);
-        const float time = floatAt(thread, -3);
+        const int32_t animation = intArg(thread, -4);
+        const float time = floatArg(thread, -3);
         GGPoint from;
         GGPoint to;
         if (!positionAt(thread, -2, &from) || !positionAt(thread, -1, &to))
@@ -323,7 +309,7 @@ int imageAlign(Thread& thread, int argCount)
             return 0;
         auto* sprite = static_cast<GGTextSprite*>(image.node.get());
         // Only the alignment bits change; the wrap width stays.
-        const auto alignment = static_cast<uint32_t>(intAt(thread, -1)) & kTextAlignmentBits;
+        const auto alignment = static_cast<uint32_t>(intArg(thread, -1)) & kTextAlignmentBits;
         sprite->setFlags((sprite->flags() & ~kTextAlignmentBits) | alignment);
         return 0;
     });
@@ -332,7 +318,7 @@ int imageAlign(Thread& thread, int argCount)
 int imageFilter(Thread& thread, int argCount)
 {
     return withImage(thread, argCount, [&](GameImage& image) {
-        const bool linear = intAt(thread, -1) != 0;
+        const bool linear = intArg(thread, -1) != 0;
         image.forTree([linear](GameImage& each) { each.node->setFilterTree(linear); });
         return 0;
     });
@@ -341,7 +327,7 @@ int imageFilter(Thread& thread, int argCount)
 int imageAlpha(Thread& thread, int argCount)
 {
     return withImage(thread, argCount, [&](GameImage& image) {
-        setAlphaOf(image, floatAt(thread, -1));
+        setAlphaOf(image, floatArg(thread, -1));
         return 0;
     });
 }
@@ -350,8 +336,8 @@ int imageAlpha(Thread& thread, int argCount)
 int imageAlphaFromTo(Thread& thread, int argCount)
 {
     return withImage(thread, argCount, [&](GameImage& image) {
-        tweenFloat(image, intAt(thread, -4), floatAt(thread, -3), floatAt(thread, -2), floatAt(thread, -1),
-                   setAlphaOf);
+        tweenFloat(image, intArg(thread, -4), floatArg(thread, -3), floatArg(thread, -2),
+                   floatArg(thread, -1), setAlphaOf);
         return 0;
     });
 }
@@ -359,7 +345,7 @@ int imageAlphaFromTo(Thread& thread, int argCount)
 int imageColor(Thread& thread, int argCount)
 {
     return withImage(thread, argCount, [&](GameImage& image) {
-        const GGColor color = opaqueColorFromScript(intAt(thread, -1));
+        const GGColor color = opaqueColorFromScript(intArg(thread, -1));
         image.forTree([&color](GameImage& each) { each.node->setColorTree(color); });
         return 0;
     });
@@ -368,7 +354,7 @@ int imageColor(Thread& thread, int argCount)
 int imageWiggle(Thread& thread, int argCount)
 {
     return withImage(thread, argCount, [&](GameImage& image) {
-        image.startWiggle(floatAt(thread, -3), floatAt(thread, -2), intAt(thread, -1));
+        image.startWiggle(floatArg(thread, -3), floatArg(thread, -2), intArg(thread, -1));
         return 0;
     });
 }
@@ -376,7 +362,8 @@ int imageWiggle(Thread& thread, int argCount)
 int imageScissor(Thread& thread, int argCount)
 {
     return withImage(thread, argCount, [&](GameImage& image) {
-        image.scissor = {floatAt(thread, -4), floatAt(thread, -3), floatAt(thread, -2), floatAt(thread, -1)};
+        image.scissor = {floatArg(thread, -4), floatArg(thread, -3), floatArg(thread, -2),
+                         floatArg(thread, -1)};
         image.scissorOn =
             image.scissor.x != 0 || image.scissor.y != 0 || image.scissor.dx != 0 || image.scissor.dy != 0;
         return 0;
@@ -389,7 +376,7 @@ int imageSort(Thread& thread, int argCount)
     if (!readImageId(thread, -argCount, &id))
         return kFailed;
     if (argCount == 2) {
-        if (!imageUI().sortImage(id, intAt(thread, -1)))
+        if (!imageUI().sortImage(id, intArg(thread, -1)))
             gameWarning("imageSort(): Can't find image %d", id);
         return 0;
     }
@@ -404,7 +391,7 @@ int imageSort(Thread& thread, int argCount)
 int imageHide(Thread& thread, int argCount)
 {
     return withImage(thread, argCount, [&](GameImage& image) {
-        image.hidden = intAt(thread, -1) != 0;
+        image.hidden = intArg(thread, -1) != 0;
         return 0;
     });
 }
@@ -412,7 +399,7 @@ int imageHide(Thread& thread, int argCount)
 int imageTouchable(Thread& thread, int argCount)
 {
     return withImage(thread, argCount, [&](GameImage& image) {
-        image.untouchable = intAt(thread, -1) == 0;
+        image.untouchable = intArg(thread, -1) == 0;
         return 0;
     });
 }

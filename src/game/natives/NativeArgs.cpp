@@ -12,8 +12,28 @@ using Mossy::Value;
 
 namespace {
 
-// The "_id" written into an entity's or room's own table; 0 without one.
-int32_t tableId(const Value& value)
+const Value* tableField(const Value& value, const char* name)
+{
+    return value.table->slot(Mossy::String::intern(name));
+}
+
+} // namespace
+
+int32_t intArg(const Thread& thread, int index)
+{
+    int32_t value = 0;
+    thread.argInt(index, &value);
+    return value;
+}
+
+float floatArg(const Thread& thread, int index)
+{
+    float value = 0;
+    thread.argFloat(index, &value);
+    return value;
+}
+
+int32_t tableIdOf(const Value& value)
 {
     if (value.kind != Mossy::kTable)
         return 0;
@@ -21,13 +41,6 @@ int32_t tableId(const Value& value)
     const Value* id = value.table->slot(key);
     return id && id->isNumber() ? id->asInt() : 0;
 }
-
-const Value* tableField(const Value& value, const char* name)
-{
-    return value.table->slot(Mossy::String::intern(name));
-}
-
-} // namespace
 
 Entity* findEntityById(int32_t id)
 {
@@ -63,7 +76,7 @@ Entity* readEntity(Thread& thread, int index, ArgReport report)
             thread.reportError(Mossy::kErrorGeneric, "Entity null on stack.");
         return nullptr;
     }
-    Entity* entity = findEntityById(tableId(value));
+    Entity* entity = findEntityById(tableIdOf(value));
     if (!entity && report == ArgReport::Report)
         thread.reportError(Mossy::kErrorGeneric, "Entity not found on stack.");
     return entity;
@@ -77,7 +90,7 @@ Room* readRoom(Thread& thread, int index, ArgReport report)
             thread.reportError(Mossy::kErrorGeneric, "Room null on stack.");
         return nullptr;
     }
-    Room* room = findRoomById(tableId(value));
+    Room* room = findRoomById(tableIdOf(value));
     if (!room && report == ArgReport::Report)
         thread.reportError(Mossy::kErrorGeneric, "Room not found on stack.");
     return room;
@@ -117,7 +130,7 @@ bool readPosition(Thread& thread, int index, ScriptPosition* out)
         }
         return true;
     }
-    Entity* entity = findEntityById(tableId(value));
+    Entity* entity = findEntityById(tableIdOf(value));
     if (!entity)
         return false;
     out->entity = entity;

@@ -27,6 +27,12 @@ Room* findRoomById(int32_t id);
 Entity* readEntity(Mossy::Thread& thread, int index, ArgReport report = ArgReport::Report);
 // The same for rooms: "Room null on stack.", "Room not found on stack.".
 Room* readRoom(Mossy::Thread& thread, int index, ArgReport report = ArgReport::Report);
+// A number argument (floats truncated); 0 for null or anything else.
+int32_t intArg(const Mossy::Thread& thread, int index);
+float floatArg(const Mossy::Thread& thread, int index);
+// The "_id" a room's or entity's table carries; 0 for anything else.
+int32_t tableIdOf(const Mossy::Value& value);
+
 // Null or a number gives the integer (null is 0); false after reporting for
 // a table or anything else.
 bool readImageId(Mossy::Thread& thread, int index, int32_t* out);

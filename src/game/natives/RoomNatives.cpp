@@ -30,29 +30,6 @@ constexpr int32_t kAnyWalkboxSet = 1;
 // The curve of the three-argument cameraZoomFromTo.
 constexpr int32_t kDefaultZoomCurve = 1;
 
-int32_t intArg(Thread& thread, int index)
-{
-    int32_t value = 0;
-    thread.argInt(index, &value);
-    return value;
-}
-
-float floatArg(Thread& thread, int index)
-{
-    float value = 0;
-    thread.argFloat(index, &value);
-    return value;
-}
-
-// The "_id" a room's or entity's table carries; 0 for anything else.
-int32_t tableIdOf(const Value& value)
-{
-    if (value.kind != Mossy::kTable)
-        return 0;
-    const Value* id = value.table->slot(Mossy::String::intern("_id"));
-    return id && id->isNumber() ? id->asInt() : 0;
-}
-
 // An "object|id" argument: a number, or the "_id" of a table.
 int32_t objectIdArg(Thread& thread, int index)
 {

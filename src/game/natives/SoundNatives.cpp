@@ -29,13 +29,6 @@ const char* eventName(Thread& thread, int index)
     return name;
 }
 
-int32_t intArg(Thread& thread, int index)
-{
-    int32_t value = 0;
-    thread.argInt(index, &value);
-    return value;
-}
-
 bool isNumber(Thread& thread, int index) { return thread.argValue(index).isNumber(); }
 
 SoundScope scopeArg(Thread& thread, int argCount, int index)
