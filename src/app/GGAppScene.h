@@ -9,6 +9,8 @@
 #include "render/GGBaseScene.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class GGAppScene : public GGBaseScene {
   public:
@@ -46,6 +48,13 @@ class GGAppScene : public GGBaseScene {
     virtual void setDebuggerStopped([[maybe_unused]] bool stopped) {}
     virtual int32_t inputState() const { return 0; }
     virtual void setInputState([[maybe_unused]] int32_t state) {}
+
+    // For long unattended runs on random input: the game-screen points
+    // (y up) a player could touch now, such as the middles of buttons and
+    // hotspots, which the random input aims its clicks at; and a one-line
+    // account of the scene's state for the run's periodic report.
+    virtual void touchTargets([[maybe_unused]] std::vector<GGPoint>& points) {}
+    virtual std::string soakStatus() const { return {}; }
 
   protected:
     GGAppScene() = default;

@@ -91,6 +91,7 @@ int GGSDLApp::run(int argc, char** argv)
         pollEvents();
         injectReplayEvents();
         runFrame();
+        restartIfAsked();
     }
     shutdown();
     return kExitNormal;
@@ -147,7 +148,14 @@ bool GGSDLApp::quitRequested()
     return !scene || scene->quitRequested();
 }
 
-void GGSDLApp::quit() { quitWithStatus(kExitNormal); }
+void GGSDLApp::quit()
+{
+    if (soakGoesOn()) {
+        m_restartAsked = true;
+        return;
+    }
+    quitWithStatus(kExitNormal);
+}
 
 void GGSDLApp::quitWithStatus(int status)
 {

@@ -148,6 +148,21 @@ class GGSDLApp : public GGBaseApp {
     // fails.
     void writeScreenshot(const char* path);
 
+    // Soak runs on random input. A game that quits before the input is over
+    // is started again as a new scene, so the run lasts its frames and the
+    // game's start and stop are soaked too; the subclass that knows how to
+    // make the game's scene does it.
+    virtual void restartGame() {}
+    // A minute of play at the usual soak step of 0.016 s.
+    static constexpr int32_t kSoakReportFrames = 3750;
+    bool soakGoesOn() const;
+    // The window pixels of what the current scene offers as touchable.
+    std::vector<GGPoint> soakTargets() const;
+    // One report line on standard error: the frame, resident memory, the
+    // restarts so far and the scene's own account.
+    void reportSoak() const;
+    void restartIfAsked();
+
     void stopObjectTracking();
     void shutdownScene();
     void shutdownBaseApp();
@@ -179,4 +194,6 @@ class GGSDLApp : public GGBaseApp {
     GGRunMode m_runMode;
     std::optional<GGInputReplay> m_replay;
     std::optional<GGRandomInput> m_randomInput;
+    bool m_restartAsked = false;
+    int32_t m_restarts = 0;
 };

@@ -56,7 +56,9 @@ void GGSDLApp::injectReplayEvents()
         int height = 0;
         if (m_window)
             SDL_GetWindowSize(m_window, &width, &height);
-        m_randomInput->addFrame(frame, {static_cast<float>(width), static_cast<float>(height)}, *m_replay);
+        const std::vector<GGPoint> targets = soakTargets();
+        m_randomInput->addFrame(frame, {static_cast<float>(width), static_cast<float>(height)}, targets,
+                                *m_replay);
     }
     while (const std::optional<SDL_Event> event = m_replay->next(m_framesDrawn + 1))
         dispatchEvent(*event);
@@ -98,6 +100,9 @@ void GGSDLApp::runFrame()
     drawFrame();
     drainPool();
     ++m_framesDrawn;
+    if (m_randomInput &&
+        (m_framesDrawn % kSoakReportFrames == 0 || m_framesDrawn == *m_runMode.randomInputFrames))
+        reportSoak();
     if (m_runMode.frameLimit && m_framesDrawn >= *m_runMode.frameLimit)
         m_quitFlag = true;
 }

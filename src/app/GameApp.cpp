@@ -193,6 +193,14 @@ bool GameApp::startGame(GGDictionary* arguments)
     return true;
 }
 
+// A fresh scene replaces the one that quit: the old one stops and lets go of
+// its rooms, machine and images as at the end of a run.
+void GameApp::restartGame()
+{
+    if (m_sceneFactory)
+        setCurrentScene(GGRef<GGBaseScene>::adopt(m_sceneFactory()).get());
+}
+
 void GameApp::startConsole()
 {
     const GGRef<GGDebugConsole> console = GGRef<GGDebugConsole>::adopt(GGDebugConsole::make());

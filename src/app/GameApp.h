@@ -52,10 +52,14 @@ class GameApp : public GGSDLApp {
     void setGameDirectory(const char* path);
     // Without a factory startGame leaves the application with no scene.
     void setSceneFactory(GGSceneFactory factory) { m_sceneFactory = factory; }
+
     // The install identifier read or made by initialize.
     GGString* installIdentifier() const { return m_installIdentifier.get(); }
     // The loose-content folder chosen at start (null with archives).
     GGString* contentFolder() const { return m_gameDevPath.get(); }
+
+  protected:
+    void restartGame() override;
 
   private:
     void readInstallIdentity();

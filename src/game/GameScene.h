@@ -156,6 +156,8 @@ class GameScene final : public GGAppScene {
 
     // Input.
     int32_t inputState() const override { return m_input.state(); }
+    void touchTargets(std::vector<GGPoint>& points) override;
+    std::string soakStatus() const override;
     void setInputState(int32_t value) override;
     const InputStack& inputStack() const { return m_input; }
     GGPoint pointerPosition() const { return m_pointer; }

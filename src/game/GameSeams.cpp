@@ -8,6 +8,7 @@ class NoUI final : public GameUI {
     void update(float) override {}
     void draw() override {}
     int32_t buttonAt(GGPoint) override { return 0; }
+    void buttonCentres(std::vector<GGPoint>&) override {}
     void sendButtonEvent(int32_t, int32_t, GGPoint, int32_t) override {}
     void refreshButtonHover(GGPoint, ButtonPointer& pointer) override { pointer.hovered = 0; }
     void deleteImage(int32_t) override {}

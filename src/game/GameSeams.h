@@ -10,6 +10,7 @@
 #include "core/GGString.h"
 
 #include <cstdint>
+#include <vector>
 
 class Entity;
 
@@ -44,6 +45,9 @@ class GameUI {
     // The newest button under the screen point whose image and ancestors
     // are shown, touchable and not frozen; 0 for none.
     virtual int32_t buttonAt(GGPoint screen) = 0;
+    // The centre of every button buttonAt could find now (soak runs aim
+    // their clicks at them).
+    virtual void buttonCentres(std::vector<GGPoint>& out) = 0;
     // Runs the button's code with (value, event, point, buttons) on a new
     // thread; nothing when no such button exists.
     virtual void sendButtonEvent(int32_t button, int32_t event, GGPoint screen, int32_t buttons) = 0;

@@ -158,6 +158,7 @@ class StringTable {
             ++m_collisions;
         s->m_nextInBucket = head;
         head = s;
+        m_bytes += text.size();
         if (++m_count > m_buckets.size() * 3 / 4)
             grow();
         return s;
@@ -172,12 +173,14 @@ class StringTable {
             if (*link == s) {
                 *link = s->m_nextInBucket;
                 --m_count;
+                m_bytes -= static_cast<size_t>(s->m_length);
                 return;
             }
         }
     }
 
     int count() const { return static_cast<int>(m_count); }
+    size_t bytes() const { return m_bytes; }
 
   private:
     void grow()
@@ -199,6 +202,8 @@ class StringTable {
     std::vector<String*> m_buckets;
     size_t m_count = 0;
     size_t m_collisions = 0;
+    // The text of every interned string, without the objects around it.
+    size_t m_bytes = 0;
 };
 
 namespace {
@@ -272,6 +277,22 @@ void String::destroy()
 }
 
 int internedStringCount() { return stringTable().count(); }
+
+HeapCensus heapCensus()
+{
+    HeapCensus census;
+    for (const RefCounted* object = g_heap.objects; object; object = object->nextTracked()) {
+        switch (object->kind()) {
+        case kTable: ++census.tables; break;
+        case kArray: ++census.arrays; break;
+        case kClosure: ++census.closures; break;
+        default: break;
+        }
+    }
+    census.strings = stringTable().count();
+    census.stringBytes = stringTable().bytes();
+    return census;
+}
 
 const Keys& keys()
 {

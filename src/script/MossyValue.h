@@ -155,6 +155,8 @@ class RefCounted {
         releaseRefSlow();
     }
     int refCount() const { return m_refCount; }
+    // The next object of the heap's list of tracked objects.
+    const RefCounted* nextTracked() const { return m_nextObject; }
     void makeImmortal() { m_refCount = kImmortal; }
     // The text the counting trace names the object by.
     virtual void describe(char* out, size_t size) const;
@@ -179,6 +181,20 @@ class RefCounted {
 
 // Tables, arrays and closures (frames too) alive now.
 int heapObjectCount();
+
+// What the script heap holds now, by kind: long unattended runs report it
+// so a heap that only grows shows which kind of value grows it.
+struct HeapCensus {
+    int tables = 0;
+    int arrays = 0;
+    // Functions and call frames (recycled frames included).
+    int closures = 0;
+    int strings = 0;
+    // The interned strings' text.
+    size_t stringBytes = 0;
+};
+// Walks every tracked object: meant for reports, not for every frame.
+HeapCensus heapCensus();
 
 // Frees every tracked heap object at once, without counting (the machine's
 // teardown).

@@ -809,23 +809,42 @@ Entity* Room::actorAt(GGPoint p, Entity* excluded) const
     return nullptr;
 }
 
+GGRect Room::touchArea(const Entity& e, GGPoint camera) const
+{
+    const GGRect area = e.hotspotInRoom();
+    if (e.isActor() || e.layer == 0 || e.layer + 5 < 0 || e.layer + 5 >= kLayerSlots)
+        return area;
+    // An object on a parallax layer moves with its layer, not with the room.
+    const GGPoint parallax = layerParallax[static_cast<size_t>(e.layer + 5)];
+    return moved(area, {(camera.x - roomSize.x / 2) * parallax.x / roomScale,
+                        (camera.y - roomSize.y / 2) * parallax.y / roomScale});
+}
+
 Entity* Room::objectAt(GGPoint p, GGPoint camera) const
 {
-    const float w = roomSize.x, h = roomSize.y;
     for (const GGRef<Entity>& ref : objects) {
         Entity* e = ref.get();
         if (!e->touchable || e->hidden || e->isActor())
             continue;
-        GGRect area = e->hotspotInRoom();
-        if (e->layer != 0 && e->layer + 5 >= 0 && e->layer + 5 < kLayerSlots) {
-            const GGPoint parallax = layerParallax[static_cast<size_t>(e->layer + 5)];
-            area = moved(area, {(camera.x - w / 2) * parallax.x / roomScale,
-                                (camera.y - h / 2) * parallax.y / roomScale});
-        }
-        if (rectContains(area, p))
+        if (rectContains(touchArea(*e, camera), p))
             return e;
     }
     return nullptr;
+}
+
+void Room::touchTargets(GGPoint camera, const Entity* excluded, std::vector<GGPoint>& out) const
+{
+    const auto add = [&](const Entity& e) {
+        const GGRect area = touchArea(e, camera);
+        if (area.x1 > area.x0 && area.y1 > area.y0)
+            out.push_back({(area.x0 + area.x1) / 2, (area.y0 + area.y1) / 2});
+    };
+    for (const GGRef<Entity>& e : actors)
+        if (e.get() != excluded && e->touchable && e->isActor())
+            add(*e);
+    for (const GGRef<Entity>& e : objects)
+        if (e->touchable && !e->hidden && !e->isActor())
+            add(*e);
 }
 
 const std::vector<GGRef<Room>>& definedRooms() { return g_rooms.rooms; }

@@ -82,6 +82,9 @@ class Room final : public GGObject {
     GGColor litColor(GGPoint p) const;
     Entity* actorAt(GGPoint p, Entity* excluded) const;
     Entity* objectAt(GGPoint p, GGPoint camera) const;
+    // The room point at the middle of every actor (but EXCLUDED) and object
+    // that actorAt or objectAt could find with this camera.
+    void touchTargets(GGPoint camera, const Entity* excluded, std::vector<GGPoint>& out) const;
 
     void attachToLayer(Entity* entity, int32_t index);
     void addActor(Entity* entity);
@@ -94,6 +97,9 @@ class Room final : public GGObject {
     int32_t removeTrigger(int32_t id);
     bool insideTrigger(int32_t slot, GGPoint p, bool ignoreInsideCall) const;
     void checkTriggers(Entity* actor, bool calls);
+
+    // The entity's hotspot in room points, shifted with its parallax layer.
+    GGRect touchArea(const Entity& e, GGPoint camera) const;
 
     // Empties every list and slot and lets go of the entities' links back.
     void dispose();

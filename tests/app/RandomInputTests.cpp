@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,12 +19,13 @@ namespace {
 constexpr GGPoint kWindow{320, 200};
 
 // The events of FRAMES frames as the main loop takes them.
-std::vector<SDL_Event> play(uint32_t seed, int32_t frames, GGInputReplay& replay)
+std::vector<SDL_Event> play(uint32_t seed, int32_t frames, GGInputReplay& replay,
+                            std::span<const GGPoint> targets = {})
 {
     GGRandomInput input(seed);
     std::vector<SDL_Event> taken;
     for (int32_t frame = 1; frame <= frames; ++frame) {
-        input.addFrame(frame, kWindow, replay);
+        input.addFrame(frame, kWindow, targets, replay);
         while (const std::optional<SDL_Event> event = replay.next(frame))
             taken.push_back(*event);
     }
@@ -114,13 +117,48 @@ TEST(GGRandomInput, MakesWellFormedPressesInsideTheWindow)
     EXPECT_LE(keysHeld.size(), 1u);
 }
 
+TEST(GGRandomInput, AimsMostCalmClicksAtTheTargetsAndLetsWalksFinish)
+{
+    const GGPoint targets[] = {{40, 30}, {250, 170}};
+    GGRandomInput input(5);
+    GGInputReplay replay;
+    int presses = 0;
+    int aimed = 0;
+    int aimedTooSoon = 0;
+    int lastAimed = -1000;
+    for (int32_t frame = 1; frame <= 40000; ++frame) {
+        input.addFrame(frame, kWindow, targets, replay);
+        while (const std::optional<SDL_Event> event = replay.next(frame)) {
+            if (event->type != SDL_MOUSEBUTTONDOWN)
+                continue;
+            ++presses;
+            const bool onTarget = std::any_of(std::begin(targets), std::end(targets), [&](GGPoint target) {
+                return std::abs(event->button.x - static_cast<int>(target.x)) <= 3 &&
+                       std::abs(event->button.y - static_cast<int>(target.y)) <= 3;
+            });
+            if (!onTarget)
+                continue;
+            ++aimed;
+            aimedTooSoon += frame - lastAimed < 60;
+            lastAimed = frame;
+        }
+    }
+    // Calm clicks come one to five seconds apart, three in four on a
+    // target, so a walk they start can end; wild bursts click anywhere much
+    // faster (and land on a target only by rare chance).
+    ASSERT_GT(presses, 200);
+    EXPECT_GT(aimed, 150);
+    EXPECT_LT(aimed, presses / 2);
+    EXPECT_LE(aimedTooSoon, 1);
+}
+
 TEST(GGInputReplay, KeepsOnlyTheEventsNotYetTakenWhenEventsAreAdded)
 {
     GGInputReplay replay;
     GGRandomInput input(11);
     size_t most = 0;
     for (int32_t frame = 1; frame <= 2000; ++frame) {
-        input.addFrame(frame, kWindow, replay);
+        input.addFrame(frame, kWindow, {}, replay);
         most = std::max(most, replay.events().size());
         while (replay.next(frame)) {
         }

@@ -93,6 +93,25 @@ TEST(MossyVM, CountingFreesWhatNothingHoldsAndOffKeepsEverything)
     EXPECT_GE(kept, 2000);
 }
 
+TEST(MossyVM, HeapCensusCountsWhatScriptsMadeByKind)
+{
+    ScriptRun plain(0);
+    const HeapCensus before = heapCensus();
+    ASSERT_TRUE(plain.run("keep <- {}\n"
+                          "list <- [1, 2]\n"
+                          "for (local i = 0; i < 30; i++) {\n"
+                          "    keep[\"census-\" + i] <- { n = i }\n"
+                          "}\n"
+                          "print(\"done\")\n"));
+    const HeapCensus after = heapCensus();
+    // Thirty tables in one table under thirty new keys of 8 or 9 bytes.
+    EXPECT_GE(after.tables - before.tables, 30);
+    EXPECT_GE(after.arrays - before.arrays, 1);
+    EXPECT_GE(after.strings - before.strings, 30);
+    EXPECT_GE(after.stringBytes - before.stringBytes, size_t{30 * 8});
+    EXPECT_EQ(after.tables + after.arrays + after.closures, heapObjectCount());
+}
+
 TEST(MossyVM, FramesOfReturnedCallsAreReusedInBothModes)
 {
     for (int bits : {0, static_cast<int>(kCountingOn)}) {

@@ -3,12 +3,16 @@
 # content must survive thousands of frames with no crash and no sanitizer
 # report; the pointer scene, whose scripts print every callback, must get
 # clicks, drags and keys, raise no script error, and print the same lines
-# when the same seed is played again.
-# Usage: velmora_soak_test.sh CASE VELMORA LSAN_SUPPRESSIONS MINIMAL_DIR SCENE_DIR
+# when the same seed is played again; a game with one small button that
+# quits on its third click must have the button clicked (random clicks aim
+# at it) and be started again after every quit, as the periodic report says.
+# Usage: velmora_soak_test.sh CASE VELMORA LSAN_SUPPRESSIONS MINIMAL_DIR SCENE_DIR SOAK_GAME UI_SHEETS
 case_name=$1
 velmora=$2
 minimal=$4
 scene=$5
+soak_game=$6
+ui_sheets=$7
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export XDG_DATA_HOME="$work/data"
@@ -41,16 +45,31 @@ minimal)
     grep -Fxq "Boot.mossy: nothing to play yet" "$work/out" || fail "the game did not boot: $(head -3 "$work/out")"
     ;;
 scripts)
-    soak "$scene" 600 11 "$work/first"
+    # Most play is calm (a click every few seconds); seed 2 starts a wild
+    # burst of drags and keys within the first 600 frames.
+    soak "$scene" 600 2 "$work/first"
     clean "$work/first"
     for callback in "down " "up " "drag " "keyDown " "keyUp "; do
         grep -q "^$callback" "$work/first" || fail "no '$callback' callback in 600 frames"
     done
-    soak "$scene" 600 11 "$work/second"
+    soak "$scene" 600 2 "$work/second"
     clean "$work/second"
     cmp -s "$work/first" "$work/second" || fail "the same seed printed differently: $(diff "$work/first" "$work/second" | head -5)"
-    soak "$scene" 600 12 "$work/other"
+    soak "$scene" 600 4 "$work/other"
     ! cmp -s "$work/first" "$work/other" || fail "another seed printed the same lines"
+    ;;
+aims)
+    mkdir -p "$work/game"
+    cp -r "$soak_game/Scripts" "$ui_sheets" "$work/game/"
+    soak "$work/game" 3000 4 "$work/out"
+    clean "$work/out"
+    boots=$(grep -c "^boot$" "$work/out")
+    quits=$(grep -c "^quitting$" "$work/out")
+    [ "$boots" -ge 3 ] || fail "the game started $boots times; expected at least 3: $(head -12 "$work/out")"
+    [ "$boots" -eq $((quits + 1)) ] || fail "$boots starts after $quits quits"
+    last=$(grep "^soak: frame 3000," "$work/out.err")
+    [[ "$last" == *"restarts $quits;"*"script heap:"* ]] || fail "the last report does not match: '$last'"
+    [ "$(grep -c "^soak: frame" "$work/out.err")" -eq 1 ] || fail "expected one report in 3000 frames"
     ;;
 *)
     fail "unknown case"

@@ -660,6 +660,22 @@ TEST_F(RoomTest, HitTestsFindTheFrontmostActorAndTheBackmostObject)
     EXPECT_EQ(room->objectAt({5, 5}, {0, 0}), shelf);
     shelf->hidden = true;
     EXPECT_EQ(room->objectAt({5, 5}, {0, 0}), box);
+
+    // The touch targets are the middles of what the hit tests could find:
+    // not the excluded actor, not the hidden shelf, and every one of them
+    // is found again by the hit test at that point.
+    std::vector<GGPoint> targets;
+    room->touchTargets({0, 0}, front, targets);
+    const GGRect backArea = back->hotspotInRoom();
+    const std::vector<GGPoint> expected = {{(backArea.x0 + backArea.x1) / 2, (backArea.y0 + backArea.y1) / 2},
+                                           {5, 5}};
+    EXPECT_EQ(targets, expected);
+    EXPECT_EQ(room->actorAt(targets[0], front), back);
+    EXPECT_EQ(room->objectAt(targets[1], {0, 0}), box);
+    box->touchable = false;
+    targets.clear();
+    room->touchTargets({0, 0}, nullptr, targets);
+    EXPECT_EQ(targets.size(), 2u) << "two actors, no object";
 }
 
 } // namespace

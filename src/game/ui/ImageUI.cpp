@@ -6,6 +6,7 @@
 #include "world/WorldSeams.h"
 
 #include <algorithm>
+#include <optional>
 
 using Mossy::Held;
 using Mossy::Value;
@@ -216,26 +217,41 @@ bool ImageUI::ancestorsAllowButtons(const GameImage* image) const
     return true;
 }
 
+std::optional<GGRect> ImageUI::touchableArea(const ButtonData& button) const
+{
+    const GameImage* image = find(button.image);
+    if (!image || blocksButtons(image))
+        return std::nullopt;
+    const GameImage* parent = find(button.parent);
+    if (!ancestorsAllowButtons(parent))
+        return std::nullopt;
+    const GGPoint origin = parent ? parent->position : GGPoint{};
+    const float scale = parent ? parent->scaleX : 1;
+    const GGRect bounds = image->node->bounds();
+    const float xa = (image->position.x + bounds.x0) * scale + origin.x;
+    const float xb = (image->position.x + bounds.x1) * scale + origin.x;
+    const float ya = (image->position.y + bounds.y0) * scale + origin.y;
+    const float yb = (image->position.y + bounds.y1) * scale + origin.y;
+    return GGRect{std::min(xa, xb), std::min(ya, yb), std::max(xa, xb), std::max(ya, yb)};
+}
+
 int32_t ImageUI::buttonAt(GGPoint screen)
 {
     for (const GGRef<ButtonData>& button : m_buttons) {
-        const GameImage* image = find(button->image);
-        if (!image || blocksButtons(image))
-            continue;
-        const GameImage* parent = find(button->parent);
-        const GGPoint origin = parent ? parent->position : GGPoint{};
-        const float scale = parent ? parent->scaleX : 1;
-        const GGRect bounds = image->node->bounds();
-        const float xa = (image->position.x + bounds.x0) * scale + origin.x;
-        const float xb = (image->position.x + bounds.x1) * scale + origin.x;
-        const float ya = (image->position.y + bounds.y0) * scale + origin.y;
-        const float yb = (image->position.y + bounds.y1) * scale + origin.y;
-        const bool inside = screen.x >= std::min(xa, xb) && screen.x <= std::max(xa, xb) &&
-                            screen.y >= std::min(ya, yb) && screen.y <= std::max(ya, yb);
-        if (inside && ancestorsAllowButtons(parent))
+        const std::optional<GGRect> area = touchableArea(*button);
+        if (area && screen.x >= area->x0 && screen.x <= area->x1 && screen.y >= area->y0 &&
+            screen.y <= area->y1)
             return button->id;
     }
     return 0;
+}
+
+void ImageUI::buttonCentres(std::vector<GGPoint>& out)
+{
+    for (const GGRef<ButtonData>& button : m_buttons) {
+        if (const std::optional<GGRect> area = touchableArea(*button))
+            out.push_back({(area->x0 + area->x1) / 2, (area->y0 + area->y1) / 2});
+    }
 }
 
 void ImageUI::sendButtonEvent(int32_t buttonId, int32_t event, GGPoint screen, int32_t buttons)

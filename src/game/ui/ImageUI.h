@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace Mossy {
@@ -63,6 +64,7 @@ class ImageUI final : public GameUI {
     void update(float dt) override;
     void draw() override;
     int32_t buttonAt(GGPoint screen) override;
+    void buttonCentres(std::vector<GGPoint>& out) override;
     void sendButtonEvent(int32_t button, int32_t event, GGPoint screen, int32_t buttons) override;
     void refreshButtonHover(GGPoint screen, ButtonPointer& pointer) override;
     void deleteImage(int32_t image) override;
@@ -96,6 +98,9 @@ class ImageUI final : public GameUI {
 
   private:
     bool blocksButtons(const GameImage* image) const;
+    // The screen rectangle the button answers in; none while its image or
+    // an ancestor is hidden, untouchable or frozen.
+    std::optional<GGRect> touchableArea(const ButtonData& button) const;
     bool ancestorsAllowButtons(const GameImage* image) const;
     void removeButtonsOf(int32_t image);
     void removeImage(const GameImage* image);

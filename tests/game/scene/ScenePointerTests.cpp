@@ -20,6 +20,7 @@ class RecordingUI final : public GameUI {
     void update(float) override {}
     void draw() override {}
     int32_t buttonAt(GGPoint) override { return 7; }
+    void buttonCentres(std::vector<GGPoint>& out) override { out.push_back({100, 50}); }
     void sendButtonEvent(int32_t button, int32_t event, GGPoint, int32_t) override
     {
         m_log.push_back("button " + std::to_string(button) + " event " + std::to_string(event));
