@@ -97,19 +97,17 @@ void GGJsonTokenizer::skipBlanksAndComments()
     m_line = line;
 }
 
-// Plain runs between escapes are copied whole; the buffer only reallocates
-// when a token outgrows everything before it.
+// Plain runs between escapes are copied whole; the buffer keeps its room
+// from token to token and only reallocates for a longer one.
 void GGJsonTokenizer::readQuoted(char quote, std::vector<char>& buffer, size_t limit, bool* closedByQuote)
 {
     *closedByQuote = false;
     const char* const input = m_input.data();
     const size_t size = m_input.size();
-    const auto keep = [&](const char* from, size_t count) {
-        buffer.insert(buffer.end(), from, from + std::min(count, limit - buffer.size()));
-    };
     while (m_position < size) {
         const size_t runEnd = endOfPlainRun(m_position, quote);
-        keep(input + m_position, runEnd - m_position);
+        const size_t kept = std::min(runEnd - m_position, limit - buffer.size());
+        buffer.insert(buffer.end(), input + m_position, input + m_position + kept);
         m_position = runEnd;
         if (m_position >= size)
             return;
@@ -132,7 +130,8 @@ void GGJsonTokenizer::readQuoted(char quote, std::vector<char>& buffer, size_t l
                                : escaped == 'r' ? '\r'
                                : escaped == 't' ? '\t'
                                                 : escaped;
-        keep(&unescaped, 1);
+        if (buffer.size() < limit)
+            buffer.push_back(unescaped);
     }
 }
 
