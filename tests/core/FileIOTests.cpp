@@ -178,7 +178,11 @@ TEST(AtomicFile, AnUnfinishedWriteShowsNoNameWhereUnnamedFilesWork)
 // A replaced file keeps its mode; a new one gets what the umask allows.
 TEST(AtomicFile, KeepsTheTargetsModeOrTakesTheDefault)
 {
-    const mode_t mask = umask(027);
+    // Restored however the test ends, as every later test depends on it.
+    struct MaskScope {
+        mode_t saved = umask(027);
+        ~MaskScope() { umask(saved); }
+    } const mask;
     for (const TemporaryKind& kind : kTemporaryKinds) {
         const TemporaryKindScope scope(kind);
         ScratchFolder folder;
@@ -197,7 +201,6 @@ TEST(AtomicFile, KeepsTheTargetsModeOrTakesTheDefault)
         ASSERT_EQ(stat(fresh.c_str(), &status), 0);
         EXPECT_EQ(status.st_mode & 07777, 0640u);
     }
-    umask(mask);
 }
 
 // Temporaries of killed writers are swept when the next writer of the same
