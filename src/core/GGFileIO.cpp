@@ -1,7 +1,8 @@
 // Raw file reads and writes. Whole-file writes never leave a truncated file
 // behind: the bytes go to a temporary file beside the target, are flushed to
-// disk, and only then renamed over it. A failure at any step removes the
-// temporary file and leaves the old file as it was.
+// disk, and only then renamed over it, and the folder is flushed so the
+// rename is on disk too. A failure at any step removes the temporary file and
+// leaves the old file as it was.
 #include "core/GGFileIO.h"
 
 #include "core/GGData.h"
@@ -9,13 +10,19 @@
 #include "core/GGLog.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -24,6 +31,21 @@
 namespace {
 
 long g_failAfterBytes = -1;
+int g_unnamedRefusal = 0;
+int (*g_folderSyncHook)(int folderFd) = nullptr;
+
+// A named temporary is PATH + "." + this many characters of the alphabet
+// below, the shape mkstemp gives; naming an unnamed one uses the same shape
+// so the start-up sweep also finds what a kill between naming and renaming
+// leaves.
+constexpr size_t kTemporarySuffixLength = 6;
+constexpr std::string_view kTemporaryAlphabet =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+// A writer finishes in well under this; an older temporary belongs to a
+// writer that died.
+constexpr time_t kStaleTemporarySeconds = 10 * 60;
+// Tries at a free name before giving up, as mkstemp does.
+constexpr int kNamingAttempts = 100;
 
 // Writes at the file position (offset -1) or at offset.
 bool writeAll(int fd, std::span<const uint8_t> bytes, int64_t offset)
@@ -57,9 +79,57 @@ mode_t defaultFileMode()
     return 0666 & ~mask;
 }
 
+bool isTemporaryName(std::string_view name, std::string_view target)
+{
+    if (name.size() != target.size() + 1 + kTemporarySuffixLength || !name.starts_with(target) ||
+        name[target.size()] != '.')
+        return false;
+    const std::string_view suffix = name.substr(target.size() + 1);
+    return suffix.find_first_not_of(kTemporaryAlphabet) == std::string_view::npos;
+}
+
+struct DirectoryCloser {
+    void operator()(DIR* directory) const { ::closedir(directory); }
+};
+
+// Removes the temporaries of TARGET in FOLDER that killed writers left.
+// Only regular files old enough to be nobody's work in progress go.
+void removeStaleTemporaries(const std::string& folder, std::string_view target)
+{
+    const std::unique_ptr<DIR, DirectoryCloser> directory(::opendir(folder.c_str()));
+    if (!directory)
+        return;
+    const time_t now = ::time(nullptr);
+    while (const dirent* entry = ::readdir(directory.get())) {
+        if (!isTemporaryName(entry->d_name, target))
+            continue;
+        struct stat status {};
+        if (::fstatat(::dirfd(directory.get()), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(status.st_mode) && now - status.st_mtime > kStaleTemporarySeconds)
+            ::unlinkat(::dirfd(directory.get()), entry->d_name, 0);
+    }
+}
+
+// PATH + "." + random characters of the temporary alphabet; nothing when
+// the kernel gives no random bytes.
+std::optional<std::string> randomTemporaryName(const std::string& path)
+{
+    std::array<uint8_t, kTemporarySuffixLength> noise{};
+    if (::getrandom(noise.data(), noise.size(), 0) != static_cast<ssize_t>(noise.size()))
+        return std::nullopt;
+    std::string name = path + ".";
+    for (const uint8_t byte : noise)
+        name.push_back(kTemporaryAlphabet[byte % kTemporaryAlphabet.size()]);
+    return name;
+}
+
 } // namespace
 
 void setWriteFailureAfterBytes(long bytes) { g_failAfterBytes = bytes; }
+
+void setUnnamedTemporaryRefusal(int error) { g_unnamedRefusal = error; }
+
+void setFolderSyncHook(int (*hook)(int folderFd)) { g_folderSyncHook = hook; }
 
 GGFileHandle::GGFileHandle(GGFileHandle&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
 
@@ -107,15 +177,16 @@ GGAtomicFile::GGAtomicFile(const char* path)
         return;
     }
     m_path = path;
-    m_temporary = m_path + ".XXXXXX";
-    m_file = GGFileHandle(::mkstemp(m_temporary.data()));
-    if (!m_file) {
-        m_error = errno;
-        m_temporary.clear();
-        return;
-    }
+    const size_t slash = m_path.rfind('/');
+    m_folder = slash == std::string::npos ? "." : slash == 0 ? "/" : m_path.substr(0, slash);
+    removeStaleTemporaries(m_folder,
+                           std::string_view(m_path).substr(slash == std::string::npos ? 0 : slash + 1));
     struct stat existing {};
     const mode_t mode = ::stat(path, &existing) == 0 ? (existing.st_mode & 07777) : defaultFileMode();
+    if (!openUnnamed(mode) && !openNamed()) {
+        m_error = errno;
+        return;
+    }
     if (::fchmod(m_file.fd(), mode) != 0)
         fail();
 }
@@ -125,6 +196,64 @@ GGAtomicFile::~GGAtomicFile()
     m_file.close();
     if (!m_committed && !m_temporary.empty())
         ::unlink(m_temporary.c_str());
+}
+
+// An unnamed file in the target's folder, which the kernel drops with the
+// last descriptor. It gets its name through /proc at commit, so it is only
+// used where that is mounted.
+bool GGAtomicFile::openUnnamed(mode_t mode)
+{
+    if (g_unnamedRefusal != 0) {
+        errno = g_unnamedRefusal;
+        return false;
+    }
+    if (::access("/proc/self/fd", F_OK) != 0)
+        return false;
+    m_file = GGFileHandle(::open(m_folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+    return static_cast<bool>(m_file);
+}
+
+bool GGAtomicFile::openNamed()
+{
+    m_temporary = m_path + ".XXXXXX";
+    m_file = GGFileHandle(::mkstemp(m_temporary.data()));
+    if (!m_file)
+        m_temporary.clear();
+    return static_cast<bool>(m_file);
+}
+
+// Links the unnamed file under a fresh temporary name, ready for the rename.
+bool GGAtomicFile::nameUnnamed()
+{
+    const std::string self = "/proc/self/fd/" + std::to_string(m_file.fd());
+    for (int attempt = 0; attempt < kNamingAttempts; ++attempt) {
+        std::optional<std::string> name = randomTemporaryName(m_path);
+        if (!name)
+            return false;
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name->c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            m_temporary = std::move(*name);
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
+bool GGAtomicFile::syncFolder() const
+{
+    const GGFileHandle folder(::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder)
+        return false;
+    const int result = g_folderSyncHook            ? g_folderSyncHook(folder.fd())
+                       : ::fsync(folder.fd()) == 0 ? 0
+                                                   : errno;
+    // Some file systems cannot flush a folder; their renames are as safe as
+    // they get.
+    if (result == 0 || result == EINVAL || result == EROFS)
+        return true;
+    errno = result;
+    return false;
 }
 
 bool GGAtomicFile::fail()
@@ -150,10 +279,12 @@ bool GGAtomicFile::commit()
         return false;
     if (::fsync(m_file.fd()) != 0)
         return fail();
+    if (m_temporary.empty() && !nameUnnamed())
+        return fail();
     if (!m_file.close() || ::rename(m_temporary.c_str(), m_path.c_str()) != 0)
         return fail();
     m_committed = true;
-    return true;
+    return syncFolder() || fail();
 }
 
 bool writeFile(const char* path, std::span<const uint8_t> bytes, int scrambleMode)

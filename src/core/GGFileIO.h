@@ -2,7 +2,8 @@
 // scrambled-store envelope applied when a scramble mode is given. Files that
 // hold user state must never be left half-written, so writes go to a
 // temporary file in the same folder that is flushed and renamed over the old
-// one. The log appends instead, piece by piece.
+// one, and the folder is flushed after it so the new name outlives a power
+// loss. The log appends instead, piece by piece.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <sys/types.h>
 
 class GGData;
 
@@ -29,6 +31,12 @@ bool fileExists(const char* path);
 // Test hook: when set, a write stops after this many bytes and fails, as a
 // full disk would.
 void setWriteFailureAfterBytes(long bytes);
+// Test hook: when non-zero, unnamed temporary files are refused with this
+// errno, as on a file system without them, so writes take the named path.
+void setUnnamedTemporaryRefusal(int error);
+// Test hook: when set, a commit calls it with the open folder in place of
+// fsync once the file has its new name; it answers 0 or an errno.
+void setFolderSyncHook(int (*hook)(int folderFd));
 
 // An open file descriptor, closed when the handle goes away.
 class GGFileHandle {
@@ -63,9 +71,13 @@ std::optional<GGOpenedFile> openForReading(const char* path);
 // the count read (short only at the end of the file), -1 on an error.
 int64_t readFileAt(const GGFileHandle& file, int64_t offset, std::span<uint8_t> buffer);
 
-// A file written under a temporary name beside its target, flushed and
-// renamed over the target only by commit(); dropped unfinished, it leaves the
-// target as it was.
+// A file written as a temporary beside its target, flushed and renamed over
+// the target only by commit(); dropped unfinished, it leaves the target as it
+// was. Where the file system allows, the temporary has no name until commit,
+// so a process killed mid-write leaves nothing behind. Named temporaries of
+// the same target (PATH.XXXXXX) older than ten minutes are leftovers of
+// killed writers and are removed when a writer starts; a concurrent writer's
+// fresh temporary is never touched.
 class GGAtomicFile {
   public:
     explicit GGAtomicFile(const char* path);
@@ -76,14 +88,23 @@ class GGAtomicFile {
     bool isOpen() const { return static_cast<bool>(m_file); }
     [[nodiscard]] bool write(std::span<const uint8_t> bytes);
     [[nodiscard]] bool writeAt(int64_t offset, std::span<const uint8_t> bytes);
+    // False with error() set when any step fails. A failure to flush the
+    // folder comes after the rename: the new content is then in place but
+    // may not survive a power loss.
     [[nodiscard]] bool commit();
     // The errno of the first failure, for the caller's message.
     int error() const { return m_error; }
 
   private:
     bool fail();
+    bool openUnnamed(mode_t mode);
+    bool openNamed();
+    bool nameUnnamed();
+    bool syncFolder() const;
 
     std::string m_path;
+    std::string m_folder;
+    // The temporary's name; empty while it is unnamed.
     std::string m_temporary;
     GGFileHandle m_file;
     int m_error = 0;

@@ -97,38 +97,55 @@ void GGJsonTokenizer::skipBlanksAndComments()
     m_line = line;
 }
 
-void GGJsonTokenizer::readQuoted(char quote, std::vector<char>& buffer, size_t capacity, bool* closedByQuote)
+// Plain runs between escapes are copied whole; the buffer keeps its room
+// from token to token and only reallocates for a longer one.
+void GGJsonTokenizer::readQuoted(char quote, std::vector<char>& buffer, size_t limit, bool* closedByQuote)
 {
     *closedByQuote = false;
-    const auto put = [&](char c) {
-        if (buffer.size() + 1 < capacity)
-            buffer.push_back(c);
-    };
-    while (m_position < m_input.size()) {
-        const char c = m_input[m_position];
+    const char* const input = m_input.data();
+    const size_t size = m_input.size();
+    while (m_position < size) {
+        const size_t runEnd = endOfPlainRun(m_position, quote);
+        const size_t kept = std::min(runEnd - m_position, limit - buffer.size());
+        buffer.insert(buffer.end(), input + m_position, input + m_position + kept);
+        m_position = runEnd;
+        if (m_position >= size)
+            return;
+        const char c = input[m_position];
         if (c == quote) {
             ++m_position;
             *closedByQuote = true;
             return;
         }
-        if (c == '\n' || c == '\r')
+        if (c != '\\')
             return;
         ++m_position;
-        if (c != '\\') {
-            put(c);
-            continue;
-        }
-        if (m_position >= m_input.size())
+        if (m_position >= size)
             return;
-        const char escaped = m_input[m_position];
+        const char escaped = input[m_position];
         if (escaped == '\n' || escaped == '\r')
             return;
         ++m_position;
-        put(escaped == 'n' ? '\n' : escaped == 'r' ? '\r' : escaped == 't' ? '\t' : escaped);
+        const char unescaped = escaped == 'n'   ? '\n'
+                               : escaped == 'r' ? '\r'
+                               : escaped == 't' ? '\t'
+                                                : escaped;
+        if (buffer.size() < limit)
+            buffer.push_back(unescaped);
     }
 }
 
-GGToken GGJsonTokenizer::readToken(std::vector<char>& buffer, size_t capacity, bool* closedByQuote)
+size_t GGJsonTokenizer::endOfPlainRun(size_t from, char quote) const
+{
+    const size_t size = m_input.size();
+    const char* const input = m_input.data();
+    while (from < size && input[from] != quote && input[from] != '\\' && input[from] != '\n' &&
+           input[from] != '\r')
+        ++from;
+    return from;
+}
+
+GGToken GGJsonTokenizer::readToken(std::vector<char>& buffer, size_t limit, bool* closedByQuote)
 {
     *closedByQuote = false;
     skipBlanksAndComments();
@@ -142,18 +159,15 @@ GGToken GGJsonTokenizer::readToken(std::vector<char>& buffer, size_t capacity, b
     if (c == '"' || c == '\'') {
         ++m_position;
         // Text without escapes is served straight from the input.
-        const size_t start = m_position;
-        size_t end = start;
-        while (end < m_input.size() && m_input[end] != c && m_input[end] != '\\' && m_input[end] != '\n' &&
-               m_input[end] != '\r')
-            ++end;
-        if (end < m_input.size() && m_input[end] == c && end - start < capacity) {
+        const size_t end = endOfPlainRun(m_position, c);
+        if (end < m_input.size() && m_input[end] == c && end - m_position <= limit) {
+            const std::string_view text = m_input.substr(m_position, end - m_position);
             m_position = end + 1;
             *closedByQuote = true;
-            return {GGTokenType::Quoted, m_input.substr(start, end - start)};
+            return {GGTokenType::Quoted, text};
         }
         buffer.clear();
-        readQuoted(c, buffer, capacity, closedByQuote);
+        readQuoted(c, buffer, limit, closedByQuote);
         return {GGTokenType::Quoted, {buffer.data(), buffer.size()}};
     }
     const size_t start = m_position;
@@ -162,8 +176,7 @@ GGToken GGJsonTokenizer::readToken(std::vector<char>& buffer, size_t capacity, b
     while (p < end && !endsWord(*p))
         ++p;
     m_position = static_cast<size_t>(p - m_input.data());
-    const size_t length = std::min(m_position - start, capacity - 1);
-    return {GGTokenType::Word, m_input.substr(start, length)};
+    return {GGTokenType::Word, m_input.substr(start, std::min(m_position - start, limit))};
 }
 
 bool GGJsonTokenizer::skipPunctuation(char c)
@@ -178,7 +191,7 @@ bool GGJsonTokenizer::skipPunctuation(char c)
 GGToken GGJsonTokenizer::next()
 {
     bool closedByQuote = false;
-    GGToken token = readToken(m_buffer, kTokenBufferSize, &closedByQuote);
+    GGToken token = readToken(m_buffer, std::string_view::npos, &closedByQuote);
     if (token.type != GGTokenType::Quoted)
         return token;
     // "a" + "b" concatenates: each appended part is read on its own (and cut
@@ -192,12 +205,10 @@ GGToken GGJsonTokenizer::next()
                 m_buffer.assign(token.text.begin(), token.text.end());
             copied = true;
         }
-        GGToken part = readToken(m_appendBuffer, kAppendBufferSize, &closedByQuote);
+        GGToken part = readToken(m_appendBuffer, kAppendBufferSize - 1, &closedByQuote);
         if (part.type != GGTokenType::Quoted)
             closedByQuote = false;
-        const size_t room = kTokenBufferSize - 1 - m_buffer.size();
-        m_buffer.insert(m_buffer.end(), part.text.begin(),
-                        part.text.begin() + std::min(room, part.text.size()));
+        m_buffer.insert(m_buffer.end(), part.text.begin(), part.text.end());
         token.text = {m_buffer.data(), m_buffer.size()};
     }
     return token;

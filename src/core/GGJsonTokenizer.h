@@ -1,7 +1,9 @@
 // The tokenizer of the value text format: punctuation, bare words and quoted
 // strings with escapes and "+" concatenation, skipping blanks and comments.
 // Token text lives in the tokenizer's buffer (or, when nothing needed
-// rewriting, in the input itself) until the next call.
+// rewriting, in the input itself) until the next call. A token is never cut,
+// so a stored string of any length reads back whole; only the parts appended
+// with "+" keep a bounded length each.
 #pragma once
 
 #include <cstddef>
@@ -19,8 +21,7 @@ struct GGToken {
 
 class GGJsonTokenizer {
   public:
-    // Tokens are cut to fit these buffers; nothing is written past them.
-    static constexpr size_t kTokenBufferSize = 64000;
+    // Each part appended with "+" keeps at most this many bytes less one.
     static constexpr size_t kAppendBufferSize = 1024;
 
     explicit GGJsonTokenizer(std::string_view input);
@@ -43,10 +44,14 @@ class GGJsonTokenizer {
     }
 
   private:
-    // One token without "+" handling; quoted text goes to the buffer given.
-    GGToken readToken(std::vector<char>& buffer, size_t capacity, bool* closedByQuote);
+    // One token without "+" handling, at most LIMIT bytes of it kept; quoted
+    // text that needed rewriting goes to the buffer given.
+    GGToken readToken(std::vector<char>& buffer, size_t limit, bool* closedByQuote);
     void skipBlanksAndComments();
-    void readQuoted(char quote, std::vector<char>& buffer, size_t capacity, bool* closedByQuote);
+    void readQuoted(char quote, std::vector<char>& buffer, size_t limit, bool* closedByQuote);
+    // Where the text from FROM stops being copyable as is: the closing
+    // quote, an escape, a line break or the end of the input.
+    size_t endOfPlainRun(size_t from, char quote) const;
 
     std::string_view m_input;
     size_t m_position = 0;

@@ -8,8 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -84,37 +88,244 @@ TEST(OpenForReading, MeasuresTheFileAndReadsAtAnyOffset)
     EXPECT_FALSE(openForReading(nullptr));
 }
 
+// The atomic file's two ways to a temporary: the kernel's unnamed file, and
+// a named one (PATH.XXXXXX) where the file system refuses unnamed ones.
+// Every row runs with the refusal hook switched off again afterwards.
+struct TemporaryKind {
+    const char* name;
+    int refusal;
+};
+constexpr TemporaryKind kTemporaryKinds[] = {{"unnamed", 0}, {"named", EOPNOTSUPP}};
+
+class TemporaryKindScope {
+  public:
+    explicit TemporaryKindScope(const TemporaryKind& kind) : m_trace(__FILE__, __LINE__, kind.name)
+    {
+        setUnnamedTemporaryRefusal(kind.refusal);
+    }
+    ~TemporaryKindScope() { setUnnamedTemporaryRefusal(0); }
+    TemporaryKindScope(const TemporaryKindScope&) = delete;
+    TemporaryKindScope& operator=(const TemporaryKindScope&) = delete;
+
+  private:
+    testing::ScopedTrace m_trace;
+};
+
+// Sets the file's modification time SECONDS into the past.
+bool age(const std::string& path, int seconds)
+{
+    timespec times[2] = {};
+    clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= seconds;
+    times[1] = times[0];
+    return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+}
+
+bool isTemporaryOf(const std::string& name, const std::string& target)
+{
+    return name.size() == target.size() + 7 && name.starts_with(target + ".");
+}
+
 TEST(AtomicFile, ReplacesTheTargetOnlyOnCommit)
 {
-    ScratchFolder folder;
-    ASSERT_TRUE(folder.made());
-    const std::string path = folder.put("archive", "old");
-    {
-        GGAtomicFile file(path.c_str());
-        ASSERT_TRUE(file.isOpen());
-        ASSERT_TRUE(file.write(bytesOf("new bytes")));
-    }
-    EXPECT_EQ(fileBytes(path), "old") << "dropped without commit";
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1)
-        << "no temporary left";
+    for (const TemporaryKind& kind : kTemporaryKinds) {
+        const TemporaryKindScope scope(kind);
+        ScratchFolder folder;
+        ASSERT_TRUE(folder.made());
+        const std::string path = folder.put("archive", "old");
+        {
+            GGAtomicFile file(path.c_str());
+            ASSERT_TRUE(file.isOpen());
+            ASSERT_TRUE(file.write(bytesOf("new bytes")));
+        }
+        EXPECT_EQ(fileBytes(path), "old") << "dropped without commit";
+        EXPECT_EQ(folder.names(), std::vector<std::string>{"archive"}) << "no temporary left";
 
-    GGAtomicFile file(path.c_str());
-    ASSERT_TRUE(file.write(bytesOf("....payload")));
-    ASSERT_TRUE(file.writeAt(0, bytesOf("head")));
-    ASSERT_TRUE(file.commit());
-    EXPECT_EQ(fileBytes(path), "headpayload");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+        GGAtomicFile file(path.c_str());
+        ASSERT_TRUE(file.write(bytesOf("....payload")));
+        ASSERT_TRUE(file.writeAt(0, bytesOf("head")));
+        ASSERT_TRUE(file.commit());
+        EXPECT_EQ(fileBytes(path), "headpayload");
+        EXPECT_EQ(folder.names(), std::vector<std::string>{"archive"});
+    }
+}
+
+// A writer killed before its commit leaves no file behind when the
+// temporary has no name; a named one is in the folder all along.
+TEST(AtomicFile, AnUnfinishedWriteShowsNoNameWhereUnnamedFilesWork)
+{
+    for (const TemporaryKind& kind : kTemporaryKinds) {
+        const TemporaryKindScope scope(kind);
+        ScratchFolder folder;
+        ASSERT_TRUE(folder.made());
+        const std::string path = folder.put("Prefs.json", "old");
+        GGAtomicFile file(path.c_str());
+        ASSERT_TRUE(file.write(bytesOf("new")));
+        std::vector<std::string> names = folder.names();
+        std::erase(names, "Prefs.json");
+        if (kind.refusal == 0) {
+            EXPECT_EQ(names, std::vector<std::string>{});
+        } else {
+            ASSERT_EQ(names.size(), 1u);
+            EXPECT_TRUE(isTemporaryOf(names[0], "Prefs.json")) << names[0];
+        }
+        ASSERT_TRUE(file.commit());
+        EXPECT_EQ(folder.names(), std::vector<std::string>{"Prefs.json"});
+        EXPECT_EQ(fileBytes(path), "new");
+    }
+}
+
+// A replaced file keeps its mode; a new one gets what the umask allows.
+TEST(AtomicFile, KeepsTheTargetsModeOrTakesTheDefault)
+{
+    // Restored however the test ends, as every later test depends on it.
+    struct MaskScope {
+        mode_t saved = umask(027);
+        ~MaskScope() { umask(saved); }
+    } const mask;
+    for (const TemporaryKind& kind : kTemporaryKinds) {
+        const TemporaryKindScope scope(kind);
+        ScratchFolder folder;
+        ASSERT_TRUE(folder.made());
+        const std::string existing = folder.put("existing", "old");
+        ASSERT_EQ(chmod(existing.c_str(), 0604), 0);
+        const std::string fresh = folder.file("fresh");
+        for (const std::string& path : {existing, fresh}) {
+            GGAtomicFile file(path.c_str());
+            ASSERT_TRUE(file.write(bytesOf("new")));
+            ASSERT_TRUE(file.commit());
+        }
+        struct stat status {};
+        ASSERT_EQ(stat(existing.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0604u);
+        ASSERT_EQ(stat(fresh.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0640u);
+    }
+}
+
+// Temporaries of killed writers are swept when the next writer of the same
+// target starts, once they are more than ten minutes old; anything that is
+// not exactly such a temporary, or may be a live writer's, stays.
+TEST(AtomicFile, AStartingWriterRemovesOnlyStaleTemporariesOfItsTarget)
+{
+    struct Case {
+        const char* name;
+        const char* file;
+        int ageSeconds;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"stale temporary", "Prefs.json.aZ09xQ", 11 * 60, true},
+        {"a day old", "Prefs.json.XXXXXX", 24 * 60 * 60, true},
+        {"just past ten minutes", "Prefs.json.bbbbbb", 10 * 60 + 2, true},
+        {"just under ten minutes", "Prefs.json.cccccc", 10 * 60 - 2, false},
+        {"fresh, maybe a live writer's", "Prefs.json.dddddd", 0, false},
+        {"five characters", "Prefs.json.eeeee", 3600, false},
+        {"seven characters", "Prefs.json.fffffff", 3600, false},
+        {"outside the alphabet", "Prefs.json.ab-def", 3600, false},
+        {"another target's", "Save.dat.gggggg", 3600, false},
+        {"target name as a prefix", "Prefs.jsonx.hhhhhh", 3600, false},
+        {"no dot", "Prefs.jsoniiiiiii", 3600, false},
+    };
+    for (const TemporaryKind& kind : kTemporaryKinds) {
+        const TemporaryKindScope scope(kind);
+        ScratchFolder folder;
+        ASSERT_TRUE(folder.made());
+        for (const Case& row : cases)
+            ASSERT_TRUE(age(folder.put(row.file, "left"), row.ageSeconds)) << row.name;
+        // A folder of the temporary's shape is never a leftover file.
+        std::filesystem::create_directory(folder.file("Prefs.json.jjjjjj"));
+        ASSERT_TRUE(age(folder.file("Prefs.json.jjjjjj"), 3600));
+
+        GGAtomicFile file(folder.file("Prefs.json").c_str());
+        ASSERT_TRUE(file.isOpen());
+        for (const Case& row : cases)
+            EXPECT_EQ(!std::filesystem::exists(folder.file(row.file)), row.removed) << row.name;
+        EXPECT_TRUE(std::filesystem::is_directory(folder.file("Prefs.json.jjjjjj")));
+        ASSERT_TRUE(file.write(bytesOf("new")) && file.commit());
+        EXPECT_EQ(fileBytes(folder.file("Prefs.json")), "new");
+    }
+}
+
+// What the folder flush saw: the folder it was given and the target's
+// content at that moment.
+struct FolderSyncSeen {
+    int calls = 0;
+    ino_t folder = 0;
+    std::string target;
+    std::string targetPath;
+    int answer = 0;
+};
+FolderSyncSeen g_folderSync;
+
+int recordFolderSync(int folderFd)
+{
+    struct stat status {};
+    ++g_folderSync.calls;
+    g_folderSync.folder = fstat(folderFd, &status) == 0 && S_ISDIR(status.st_mode) ? status.st_ino : 0;
+    g_folderSync.target = fileBytes(g_folderSync.targetPath);
+    return g_folderSync.answer;
+}
+
+// After the rename the folder is flushed so the new name is on disk too.
+// File systems that cannot flush a folder answer EINVAL or EROFS, which
+// changes nothing; any other failure fails the commit with its errno, the
+// new content being in place by then.
+TEST(AtomicFile, CommitFlushesTheFolderAfterTheRename)
+{
+    struct Case {
+        const char* name;
+        int answer;
+        bool committed;
+    };
+    const Case cases[] = {
+        {"flushed", 0, true},
+        {"cannot flush folders", EINVAL, true},
+        {"read-only file system", EROFS, true},
+        {"input/output error", EIO, false},
+        {"no space", ENOSPC, false},
+    };
+    for (const TemporaryKind& kind : kTemporaryKinds) {
+        const TemporaryKindScope scope(kind);
+        for (const Case& row : cases) {
+            SCOPED_TRACE(row.name);
+            ScratchFolder folder;
+            ASSERT_TRUE(folder.made());
+            const std::string path = folder.put("Save.dat", "old");
+            struct stat status {};
+            ASSERT_EQ(stat(folder.path().c_str(), &status), 0);
+            g_folderSync = FolderSyncSeen{};
+            g_folderSync.targetPath = path;
+            g_folderSync.answer = row.answer;
+            setFolderSyncHook(recordFolderSync);
+            GGAtomicFile file(path.c_str());
+            ASSERT_TRUE(file.write(bytesOf("new")));
+            const bool committed = file.commit();
+            setFolderSyncHook(nullptr);
+
+            EXPECT_EQ(committed, row.committed);
+            EXPECT_EQ(file.error(), row.committed ? 0 : row.answer);
+            EXPECT_EQ(g_folderSync.calls, 1);
+            EXPECT_EQ(g_folderSync.folder, status.st_ino) << "the target's own folder";
+            EXPECT_EQ(g_folderSync.target, "new") << "flushed after the rename";
+            EXPECT_EQ(fileBytes(path), "new");
+            EXPECT_EQ(folder.names(), std::vector<std::string>{"Save.dat"});
+        }
+    }
 }
 
 TEST(AtomicFile, ReportsAFolderThatDoesNotExist)
 {
-    ScratchFolder folder;
-    ASSERT_TRUE(folder.made());
-    GGAtomicFile file(folder.file("missing/archive").c_str());
-    EXPECT_FALSE(file.isOpen());
-    EXPECT_FALSE(file.write(bytesOf("x")));
-    EXPECT_FALSE(file.commit());
-    EXPECT_EQ(file.error(), ENOENT);
+    for (const TemporaryKind& kind : kTemporaryKinds) {
+        const TemporaryKindScope scope(kind);
+        ScratchFolder folder;
+        ASSERT_TRUE(folder.made());
+        GGAtomicFile file(folder.file("missing/archive").c_str());
+        EXPECT_FALSE(file.isOpen());
+        EXPECT_FALSE(file.write(bytesOf("x")));
+        EXPECT_FALSE(file.commit());
+        EXPECT_EQ(file.error(), ENOENT);
+    }
 }
 
 } // namespace

@@ -446,32 +446,63 @@ TEST_F(JsonReader, NestingIsLimitedInsteadOfExhaustingTheStack)
     EXPECT_NE(lastParseError(), nullptr);
 }
 
-// The token buffer holds 64000 bytes with its terminator; what happens to a
-// longer token is free, but nothing may be written outside the buffer and the
-// text that is kept must be the start of the token.
-TEST_F(JsonReader, LongTokensAreReadUpToTheBufferAndCutSafelyBeyond)
+// A token is never cut, however long: keys, bare words and quoted strings
+// read back whole, escapes and all, around and far beyond what a fixed token
+// buffer used to hold, and the entry after a long one still reads.
+TEST_F(JsonReader, LongTokensReadBackWhole)
 {
-    const std::string fits(63999, 'a');
-    for (const std::string& text : {"v: " + fits, "v: \"" + fits + "\""}) {
-        GGDictionary* dict = parseDictionary(text);
-        ASSERT_NE(dict, nullptr);
-        expectValue(dict->objectFor("v"), aString(fits.c_str()));
+    struct Case {
+        std::string name;
+        std::string text;
+        std::string key;
+        std::string value;
+    };
+    std::vector<Case> cases;
+    // An escape first sends the string through the token buffer; the rest
+    // is plain text copied after it.
+    for (const size_t length : {63999, 64000, 64001, 200000}) {
+        const std::string plain(length - 1, 'a');
+        cases.push_back({"escape then " + std::to_string(length - 1) + " plain bytes",
+                         "v: \"\\n" + plain + "\"\nafter: 1", "v", "\n" + plain});
     }
-    expectParseError("");
+    const std::string plain(200000, 'b');
+    cases.push_back({"bare word", "v: " + plain + "\nafter: 1", "v", plain});
+    cases.push_back({"quoted", "v: \"" + plain + "\"\nafter: 1", "v", plain});
+    cases.push_back({"single-quoted", "v: '" + plain + "'\nafter: 1", "v", plain});
+    cases.push_back({"key", plain + ": x\nafter: 1", plain, "x"});
+    cases.push_back({"quoted key", "\"" + plain + "\": x\nafter: 1", plain, "x"});
+    cases.push_back({"concatenated to", "v: \"" + plain + "\"+\"!\"\nafter: 1", "v", plain + "!"});
 
-    const std::string tooLong(200000, 'b');
-    for (const std::string& text : {"v: " + tooLong, "v: \"" + tooLong + "\"", tooLong + ": 1"}) {
-        GGDictionary* dict = asDictionary(parseText(text));
-        if (!dict)
-            continue;
-        for (const GGDictionary::Entry& entry : *dict) {
-            EXPECT_LE(entry.key->length(), 64000);
-            EXPECT_TRUE(tooLong.starts_with(entry.key->view()) || entry.key->view() == "v");
-            if (GGString* value = asString(entry.value.get())) {
-                EXPECT_LE(value->length(), 64000);
-                EXPECT_TRUE(tooLong.starts_with(value->view()));
-            }
-        }
+    std::string escapedSource;
+    std::string escapedValue;
+    for (int i = 0; i < 50000; ++i) {
+        escapedSource += "\\\"\\\\\\n\\t";
+        escapedValue += "\"\\\n\t";
+    }
+    cases.push_back({"only escapes", "v: \"" + escapedSource + "\"\nafter: 1", "v", escapedValue});
+
+    std::string mixedSource;
+    std::string mixedValue;
+    for (int i = 0; i < 400; ++i) {
+        const std::string run(499, static_cast<char>('a' + i % 26));
+        mixedSource += run + "\\r";
+        mixedValue += run + "\r";
+    }
+    cases.push_back({"runs between escapes", "v: '" + mixedSource + "'\nafter: 1", "v", mixedValue});
+
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        // Not parseDictionary: its failure message would print the text.
+        GGDictionary* dict = asDictionary(parseText(row.text));
+        ASSERT_NE(dict, nullptr);
+        expectParseError("");
+        EXPECT_EQ(dict->count(), 2);
+        GGString* value = asString(dict->objectFor(row.key.c_str()));
+        ASSERT_NE(value, nullptr) << "no entry under the " << row.key.size() << "-byte key";
+        // Compared as a flag so a failure does not print 200 KB.
+        EXPECT_TRUE(value->view() == row.value)
+            << "read " << value->length() << " bytes, expected " << row.value.size();
+        EXPECT_EQ(dict->getInt("after", -1), 1);
     }
 }
 

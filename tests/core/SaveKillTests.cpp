@@ -2,7 +2,8 @@
 // and the scrambled private store over and over, each write a new
 // generation of a large, self-checking value, and is killed with SIGKILL at
 // a random moment. Each store on disk must then read back cleanly as the
-// generation before the interrupted write or the one it was writing.
+// generation before the interrupted write or the one it was writing, and
+// the kills must not litter the folder with temporary files.
 #include "core/GGAutoreleasePool.h"
 #include "core/GGData.h"
 #include "core/GGDictionary.h"
@@ -15,21 +16,28 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <random>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 // 64 KB a store: large enough that a fair share of kills land inside a
 // write (about one in four here), small enough for many generations a
-// second. The value text keeps tokens under 64,000 bytes, hence several keys.
+// second, spread over several keys.
 constexpr int kPayloadKeys = 4;
 constexpr size_t kPayloadBytes = 16000;
 constexpr int kRounds = 40;
@@ -41,14 +49,22 @@ std::string payloadFor(int32_t generation, int key)
 
 std::string payloadKey(int key) { return "payload" + std::to_string(key); }
 
-// The child's endless loop: the next generation into Prefs.json, then into
-// Save.dat, then its number down the pipe. Never returns.
+void report(int reportFd, int32_t value)
+{
+    if (write(reportFd, &value, sizeof value) != sizeof value)
+        _exit(4);
+}
+
+// The child's endless loop: the next generation's number negated down the
+// pipe, the generation into Prefs.json, then into Save.dat, then its number
+// down the pipe. Never returns.
 [[noreturn]] void writeForever(int reportFd)
 {
     const GGPoolScope pool;
     int32_t generation = userPrefs()->getInt("generation", 0);
     for (;;) {
         ++generation;
+        report(reportFd, -generation);
         const GGPoolScope round;
         for (GGUserPrefs* store : {userPrefs(), privatePrefs()}) {
             store->setInt("generation", generation);
@@ -57,9 +73,28 @@ std::string payloadKey(int key) { return "payload" + std::to_string(key); }
             if (!store->save(GGPrefsSave::Always))
                 _exit(3);
         }
-        if (write(reportFd, &generation, sizeof generation) != sizeof generation)
-            _exit(4);
+        report(reportFd, generation);
     }
+}
+
+struct Store {
+    const char* name;
+    int scrambleMode;
+};
+constexpr Store kStores[] = {{"Prefs.json", kScrambleNone}, {"Save.dat", kScramblePrivate}};
+
+// The store a leftover name belongs to: STORE.XXXXXX, six characters of
+// the temporary alphabet.
+const Store* storeOfTemporary(const std::string& name)
+{
+    for (const Store& store : kStores) {
+        const std::string prefix = std::string(store.name) + ".";
+        if (name.size() == prefix.size() + 6 && name.starts_with(prefix) &&
+            std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+            return &store;
+    }
+    return nullptr;
 }
 
 // The generation a store file holds (0 when there is no file yet), when it
@@ -104,13 +139,20 @@ class SaveKill : public testing::Test {
         std::filesystem::remove_all(m_folder, ignored);
     }
 
-    // Starts a writer, kills it after DELAY microseconds and answers the
-    // last generation it reported as fully saved (0 for none).
-    int32_t killWriterAfter(uint32_t delay)
+    struct Killed {
+        // The last generation fully saved (0 for none, -1 when no writer
+        // could start).
+        int32_t saved = -1;
+        // Whether the kill came while a generation was being saved.
+        bool midSave = false;
+    };
+
+    // Starts a writer and kills it after DELAY microseconds.
+    Killed killWriterAfter(uint32_t delay)
     {
         int pipeFds[2];
         if (pipe(pipeFds) != 0)
-            return -1;
+            return {};
         const pid_t child = fork();
         if (child == 0) {
             close(pipeFds[0]);
@@ -122,22 +164,37 @@ class SaveKill : public testing::Test {
         int status = 0;
         waitpid(child, &status, 0);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer ended by itself";
-        int32_t last = 0;
+        Killed killed{.saved = 0};
         int32_t reported = 0;
-        while (read(pipeFds[0], &reported, sizeof reported) == sizeof reported)
-            last = reported;
+        while (read(pipeFds[0], &reported, sizeof reported) == sizeof reported) {
+            killed.midSave = reported < 0;
+            if (reported > 0)
+                killed.saved = reported;
+        }
         close(pipeFds[0]);
-        return last;
+        return killed;
     }
 
-    int leftTemporaries() const
+    // Everything in the folder but the stores themselves.
+    std::vector<std::string> leftovers() const
     {
-        int count = 0;
+        std::vector<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(m_folder)) {
             const std::string name = entry.path().filename().string();
-            count += name != "Prefs.json" && name != "Save.dat";
+            if (name != "Prefs.json" && name != "Save.dat")
+                names.push_back(name);
         }
-        return count;
+        return names;
+    }
+
+    // Moves the file's modification time SECONDS into the past.
+    bool age(const std::string& name, int seconds) const
+    {
+        timespec times[2] = {};
+        clock_gettime(CLOCK_REALTIME, &times[0]);
+        times[0].tv_sec -= seconds;
+        times[1] = times[0];
+        return utimensat(AT_FDCWD, (m_folder + "/" + name).c_str(), times, 0) == 0;
     }
 
     std::string m_folder;
@@ -150,9 +207,12 @@ TEST_F(SaveKill, AKilledWriterLeavesEachStoreAtTheOldOrTheNewGeneration)
     // Prefs.json, and Save.dat, written second, may be one behind it.
     int32_t prefsBefore = 0;
     int32_t saveBefore = 0;
+    int midSaveKills = 0;
     for (int round = 0; round < kRounds; ++round) {
-        const int32_t reported = killWriterAfter(2000 + delays() % 100000);
+        const Killed killed = killWriterAfter(2000 + delays() % 100000);
+        const int32_t reported = killed.saved;
         ASSERT_GE(reported, 0) << "round " << round;
+        midSaveKills += killed.midSave;
         const std::optional<int32_t> prefs = storedGeneration(m_folder + "/Prefs.json", kScrambleNone);
         const std::optional<int32_t> save = storedGeneration(m_folder + "/Save.dat", kScramblePrivate);
         ASSERT_TRUE(prefs) << "round " << round << ": Prefs.json does not read back whole";
@@ -171,9 +231,33 @@ TEST_F(SaveKill, AKilledWriterLeavesEachStoreAtTheOldOrTheNewGeneration)
         saveBefore = *save;
     }
     EXPECT_GT(prefsBefore, 1) << "the writers saved too little to show anything";
-    // Kills inside a write leave its temporary file behind; without any the
-    // rounds never interrupted a write and proved nothing.
-    EXPECT_GT(leftTemporaries(), 0);
+    // Without kills in the middle of a save the rounds proved nothing.
+    EXPECT_GT(midSaveKills, 0);
+
+    // A temporary has a name only between being linked, whole and flushed,
+    // and being renamed over its store: a kill can leave nothing else
+    // behind, and what it leaves there is swept by a later writer once it is
+    // stale.
+    for (const std::string& name : leftovers()) {
+        const Store* store = storeOfTemporary(name);
+        ASSERT_NE(store, nullptr) << name << " is not a temporary of a store";
+        EXPECT_TRUE(storedGeneration(m_folder + "/" + name, store->scrambleMode))
+            << name << " was left before it was whole";
+        // Ten minutes and more later, a player starts the game again.
+        ASSERT_TRUE(age(name, 11 * 60)) << name;
+    }
+    // A stale temporary of each store as an older version would leave it,
+    // and a fresh one that may be another writer's work in progress.
+    for (const char* stale : {"Prefs.json.Ab3xYz", "Save.dat.Q1w2E3"}) {
+        std::ofstream(m_folder + "/" + stale) << "half a sto";
+        ASSERT_TRUE(age(stale, 3600)) << stale;
+    }
+    std::ofstream(m_folder + "/Prefs.json.fresh1") << "in progress";
+
+    discardPrefs();
+    for (GGUserPrefs* store : {userPrefs(), privatePrefs()})
+        ASSERT_TRUE(store->save(GGPrefsSave::Always));
+    EXPECT_EQ(leftovers(), std::vector<std::string>{"Prefs.json.fresh1"});
 }
 
 } // namespace

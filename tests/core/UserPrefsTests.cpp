@@ -332,6 +332,42 @@ TEST_F(UserPrefs, AFullPathStoreLivesOutsideTheDataDirectory)
     EXPECT_EQ(readScrambled("db.sqlite", kScrambleIdentity), "seed: \"QWERTYUIOPASDFGHJKLZ\"\r\n");
 }
 
+// A script may keep its whole saved state in one string preference: any
+// length, any characters the writer has to escape, must come back exactly
+// on the next start, from the plain and the scrambled store alike.
+TEST_F(UserPrefs, ALongStringReadsBackWholeOnTheNextStart)
+{
+    std::string plain(200000, 'p');
+    std::string escaped;
+    for (int i = 0; i < 40000; ++i)
+        escaped += "\"\\\r\n\t";
+    std::string mixed;
+    for (int i = 0; i < 2000; ++i)
+        mixed += std::string(99, static_cast<char>('a' + i % 26)) + "\n";
+    struct Case {
+        const char* name;
+        const std::string& value;
+    };
+    for (const Case& value : {Case{"plain", plain}, Case{"escapes only", escaped}, Case{"lines", mixed}}) {
+        for (const bool privateStore : {false, true}) {
+            SCOPED_TRACE(std::string(value.name) + (privateStore ? " in Save.dat" : " in Prefs.json"));
+            GGUserPrefs* prefs = privateStore ? privatePrefs() : userPrefs();
+            prefs->setString("state", value.value.c_str());
+            prefs->setInt("after", 7);
+            ASSERT_TRUE(prefs->save(GGPrefsSave::IfChanged));
+
+            discardPrefs();
+            prefs = privateStore ? privatePrefs() : userPrefs();
+            const char* state = prefs->getString("state");
+            ASSERT_NE(state, nullptr);
+            // Compared as a flag so a failure does not print 200 KB.
+            EXPECT_TRUE(std::string_view(state) == value.value)
+                << "read " << std::string_view(state).size() << " bytes, expected " << value.value.size();
+            EXPECT_EQ(prefs->getInt("after", -1), 7);
+        }
+    }
+}
+
 TEST_F(UserPrefs, AnUnreadableFileReadsAsAnEmptyStoreThatTheNextSaveReplaces)
 {
     const std::string_view plain = "firstBootAt: 12\r\n";
