@@ -32,6 +32,11 @@ namespace {
 
 long g_failAfterBytes = -1;
 int g_unnamedRefusal = 0;
+// Set once naming an unnamed temporary has failed (a sandbox that forbids
+// linking through /proc, say): later writers go straight to named ones.
+bool g_unnamedNamingBroken = false;
+// Stands in for a failure of the naming step (tests).
+int g_namingRefusal = 0;
 int (*g_folderSyncHook)(int folderFd) = nullptr;
 
 // A named temporary is PATH + "." + this many characters of the alphabet
@@ -129,6 +134,12 @@ void setWriteFailureAfterBytes(long bytes) { g_failAfterBytes = bytes; }
 
 void setUnnamedTemporaryRefusal(int error) { g_unnamedRefusal = error; }
 
+void setUnnamedNamingRefusal(int error)
+{
+    g_namingRefusal = error;
+    g_unnamedNamingBroken = false;
+}
+
 void setFolderSyncHook(int (*hook)(int folderFd)) { g_folderSyncHook = hook; }
 
 GGFileHandle::GGFileHandle(GGFileHandle&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
@@ -207,9 +218,11 @@ bool GGAtomicFile::openUnnamed(mode_t mode)
         errno = g_unnamedRefusal;
         return false;
     }
-    if (::access("/proc/self/fd", F_OK) != 0)
+    if (g_unnamedNamingBroken || ::access("/proc/self/fd", F_OK) != 0)
         return false;
-    m_file = GGFileHandle(::open(m_folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+    // Readable, so its bytes can be copied to a named temporary when naming
+    // it fails.
+    m_file = GGFileHandle(::open(m_folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
     return static_cast<bool>(m_file);
 }
 
@@ -225,6 +238,10 @@ bool GGAtomicFile::openNamed()
 // Links the unnamed file under a fresh temporary name, ready for the rename.
 bool GGAtomicFile::nameUnnamed()
 {
+    if (g_namingRefusal != 0) {
+        errno = g_namingRefusal;
+        return false;
+    }
     const std::string self = "/proc/self/fd/" + std::to_string(m_file.fd());
     for (int attempt = 0; attempt < kNamingAttempts; ++attempt) {
         std::optional<std::string> name = randomTemporaryName(m_path);
@@ -240,11 +257,33 @@ bool GGAtomicFile::nameUnnamed()
     return false;
 }
 
+// The written bytes of the unnamed file go to a named temporary instead,
+// which the rename then puts in place as usual.
+bool GGAtomicFile::copyToNamed()
+{
+    const GGFileHandle unnamed = std::move(m_file);
+    struct stat status {};
+    if (::fstat(unnamed.fd(), &status) != 0 || !openNamed())
+        return false;
+    if (::fchmod(m_file.fd(), status.st_mode & 07777) != 0)
+        return false;
+    std::vector<uint8_t> chunk(64 * 1024);
+    for (int64_t offset = 0; offset < status.st_size;) {
+        const int64_t got = readFileAt(unnamed, offset, chunk);
+        if (got <= 0 || !writeAll(m_file.fd(), std::span(chunk).first(static_cast<size_t>(got)), offset))
+            return false;
+        offset += got;
+    }
+    return ::fsync(m_file.fd()) == 0;
+}
+
 bool GGAtomicFile::syncFolder() const
 {
+    // A folder that cannot be opened for reading cannot be flushed; the
+    // rename is done all the same.
     const GGFileHandle folder(::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder)
-        return false;
+        return true;
     const int result = g_folderSyncHook            ? g_folderSyncHook(folder.fd())
                        : ::fsync(folder.fd()) == 0 ? 0
                                                    : errno;
@@ -279,8 +318,11 @@ bool GGAtomicFile::commit()
         return false;
     if (::fsync(m_file.fd()) != 0)
         return fail();
-    if (m_temporary.empty() && !nameUnnamed())
-        return fail();
+    if (m_temporary.empty() && !nameUnnamed()) {
+        g_unnamedNamingBroken = true;
+        if (!copyToNamed())
+            return fail();
+    }
     if (!m_file.close() || ::rename(m_temporary.c_str(), m_path.c_str()) != 0)
         return fail();
     m_committed = true;

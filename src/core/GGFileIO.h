@@ -34,6 +34,11 @@ void setWriteFailureAfterBytes(long bytes);
 // Test hook: when non-zero, unnamed temporary files are refused with this
 // errno, as on a file system without them, so writes take the named path.
 void setUnnamedTemporaryRefusal(int error);
+// Test hook: when non-zero, giving an unnamed temporary its name fails with
+// this errno, as in a sandbox that forbids linking through /proc; the commit
+// then copies the bytes to a named temporary. Setting it also forgets an
+// earlier failure, so the next writer tries the unnamed way again.
+void setUnnamedNamingRefusal(int error);
 // Test hook: when set, a commit calls it with the open folder in place of
 // fsync once the file has its new name; it answers 0 or an errno.
 void setFolderSyncHook(int (*hook)(int folderFd));
@@ -100,6 +105,7 @@ class GGAtomicFile {
     bool openUnnamed(mode_t mode);
     bool openNamed();
     bool nameUnnamed();
+    bool copyToNamed();
     bool syncFolder() const;
 
     std::string m_path;

@@ -88,22 +88,31 @@ TEST(OpenForReading, MeasuresTheFileAndReadsAtAnyOffset)
     EXPECT_FALSE(openForReading(nullptr));
 }
 
-// The atomic file's two ways to a temporary: the kernel's unnamed file, and
-// a named one (PATH.XXXXXX) where the file system refuses unnamed ones.
-// Every row runs with the refusal hook switched off again afterwards.
+// The atomic file's ways to a temporary: the kernel's unnamed file, a named
+// one (PATH.XXXXXX) where the file system refuses unnamed ones, and an
+// unnamed one whose naming at commit fails (linking through /proc refused),
+// whose bytes are then copied to a named one. Every row runs with the hooks
+// switched off again afterwards.
 struct TemporaryKind {
     const char* name;
     int refusal;
+    int namingRefusal;
 };
-constexpr TemporaryKind kTemporaryKinds[] = {{"unnamed", 0}, {"named", EOPNOTSUPP}};
+constexpr TemporaryKind kTemporaryKinds[] = {
+    {"unnamed", 0, 0}, {"named", EOPNOTSUPP, 0}, {"unnamed, naming refused", 0, EPERM}};
 
 class TemporaryKindScope {
   public:
     explicit TemporaryKindScope(const TemporaryKind& kind) : m_trace(__FILE__, __LINE__, kind.name)
     {
         setUnnamedTemporaryRefusal(kind.refusal);
+        setUnnamedNamingRefusal(kind.namingRefusal);
     }
-    ~TemporaryKindScope() { setUnnamedTemporaryRefusal(0); }
+    ~TemporaryKindScope()
+    {
+        setUnnamedTemporaryRefusal(0);
+        setUnnamedNamingRefusal(0);
+    }
     TemporaryKindScope(const TemporaryKindScope&) = delete;
     TemporaryKindScope& operator=(const TemporaryKindScope&) = delete;
 
