@@ -101,10 +101,16 @@ GGBitmapFont* trueTypeFontNamed(GGString* fileName, int32_t size, int32_t style)
     return remember(key, GGBitmapFont::loadTrueTypeFont(fileName, size, style));
 }
 
+// The cache is cleared when a scene stops, and the ids createFont handed
+// out went to that scene's scripts: the registry lets go of its fonts too,
+// or every new scene would load its fonts again beside the old ones, which
+// nothing could reach.
 void clearFontCache()
 {
     if (g_fontCache)
         g_fontCache->removeAll();
+    std::erase_if(g_objectRegistry.objects,
+                  [](const auto& entry) { return isBitmapFont(entry.second.get()); });
 }
 
 int32_t fontCacheCount() { return g_fontCache ? g_fontCache->count() : 0; }

@@ -44,6 +44,25 @@ TEST_F(TextLayout, BitmapFontIsCachedByName)
     EXPECT_EQ(fontCacheCount(), 0);
 }
 
+// Font ids outlive neither the cache nor each other: a second createFont of
+// a cached font is the same font, and clearing the cache (a scene stops)
+// ends the ids, so a restarted game does not keep the old fonts alive.
+TEST_F(TextLayout, ClearingTheCacheEndsTheFontIds)
+{
+    GGBitmapFont* loaded = &font();
+    const int32_t id = createFont(stringWithText("Mono"), 0);
+    const int32_t again = createFont(stringWithText("Mono"), 0);
+    ASSERT_NE(id, 0);
+    EXPECT_EQ(fontForId(id), loaded);
+    EXPECT_EQ(fontForId(again), loaded);
+    const GGRef<GGBitmapFont> watched = GGRef<GGBitmapFont>::retain(loaded);
+    const int32_t held = watched->refCount();
+    clearFontCache();
+    EXPECT_EQ(fontForId(id), nullptr);
+    EXPECT_EQ(fontForId(again), nullptr);
+    EXPECT_EQ(watched->refCount(), held - 3) << "the cache and both ids let go";
+}
+
 TEST_F(TextLayout, NoPageNoFont)
 {
     putFile("Lonely.fnt", testFontControl());
