@@ -2,7 +2,9 @@
 // before anything starts.
 #include "app/GameAppOptions.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -11,7 +13,7 @@
 
 const char* const kVelmoraUsage =
     "usage: velmora [-w|--windowed] [--rmprefs] [--game-dir DIR] [--headless] [--frames N] [--fixed-dt SEC] "
-    "[--screenshot FILE] [--screenshot-at FRAME:FILE]... [--input FILE] [--random-input N] [--seed N] "
+    "[--screenshot FILE] [--screenshot-at FRAME:FILE]... [--input FILE] [--random-input SECONDS] [--seed N] "
     "[--print-stdout] "
     "[--version] "
     "[--natives] [--help]";
@@ -32,9 +34,11 @@ const char* const kVelmoraHelp =
     "                     write the window as a PNG after frame FRAME is drawn; repeatable\n"
     "  --input FILE       replay the input events of FILE (a value file, text or JSON, with an \"events\"\n"
     "                     array); a malformed file stops the run before it starts (status 2)\n"
-    "  --random-input N   play N frames of random pointer, wheel and key input made from the seed, through\n"
-    "                     the same dispatch as --input, mostly clicks on hotspots and buttons; a game that\n"
-    "                     quits is started again; a report line every 3750 frames (soak runs)\n"
+    "  --random-input SECONDS\n"
+    "                     play SECONDS of game time (frames of --fixed-dt, else of 1/60 s) of random\n"
+    "                     pointer, wheel and key input made from the seed, through the same dispatch as\n"
+    "                     --input, mostly clicks on hotspots and buttons; a game that quits is started\n"
+    "                     again; a report line every 3750 frames (soak runs)\n"
     "  --seed N           seed the random generator with N, also for randomseed()\n"
     "  --print-stdout     also write the scripts' print output, bare, to standard output\n"
     "  --version          print the version\n"
@@ -78,6 +82,15 @@ std::optional<float> seconds(const char* text)
     return value;
 }
 
+// The frames that play LENGTH seconds of game time: of the fixed step, or
+// of a 60 Hz display's when the step follows the clock. At least one.
+int32_t framesLasting(float length, std::optional<float> fixedDt)
+{
+    const double frames = std::round(static_cast<double>(length) / fixedDt.value_or(1.0f / 60));
+    return static_cast<int32_t>(
+        std::clamp(frames, 1.0, static_cast<double>(std::numeric_limits<int32_t>::max())));
+}
+
 std::optional<uint32_t> seedNumber(const char* text)
 {
     char* end = nullptr;
@@ -112,6 +125,8 @@ GGRunOptions usageError(GGRunOptions options, std::string problem)
 GGRunOptions parseRunOptions(int argc, char** argv)
 {
     GGRunOptions options;
+    // Turned into frames once the whole line is read: the step may come later.
+    std::optional<float> randomSeconds;
     if (argc > 0)
         options.gameArguments.push_back(argv[0]);
     for (int i = 1; i < argc; ++i) {
@@ -162,10 +177,9 @@ GGRunOptions parseRunOptions(int argc, char** argv)
             options.mode.inputPath = value;
             ++i;
         } else if (argument == "--random-input") {
-            const std::optional<int32_t> count = value ? frameCount(value) : std::nullopt;
-            if (!count)
-                return usageError(std::move(options), "--random-input needs a whole number of at least 1");
-            options.mode.randomInputFrames = count;
+            randomSeconds = value ? seconds(value) : std::nullopt;
+            if (!randomSeconds)
+                return usageError(std::move(options), "--random-input needs a number of seconds above 0");
             ++i;
         } else if (argument == "--seed") {
             const std::optional<uint32_t> seed = value ? seedNumber(value) : std::nullopt;
@@ -184,6 +198,8 @@ GGRunOptions parseRunOptions(int argc, char** argv)
             options.gameArguments.push_back(argv[i]);
         }
     }
+    if (randomSeconds)
+        options.mode.randomInputFrames = framesLasting(*randomSeconds, options.mode.fixedDt);
     if (options.mode.randomInputFrames && !options.mode.inputPath.empty())
         return usageError(std::move(options), "--random-input and --input cannot be used together");
     // Without a known last frame there is no frame to take; a replay's last

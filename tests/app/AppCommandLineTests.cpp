@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <initializer_list>
+#include <utility>
 
 namespace {
 
@@ -69,10 +70,10 @@ const OptionsCase kOptionsCases[] = {
      GGOptionsAction::UsageError,
      "--screenshot needs a file name",
      {}},
-    {"RandomInputNeedsACount",
+    {"RandomInputNeedsSeconds",
      {"--random-input", "0"},
      GGOptionsAction::UsageError,
-     "--random-input needs a whole number of at least 1",
+     "--random-input needs a number of seconds above 0",
      {}},
     {"RandomInputExcludesAReplay",
      {"--input", "a.json", "--random-input", "10"},
@@ -124,10 +125,16 @@ TEST(ParseRunOptions, ReadsEveryValueIntoTheRunMode)
     EXPECT_EQ(options.mode.screenshotPath, "out.png");
     EXPECT_EQ(options.gameDirectory, "content/minimal");
     EXPECT_FALSE(options.mode.randomInputFrames);
-    const char* soak[] = {"velmora", "--random-input", "3000", "--seed", "9"};
-    const GGRunOptions soakOptions = parseRunOptions(5, const_cast<char**>(soak));
-    EXPECT_EQ(soakOptions.mode.randomInputFrames, 3000);
+    const char* soak[] = {"velmora", "--random-input", "3600", "--seed", "9", "--fixed-dt", "0.016"};
+    const GGRunOptions soakOptions = parseRunOptions(7, const_cast<char**>(soak));
+    EXPECT_EQ(soakOptions.mode.randomInputFrames, 225000) << "an hour of 0.016 s frames";
     EXPECT_EQ(soakOptions.mode.seed, 9u);
+    // Without a fixed step, frames of a 60 Hz display; never less than one.
+    for (const auto& [length, frames] :
+         {std::pair{"50", 3000}, std::pair{"9.6", 576}, std::pair{"0.001", 1}}) {
+        const char* line[] = {"velmora", "--random-input", length};
+        EXPECT_EQ(parseRunOptions(3, const_cast<char**>(line)).mode.randomInputFrames, frames) << length;
+    }
 }
 
 GGDictionary* argumentsOf(std::initializer_list<const char*> arguments)

@@ -24,7 +24,7 @@ fail() {
     failures=$((failures + 1))
 }
 
-# soak DIR FRAMES SEED OUT: stdout in OUT, stderr in OUT.err, status in status.
+# soak DIR SECONDS SEED OUT (frames of 0.016 s): stdout in OUT, stderr in OUT.err, status in status.
 soak() {
     "$velmora" --headless --game-dir "$1" --fixed-dt 0.016 --seed "$3" --random-input "$2" --print-stdout \
         >"$4" 2>"$4.err" </dev/null
@@ -40,28 +40,28 @@ clean() {
 
 case "$case_name" in
 minimal)
-    soak "$minimal" 3000 5 "$work/out"
+    soak "$minimal" 48 5 "$work/out"
     clean "$work/out"
     grep -Fxq "Boot.mossy: nothing to play yet" "$work/out" || fail "the game did not boot: $(head -3 "$work/out")"
     ;;
 scripts)
     # Most play is calm (a click every few seconds); seed 2 starts a wild
     # burst of drags and keys within the first 600 frames.
-    soak "$scene" 600 2 "$work/first"
+    soak "$scene" 9.6 2 "$work/first"
     clean "$work/first"
     for callback in "down " "up " "drag " "keyDown " "keyUp "; do
         grep -q "^$callback" "$work/first" || fail "no '$callback' callback in 600 frames"
     done
-    soak "$scene" 600 2 "$work/second"
+    soak "$scene" 9.6 2 "$work/second"
     clean "$work/second"
     cmp -s "$work/first" "$work/second" || fail "the same seed printed differently: $(diff "$work/first" "$work/second" | head -5)"
-    soak "$scene" 600 4 "$work/other"
+    soak "$scene" 9.6 4 "$work/other"
     ! cmp -s "$work/first" "$work/other" || fail "another seed printed the same lines"
     ;;
 aims)
     mkdir -p "$work/game"
     cp -r "$soak_game/Scripts" "$ui_sheets" "$work/game/"
-    soak "$work/game" 3000 4 "$work/out"
+    soak "$work/game" 48 4 "$work/out"
     clean "$work/out"
     boots=$(grep -c "^boot$" "$work/out")
     quits=$(grep -c "^quitting$" "$work/out")
