@@ -93,6 +93,7 @@ int GGSDLApp::run(int argc, char** argv)
         runFrame();
         restartIfAsked();
     }
+    writeLastScreenshot();
     shutdown();
     return kExitNormal;
 }
@@ -154,6 +155,7 @@ void GGSDLApp::quit()
         m_restartAsked = true;
         return;
     }
+    writeLastScreenshot();
     quitWithStatus(kExitNormal);
 }
 

@@ -147,6 +147,9 @@ class GGSDLApp : public GGBaseApp {
     // The window's picture as a PNG; an error names the file when that
     // fails.
     void writeScreenshot(const char* path);
+    // "--screenshot" of a run that ends by a quit rather than its frame
+    // limit: once, at the end.
+    void writeLastScreenshot();
 
     // Soak runs on random input. A game that quits before the input is over
     // is started again as a new scene, so the run lasts its frames and the
@@ -195,5 +198,6 @@ class GGSDLApp : public GGBaseApp {
     std::optional<GGInputReplay> m_replay;
     std::optional<GGRandomInput> m_randomInput;
     bool m_restartAsked = false;
+    bool m_lastScreenshotWritten = false;
     int32_t m_restarts = 0;
 };

@@ -117,12 +117,30 @@ void GGSDLApp::drawFrame()
     draw();
     const int32_t frame = m_framesDrawn + 1;
     const bool lastFrame = m_runMode.frameLimit && frame >= *m_runMode.frameLimit;
-    if (lastFrame && !m_runMode.screenshotPath.empty())
+    if (lastFrame && !m_runMode.screenshotPath.empty()) {
         writeScreenshot(m_runMode.screenshotPath.c_str());
+        m_lastScreenshotWritten = true;
+    }
     for (const GGScreenshotRequest& request : m_runMode.screenshotsAt) {
         if (request.frame == frame)
             writeScreenshot(request.path.c_str());
     }
+    renderer.endFrame();
+}
+
+// A run without a frame limit ends by a quit: "--screenshot" then shows the
+// game as it quit, drawn once more without an update, since the window
+// image of the frame already presented cannot be read back.
+void GGSDLApp::writeLastScreenshot()
+{
+    if (m_runMode.screenshotPath.empty() || m_lastScreenshotWritten)
+        return;
+    m_lastScreenshotWritten = true;
+    GGGraphicsRenderer& renderer = graphicsContext().renderer();
+    if (!renderer.beginFrame())
+        return;
+    draw();
+    writeScreenshot(m_runMode.screenshotPath.c_str());
     renderer.endFrame();
 }
 

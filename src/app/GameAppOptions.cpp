@@ -28,8 +28,8 @@ const char* const kVelmoraHelp =
     "                     through EGL; messages go to standard error (see docs/headless.md)\n"
     "  --frames N         stop normally after N frames\n"
     "  --fixed-dt SEC     give every frame this time step and never sleep, for repeatable runs\n"
-    "  --screenshot FILE  write the last frame's window as a PNG (the last frame of --frames, or of the "
-    "input)\n"
+    "  --screenshot FILE  write the last frame's window as a PNG (the last frame of --frames or of the\n"
+    "                     input; a run that ends by a quit shows the game as it quit)\n"
     "  --screenshot-at FRAME:FILE\n"
     "                     write the window as a PNG after frame FRAME is drawn; repeatable\n"
     "  --input FILE       replay the input events of FILE (a value file, text or JSON, with an \"events\"\n"
@@ -202,10 +202,5 @@ GGRunOptions parseRunOptions(int argc, char** argv)
         options.mode.randomInputFrames = framesLasting(*randomSeconds, options.mode.fixedDt);
     if (options.mode.randomInputFrames && !options.mode.inputPath.empty())
         return usageError(std::move(options), "--random-input and --input cannot be used together");
-    // Without a known last frame there is no frame to take; a replay's last
-    // event names one.
-    if (!options.mode.screenshotPath.empty() && !options.mode.frameLimit && options.mode.inputPath.empty() &&
-        !options.mode.randomInputFrames)
-        return usageError(std::move(options), "--screenshot needs --frames");
     return options;
 }

@@ -85,11 +85,7 @@ const OptionsCase kOptionsCases[] = {
      GGOptionsAction::Run,
      "",
      {"-w"}},
-    {"ScreenshotNeedsAFrameCount",
-     {"--screenshot", "a.png"},
-     GGOptionsAction::UsageError,
-     "--screenshot needs --frames",
-     {}},
+    {"ScreenshotWithoutAFrameCountIsTakenAtTheQuit", {"--screenshot", "a.png"}, GGOptionsAction::Run, "", {}},
 };
 
 class ParseRunOptions : public testing::TestWithParam<OptionsCase> {};

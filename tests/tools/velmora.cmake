@@ -1,7 +1,8 @@
 # velmora is run from outside, headless, one named test per behaviour: a
 # short run of the minimal content checked by its exit status, log,
-# preferences and screenshot; --rmprefs; the help and usage errors.
-foreach(case run rmprefs usage)
+# preferences and screenshot; a screenshot taken when the game quits;
+# --rmprefs; the help and usage errors.
+foreach(case run quitshot rmprefs usage)
   add_test(NAME velmora.${case}
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/velmora_test.sh ${case}
                    $<TARGET_FILE:velmora> ${CMAKE_CURRENT_SOURCE_DIR}/velmora ${PROJECT_SOURCE_DIR}/content/minimal)

@@ -47,6 +47,20 @@ ROWS
         fail "screenshot unreadable: $(cat rows)"
     fi
     ;;
+quitshot)
+    # Without --frames a run ends by the game's own quit, and --screenshot
+    # shows the game as it quit: the background fills the letterbox.
+    mkdir -p game/Scripts
+    printf 'function _main() {\n    breaktime(0.1)\n    quitgame()\n}\n' >game/Scripts/Boot.mossy
+    printf 'windowSize: "{400,300}"\r\ndebugBackgroundColor: "#3366CC"\r\n' >"$data/Prefs.json"
+    run --headless --fixed-dt 0.016 --game-dir game --screenshot out.png
+    expect_status 0
+    if python3 "$fixtures/png_rows.py" out.png >rows 2>&1; then
+        grep -Fxq "38: 0-399 3366CCFF" rows || fail "the game's screen is not in the picture: $(head -4 rows)"
+    else
+        fail "no screenshot at the quit: $(cat rows)"
+    fi
+    ;;
 rmprefs)
     run --headless --rmprefs
     expect_status 1
@@ -64,7 +78,6 @@ usage)
     expect_usage_errors <<'CASES'
 --frames;velmora: --frames needs a whole number of at least 1;usage: velmora [-w|--windowed] [--rmprefs] [--game-dir DIR] [--headless] [--frames N] [--fixed-dt SEC] [--screenshot FILE] [--screenshot-at FRAME:FILE]... [--input FILE] [--random-input SECONDS] [--seed N] [--print-stdout] [--version] [--natives] [--help]
 --fixed-dt -1;velmora: --fixed-dt needs a number of seconds above 0;usage: velmora [-w|--windowed] [--rmprefs] [--game-dir DIR] [--headless] [--frames N] [--fixed-dt SEC] [--screenshot FILE] [--screenshot-at FRAME:FILE]... [--input FILE] [--random-input SECONDS] [--seed N] [--print-stdout] [--version] [--natives] [--help]
---screenshot a.png;velmora: --screenshot needs --frames;usage: velmora [-w|--windowed] [--rmprefs] [--game-dir DIR] [--headless] [--frames N] [--fixed-dt SEC] [--screenshot FILE] [--screenshot-at FRAME:FILE]... [--input FILE] [--random-input SECONDS] [--seed N] [--print-stdout] [--version] [--natives] [--help]
 --random-input 5 --input a.json;velmora: --random-input and --input cannot be used together;usage: velmora [-w|--windowed] [--rmprefs] [--game-dir DIR] [--headless] [--frames N] [--fixed-dt SEC] [--screenshot FILE] [--screenshot-at FRAME:FILE]... [--input FILE] [--random-input SECONDS] [--seed N] [--print-stdout] [--version] [--natives] [--help]
 CASES
     ;;
