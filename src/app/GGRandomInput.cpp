@@ -58,7 +58,7 @@ int32_t GGRandomInput::below(int32_t bound)
     return static_cast<int32_t>(m_generator() % static_cast<uint32_t>(bound));
 }
 
-void GGRandomInput::addFrame(int32_t frame, GGPoint window, std::span<const GGPoint> targets,
+void GGRandomInput::addFrame(int32_t frame, GGPoint window, const TargetSource& targets,
                              GGInputReplay& replay)
 {
     if (frame >= m_wildUntil && chance(kWildChance))
@@ -69,7 +69,7 @@ void GGRandomInput::addFrame(int32_t frame, GGPoint window, std::span<const GGPo
         addCalmFrame(frame, window, targets, replay);
 }
 
-void GGRandomInput::addCalmFrame(int32_t frame, GGPoint window, std::span<const GGPoint> targets,
+void GGRandomInput::addCalmFrame(int32_t frame, GGPoint window, const TargetSource& targets,
                                  GGInputReplay& replay)
 {
     if (m_key != 0 && frame >= m_keyUp)
@@ -93,8 +93,9 @@ void GGRandomInput::addCalmFrame(int32_t frame, GGPoint window, std::span<const 
         return;
     }
     m_nextClick = frame + kShortestCalmGap + below(kCalmGapSpread);
-    if (!targets.empty() && below(4) != 0) {
-        const GGPoint target = targets[static_cast<size_t>(below(static_cast<int32_t>(targets.size())))];
+    const std::vector<GGPoint> offered = targets ? targets() : std::vector<GGPoint>();
+    if (!offered.empty() && below(4) != 0) {
+        const GGPoint target = offered[static_cast<size_t>(below(static_cast<int32_t>(offered.size())))];
         m_x = static_cast<int32_t>(target.x) + below(2 * kTargetJitter + 1) - kTargetJitter;
         m_y = static_cast<int32_t>(target.y) + below(2 * kTargetJitter + 1) - kTargetJitter;
     } else {

@@ -12,24 +12,28 @@
 #include "core/GGGeometry.h"
 
 #include <cstdint>
+#include <functional>
 #include <random>
-#include <span>
+#include <vector>
 
 class GGRandomInput {
   public:
     explicit GGRandomInput(uint32_t seed) : m_generator(seed) {}
 
+    // The window pixels worth clicking now; asked only when a calm click
+    // is due, a few times a minute.
+    using TargetSource = std::function<std::vector<GGPoint>()>;
+
     // Appends the events of FRAME to REPLAY, pointer positions inside a
-    // window of WINDOW pixels. TARGETS are the window pixels worth clicking
-    // now. Frames must come in increasing order.
-    void addFrame(int32_t frame, GGPoint window, std::span<const GGPoint> targets, GGInputReplay& replay);
+    // window of WINDOW pixels. Frames must come in increasing order.
+    void addFrame(int32_t frame, GGPoint window, const TargetSource& targets, GGInputReplay& replay);
 
   private:
     // A whole number below BOUND; the generator's raw output is used so a
     // seed makes the same events with any standard library.
     int32_t below(int32_t bound);
     bool chance(int32_t outOf) { return below(outOf) == 0; }
-    void addCalmFrame(int32_t frame, GGPoint window, std::span<const GGPoint> targets, GGInputReplay& replay);
+    void addCalmFrame(int32_t frame, GGPoint window, const TargetSource& targets, GGInputReplay& replay);
     void addWildFrame(int32_t frame, GGPoint window, GGInputReplay& replay);
     void movePointer(int32_t frame, GGPoint window, GGInputReplay& replay);
     void pressButton(int32_t frame, uint8_t button, int32_t holdFrames, GGInputReplay& replay);

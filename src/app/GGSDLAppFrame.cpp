@@ -56,9 +56,9 @@ void GGSDLApp::injectReplayEvents()
         int height = 0;
         if (m_window)
             SDL_GetWindowSize(m_window, &width, &height);
-        const std::vector<GGPoint> targets = soakTargets();
-        m_randomInput->addFrame(frame, {static_cast<float>(width), static_cast<float>(height)}, targets,
-                                *m_replay);
+        m_randomInput->addFrame(
+            frame, {static_cast<float>(width), static_cast<float>(height)}, [this] { return soakTargets(); },
+            *m_replay);
     }
     while (const std::optional<SDL_Event> event = m_replay->next(m_framesDrawn + 1))
         dispatchEvent(*event);

@@ -118,10 +118,10 @@ class GameScene final : public GGAppScene {
     const char* className() const override { return "GameScene"; }
 
     void start() override;
+    // Also the process's end: the application stops the scene after its
+    // shutdown call, and stop lets go of the rooms and their objects, which
+    // hold each other.
     void stop() override;
-    // The process ends after this: rooms and their objects, which hold each
-    // other, are let go here so nothing of the world outlives the game.
-    void shutdown() override;
     void update(float dt) override;
     void draw() override;
     bool quitRequested() override;

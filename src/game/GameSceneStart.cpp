@@ -300,13 +300,6 @@ void GameScene::sendBootEvents()
         recordFirstBoot(static_cast<int32_t>(std::time(nullptr)));
 }
 
-void GameScene::shutdown()
-{
-    setCurrentRoom(nullptr);
-    resetRooms();
-    resetEntities();
-}
-
 void GameScene::stop()
 {
     if (m_host)

@@ -10,7 +10,6 @@
 #include <map>
 #include <optional>
 #include <set>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -19,13 +18,12 @@ namespace {
 constexpr GGPoint kWindow{320, 200};
 
 // The events of FRAMES frames as the main loop takes them.
-std::vector<SDL_Event> play(uint32_t seed, int32_t frames, GGInputReplay& replay,
-                            std::span<const GGPoint> targets = {})
+std::vector<SDL_Event> play(uint32_t seed, int32_t frames, GGInputReplay& replay)
 {
     GGRandomInput input(seed);
     std::vector<SDL_Event> taken;
     for (int32_t frame = 1; frame <= frames; ++frame) {
-        input.addFrame(frame, kWindow, targets, replay);
+        input.addFrame(frame, kWindow, {}, replay);
         while (const std::optional<SDL_Event> event = replay.next(frame))
             taken.push_back(*event);
     }
@@ -119,7 +117,7 @@ TEST(GGRandomInput, MakesWellFormedPressesInsideTheWindow)
 
 TEST(GGRandomInput, AimsMostCalmClicksAtTheTargetsAndLetsWalksFinish)
 {
-    const GGPoint targets[] = {{40, 30}, {250, 170}};
+    const std::vector<GGPoint> targets = {{40, 30}, {250, 170}};
     GGRandomInput input(5);
     GGInputReplay replay;
     int presses = 0;
@@ -127,7 +125,8 @@ TEST(GGRandomInput, AimsMostCalmClicksAtTheTargetsAndLetsWalksFinish)
     int aimedTooSoon = 0;
     int lastAimed = -1000;
     for (int32_t frame = 1; frame <= 40000; ++frame) {
-        input.addFrame(frame, kWindow, targets, replay);
+        input.addFrame(
+            frame, kWindow, [&] { return targets; }, replay);
         while (const std::optional<SDL_Event> event = replay.next(frame)) {
             if (event->type != SDL_MOUSEBUTTONDOWN)
                 continue;
