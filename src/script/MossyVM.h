@@ -146,6 +146,20 @@ class Thread {
     int32_t argKind(int index) const { return at(index).kind; }
     int argInt(int index, int32_t* out) const;
     int argFloat(int index, float* out) const;
+    // The number at index, 0 when it is null or not a number (the lenient
+    // reading natives use for optional and numeric parameters).
+    int32_t argIntOrZero(int index) const
+    {
+        int32_t value = 0;
+        argInt(index, &value);
+        return value;
+    }
+    float argFloatOrZero(int index) const
+    {
+        float value = 0;
+        argFloat(index, &value);
+        return value;
+    }
     int argString(int index, const char** out) const;
     String* argStringObject(int index) const;
     Table* argTable(int index) const;

@@ -31,7 +31,7 @@ int32_t flippedDirection(int32_t dir)
     }
 }
 
-GGColor colorArg(Thread& thread, int index) { return colorFromScript(intArg(thread, index)); }
+GGColor colorArg(Thread& thread, int index) { return colorFromScript(thread.argIntOrZero(index)); }
 
 // A non-empty string argument, else the empty text.
 std::string textArg(Thread& thread, int index)
@@ -44,7 +44,7 @@ std::string textArg(Thread& thread, int index)
 
 int nativeIskeydown(Thread& thread, int)
 {
-    return pushed(thread.pushInt(appKeyDown(intArg(thread, -1)) ? 1 : 0));
+    return pushed(thread.pushInt(appKeyDown(thread.argIntOrZero(-1)) ? 1 : 0));
 }
 
 int nativeInputState(Thread& thread, int n)
@@ -53,14 +53,14 @@ int nativeInputState(Thread& thread, int n)
     if (n == 0)
         return pushed(thread.pushInt(scene ? scene->inputState() : 0));
     if (scene)
-        scene->setInputState(intArg(thread, -1));
+        scene->setInputState(thread.argIntOrZero(-1));
     return 0;
 }
 
 int nativeRefreshUI(Thread& thread, int n)
 {
     if (GameScene* scene = gameScene())
-        scene->refreshPointer(n == 0 ? 0 : intArg(thread, -1));
+        scene->refreshPointer(n == 0 ? 0 : thread.argIntOrZero(-1));
     return 0;
 }
 
@@ -74,14 +74,14 @@ int nativeOverlayColor(Thread& thread, int)
 int nativeOverlayColorTo(Thread& thread, int)
 {
     if (GameScene* scene = gameScene())
-        scene->fadeOverlay(colorArg(thread, -2), floatArg(thread, -1));
+        scene->fadeOverlay(colorArg(thread, -2), thread.argFloatOrZero(-1));
     return 0;
 }
 
 int nativeOverlayFlashColor(Thread& thread, int)
 {
     if (GameScene* scene = gameScene())
-        scene->flashColor(colorArg(thread, -2), floatArg(thread, -1));
+        scene->flashColor(colorArg(thread, -2), thread.argFloatOrZero(-1));
     return 0;
 }
 
@@ -123,7 +123,7 @@ int nativeFreezeGame(Thread& thread, int n)
     if (n == 0)
         return pushed(thread.pushInt(scene && scene->isFrozen() ? 1 : 0));
     if (scene)
-        scene->setFrozen(intArg(thread, -1) != 0);
+        scene->setFrozen(thread.argIntOrZero(-1) != 0);
     return 0;
 }
 
@@ -133,7 +133,7 @@ int nativePauseGame(Thread& thread, int n)
     if (n == 0)
         return pushed(thread.pushInt(scene && scene->isPaused() ? 1 : 0));
     if (scene)
-        scene->setPaused(intArg(thread, -1) != 0);
+        scene->setPaused(thread.argIntOrZero(-1) != 0);
     return 0;
 }
 
@@ -147,7 +147,7 @@ int nativeGameFullscreen(Thread& thread, int n)
 {
     if (n == 0)
         return pushed(thread.pushInt(appFullscreen() ? 1 : 0));
-    appSetFullscreen(intArg(thread, -1) != 0);
+    appSetFullscreen(thread.argIntOrZero(-1) != 0);
     return 0;
 }
 
@@ -157,13 +157,16 @@ int nativeSetLanguage(Thread& thread, int)
     return 0;
 }
 
-int nativeRoomForID(Thread& thread, int) { return pushRoom(thread, findRoomById(intArg(thread, -1))); }
+int nativeRoomForID(Thread& thread, int) { return pushRoom(thread, findRoomById(thread.argIntOrZero(-1))); }
 
-int nativeObjectForID(Thread& thread, int) { return pushEntity(thread, findEntityById(intArg(thread, -1))); }
+int nativeObjectForID(Thread& thread, int)
+{
+    return pushEntity(thread, findEntityById(thread.argIntOrZero(-1)));
+}
 
 int nativeFlipDir(Thread& thread, int)
 {
-    return pushed(thread.pushInt(flippedDirection(intArg(thread, -1))));
+    return pushed(thread.pushInt(flippedDirection(thread.argIntOrZero(-1))));
 }
 
 // Never reports: whatever the arguments, the event goes to the sink.
@@ -184,7 +187,7 @@ int nativeCreateFont(Thread& thread, int n)
     if (thread.argKind(-n) != Mossy::kString)
         return usageError(thread, "createFont");
     GGString* name = stringWithText(textArg(thread, -n).c_str());
-    const int32_t size = n == 2 ? intArg(thread, -1) : 0;
+    const int32_t size = n == 2 ? thread.argIntOrZero(-1) : 0;
     return pushed(thread.pushInt(createFont(name, size)));
 }
 
@@ -192,7 +195,7 @@ int nativeCreateFont(Thread& thread, int n)
 int32_t codePointArg(Thread& thread, int index)
 {
     if (thread.argKind(index) != Mossy::kString)
-        return intArg(thread, index);
+        return thread.argIntOrZero(index);
     const std::string text = textArg(thread, index);
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.c_str());
     if (bytes[0] < 0x80)
@@ -210,8 +213,8 @@ int nativeFontAddImage(Thread& thread, int)
     if (thread.argKind(-3) != Mossy::kString || !thread.argPoint(-2, &offset))
         return usageError(thread, "fontAddImage");
     GGString* image = stringWithText(textArg(thread, -3).c_str());
-    if (!fontAddImage(intArg(thread, -5), codePointArg(thread, -4), image, {offset.x, offset.y},
-                      intArg(thread, -1)))
+    if (!fontAddImage(thread.argIntOrZero(-5), codePointArg(thread, -4), image, {offset.x, offset.y},
+                      thread.argIntOrZero(-1)))
         return usageError(thread, "fontAddImage");
     return 0;
 }
@@ -221,7 +224,7 @@ int nativeFontProps(Thread& thread, int)
     if (thread.argKind(-1) != Mossy::kTable)
         return usageError(thread, "fontProps");
     const GGDictionary* props = asDictionary(Mossy::valueToObject(thread.argValue(-1)));
-    if (!fontProps(intArg(thread, -2), props))
+    if (!fontProps(thread.argIntOrZero(-2), props))
         return usageError(thread, "fontProps");
     return 0;
 }

@@ -137,7 +137,7 @@ int createImage(Thread& thread, int argCount)
 
 int createTextImage(Thread& thread, int)
 {
-    const int32_t fontId = intArg(thread, -3);
+    const int32_t fontId = thread.argIntOrZero(-3);
     if (fontId == 0)
         return usageError(thread, "createTextImage");
     GGBitmapFont* font = fontForId(fontId);
@@ -148,7 +148,7 @@ int createTextImage(Thread& thread, int)
     const Mossy::String* text = thread.argStringObject(-2);
     if (!text)
         return pushImageId(thread, 0);
-    auto flags = static_cast<uint32_t>(intArg(thread, -1));
+    auto flags = static_cast<uint32_t>(thread.argIntOrZero(-1));
     if (flags == 0)
         flags = kDefaultTextFlags;
     GGTextSprite* sprite = GGTextSprite::make(font, engineText(text), flags);
@@ -200,7 +200,7 @@ int imageScale(Thread& thread, int argCount)
         }
         if (!thread.argValue(-1).isNumber())
             return usageError(thread, "imageScale");
-        setScaleOf(image, floatArg(thread, -1));
+        setScaleOf(image, thread.argFloatOrZero(-1));
         return 0;
     });
 }
@@ -208,8 +208,8 @@ int imageScale(Thread& thread, int argCount)
 int imageScaleFromTo(Thread& thread, int argCount)
 {
     return withImage(thread, argCount, [&](GameImage& image) {
-        tweenFloat(image, kCurveLinear, floatArg(thread, -3), floatArg(thread, -2), floatArg(thread, -1),
-                   setScaleOf);
+        tweenFloat(image, kCurveLinear, thread.argFloatOrZero(-3), thread.argFloatOrZero(-2),
+                   thread.argFloatOrZero(-1), setScaleOf);
         return 0;
     });
 }
@@ -217,7 +217,7 @@ int imageScaleFromTo(Thread& thread, int argCount)
 int imageQuickPop(Thread& thread, int argCount)
 {
     return withImage(thread, argCount, [&](GameImage& image) {
-        image.startPop(floatArg(thread, -2), floatArg(thread, -1));
+        image.startPop(thread.argFloatOrZero(-2), thread.argFloatOrZero(-1));
         return 0;
     });
 }
@@ -228,7 +228,7 @@ int imageTextDropShadow(Thread& thread, int argCount)
         GGPoint offset;
         if (!pointAt(thread, -2, &offset))
             return usageError(thread, "imageTextDropShadow");
-        const GGColor color = colorFromScript(intArg(thread, -1));
+        const GGColor color = colorFromScript(thread.argIntOrZero(-1));
         image.forTree([&](GameImage& each) {
             if (each.isText())
                 static_cast<GGTextSprite*>(each.node.get())->setDropShadow(offset, color);
@@ -240,8 +240,8 @@ int imageTextDropShadow(Thread& thread, int argCount)
 int imageTextOutline(Thread& thread, int argCount)
 {
     return withImage(thread, argCount, [&](GameImage& image) {
-        const GGColor color = colorFromScript(intArg(thread, -argCount + 1));
-        const float distance = argCount == 3 ? floatArg(thread, -1) : 1;
+        const GGColor color = colorFromScript(thread.argIntOrZero(-argCount + 1));
+        const float distance = argCount == 3 ? thread.argFloatOrZero(-1) : 1;
         image.forTree([&](GameImage& each) {
             if (each.isText())
                 static_cast<GGTextSprite*>(each.node.get())->setOutline(color, distance);
@@ -253,7 +253,7 @@ int imageTextOutline(Thread& thread, int argCount)
 int imageRotate(Thread& thread, int argCount)
 {
     return withImage(thread, argCount, [&](GameImage& image) {
-        image.rotation = floatArg(thread, -1);
+        image.rotation = thread.argFloatOrZero(-1);
         return 0;
     });
 }
@@ -282,8 +282,8 @@ int imageAt(Thread& thread, int argCount)
 int imageMoveFromTo(Thread& thread, int argCount)
 {
     return withImage(thread, argCount, [&](GameImage& image) {
-        const int32_t animation = intArg(thread, -4);
-        const float time = floatArg(thread, -3);
+        const int32_t animation = thread.argIntOrZero(-4);
+        const float time = thread.argFloatOrZero(-3);
         GGPoint from;
         GGPoint to;
         if (!positionAt(thread, -2, &from) || !positionAt(thread, -1, &to))
@@ -309,7 +309,7 @@ int imageAlign(Thread& thread, int argCount)
             return 0;
         auto* sprite = static_cast<GGTextSprite*>(image.node.get());
         // Only the alignment bits change; the wrap width stays.
-        const auto alignment = static_cast<uint32_t>(intArg(thread, -1)) & kTextAlignmentBits;
+        const auto alignment = static_cast<uint32_t>(thread.argIntOrZero(-1)) & kTextAlignmentBits;
         sprite->setFlags((sprite->flags() & ~kTextAlignmentBits) | alignment);
         return 0;
     });
@@ -318,7 +318,7 @@ int imageAlign(Thread& thread, int argCount)
 int imageFilter(Thread& thread, int argCount)
 {
     return withImage(thread, argCount, [&](GameImage& image) {
-        const bool linear = intArg(thread, -1) != 0;
+        const bool linear = thread.argIntOrZero(-1) != 0;
         image.forTree([linear](GameImage& each) { each.node->setFilterTree(linear); });
         return 0;
     });
@@ -327,7 +327,7 @@ int imageFilter(Thread& thread, int argCount)
 int imageAlpha(Thread& thread, int argCount)
 {
     return withImage(thread, argCount, [&](GameImage& image) {
-        setAlphaOf(image, floatArg(thread, -1));
+        setAlphaOf(image, thread.argFloatOrZero(-1));
         return 0;
     });
 }
@@ -336,8 +336,8 @@ int imageAlpha(Thread& thread, int argCount)
 int imageAlphaFromTo(Thread& thread, int argCount)
 {
     return withImage(thread, argCount, [&](GameImage& image) {
-        tweenFloat(image, intArg(thread, -4), floatArg(thread, -3), floatArg(thread, -2),
-                   floatArg(thread, -1), setAlphaOf);
+        tweenFloat(image, thread.argIntOrZero(-4), thread.argFloatOrZero(-3), thread.argFloatOrZero(-2),
+                   thread.argFloatOrZero(-1), setAlphaOf);
         return 0;
     });
 }
@@ -345,7 +345,7 @@ int imageAlphaFromTo(Thread& thread, int argCount)
 int imageColor(Thread& thread, int argCount)
 {
     return withImage(thread, argCount, [&](GameImage& image) {
-        const GGColor color = opaqueColorFromScript(intArg(thread, -1));
+        const GGColor color = opaqueColorFromScript(thread.argIntOrZero(-1));
         image.forTree([&color](GameImage& each) { each.node->setColorTree(color); });
         return 0;
     });
@@ -354,7 +354,7 @@ int imageColor(Thread& thread, int argCount)
 int imageWiggle(Thread& thread, int argCount)
 {
     return withImage(thread, argCount, [&](GameImage& image) {
-        image.startWiggle(floatArg(thread, -3), floatArg(thread, -2), intArg(thread, -1));
+        image.startWiggle(thread.argFloatOrZero(-3), thread.argFloatOrZero(-2), thread.argIntOrZero(-1));
         return 0;
     });
 }
@@ -362,8 +362,8 @@ int imageWiggle(Thread& thread, int argCount)
 int imageScissor(Thread& thread, int argCount)
 {
     return withImage(thread, argCount, [&](GameImage& image) {
-        image.scissor = {floatArg(thread, -4), floatArg(thread, -3), floatArg(thread, -2),
-                         floatArg(thread, -1)};
+        image.scissor = {thread.argFloatOrZero(-4), thread.argFloatOrZero(-3), thread.argFloatOrZero(-2),
+                         thread.argFloatOrZero(-1)};
         image.scissorOn =
             image.scissor.x != 0 || image.scissor.y != 0 || image.scissor.dx != 0 || image.scissor.dy != 0;
         return 0;
@@ -376,7 +376,7 @@ int imageSort(Thread& thread, int argCount)
     if (!readImageId(thread, -argCount, &id))
         return kFailed;
     if (argCount == 2) {
-        if (!imageUI().sortImage(id, intArg(thread, -1)))
+        if (!imageUI().sortImage(id, thread.argIntOrZero(-1)))
             gameWarning("imageSort(): Can't find image %d", id);
         return 0;
     }
@@ -391,7 +391,7 @@ int imageSort(Thread& thread, int argCount)
 int imageHide(Thread& thread, int argCount)
 {
     return withImage(thread, argCount, [&](GameImage& image) {
-        image.hidden = intArg(thread, -1) != 0;
+        image.hidden = thread.argIntOrZero(-1) != 0;
         return 0;
     });
 }
@@ -399,7 +399,7 @@ int imageHide(Thread& thread, int argCount)
 int imageTouchable(Thread& thread, int argCount)
 {
     return withImage(thread, argCount, [&](GameImage& image) {
-        image.untouchable = intArg(thread, -1) == 0;
+        image.untouchable = thread.argIntOrZero(-1) == 0;
         return 0;
     });
 }

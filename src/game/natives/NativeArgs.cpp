@@ -19,20 +19,6 @@ const Value* tableField(const Value& value, const char* name)
 
 } // namespace
 
-int32_t intArg(const Thread& thread, int index)
-{
-    int32_t value = 0;
-    thread.argInt(index, &value);
-    return value;
-}
-
-float floatArg(const Thread& thread, int index)
-{
-    float value = 0;
-    thread.argFloat(index, &value);
-    return value;
-}
-
 int32_t tableIdOf(const Value& value)
 {
     if (value.kind != Mossy::kTable)

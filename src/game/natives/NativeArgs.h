@@ -27,9 +27,8 @@ Room* findRoomById(int32_t id);
 Entity* readEntity(Mossy::Thread& thread, int index, ArgReport report = ArgReport::Report);
 // The same for rooms: "Room null on stack.", "Room not found on stack.".
 Room* readRoom(Mossy::Thread& thread, int index, ArgReport report = ArgReport::Report);
-// A number argument (floats truncated); 0 for null or anything else.
-int32_t intArg(const Mossy::Thread& thread, int index);
-float floatArg(const Mossy::Thread& thread, int index);
+// Number arguments read leniently (0 for null or anything else) with the
+// thread's own argIntOrZero and argFloatOrZero.
 // The "_id" a room's or entity's table carries; 0 for anything else.
 int32_t tableIdOf(const Mossy::Value& value);
 

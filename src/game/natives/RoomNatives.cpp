@@ -90,7 +90,7 @@ int nativeEnterRoom(Thread& thread, int argCount)
         if (!room)
             return Mossy::kErrorGeneric;
         if (scene)
-            scene->switchRoom(room->id, intArg(thread, -1));
+            scene->switchRoom(room->id, thread.argIntOrZero(-1));
         return 0;
     }
     if (Room* room = readRoom(thread, -1, ArgReport::Quiet)) {
@@ -157,7 +157,7 @@ int nativeCameraZoom(Thread& thread, int)
     if (!thread.argValue(-1).isNumber())
         return usageError(thread, "cameraZoom");
     if (GameScene* scene = gameScene())
-        scene->setZoom(floatArg(thread, -1));
+        scene->setZoom(thread.argFloatOrZero(-1));
     return 0;
 }
 
@@ -167,9 +167,9 @@ int nativeCameraZoomFromTo(Thread& thread, int argCount)
         if (!thread.argValue(index).isNumber())
             return usageError(thread, "cameraZoom");
     }
-    const int32_t curve = argCount == 4 ? intArg(thread, -4) : kDefaultZoomCurve;
+    const int32_t curve = argCount == 4 ? thread.argIntOrZero(-4) : kDefaultZoomCurve;
     if (GameScene* scene = gameScene())
-        scene->zoomTo(curve, floatArg(thread, -3), floatArg(thread, -2), floatArg(thread, -1));
+        scene->zoomTo(curve, thread.argFloatOrZero(-3), thread.argFloatOrZero(-2), thread.argFloatOrZero(-1));
     return 0;
 }
 
@@ -194,7 +194,7 @@ int nativeRemoveTrigger(Thread& thread, int)
 int nativeEnableTrigger(Thread& thread, int)
 {
     if (Room* room = currentRoom())
-        room->enableTrigger(objectIdArg(thread, -2), intArg(thread, -1));
+        room->enableTrigger(objectIdArg(thread, -2), thread.argIntOrZero(-1));
     return 0;
 }
 
@@ -273,9 +273,9 @@ int nativeRoomLayer(Thread& thread, int)
     Room* room = readRoom(thread, -3);
     if (!room)
         return Mossy::kErrorGeneric;
-    const int32_t slot = intArg(thread, -2) + kLayerOffset;
+    const int32_t slot = thread.argIntOrZero(-2) + kLayerOffset;
     if (slot >= 0 && slot < kLayerSlots)
-        room->layerHidden[static_cast<size_t>(slot)] = intArg(thread, -1) != 0 ? 0 : 1;
+        room->layerHidden[static_cast<size_t>(slot)] = thread.argIntOrZero(-1) != 0 ? 0 : 1;
     return 0;
 }
 
@@ -285,7 +285,7 @@ int nativeWalkboxHidden(Thread& thread, int)
     Mossy::String* name = argText(thread, -2);
     if (!room || !room->walkboxes || !name)
         return pushed(thread.pushInt(0));
-    const int32_t count = room->walkboxes->setWalkboxHidden(engineText(name), intArg(thread, -1) != 0);
+    const int32_t count = room->walkboxes->setWalkboxHidden(engineText(name), thread.argIntOrZero(-1) != 0);
     // The room builds the graphs again at its next update and gives walking
     // actors new paths over them.
     if (count != 0)
@@ -299,7 +299,7 @@ int nativeAmbientLight(Thread& thread, int argCount)
     if (argCount == 2 && !room)
         return Mossy::kErrorGeneric;
     if (room)
-        room->setAmbientLight(colorFromScript(intArg(thread, -1)));
+        room->setAmbientLight(colorFromScript(thread.argIntOrZero(-1)));
     return 0;
 }
 
@@ -309,16 +309,16 @@ int nativeRoomLightPosition(Thread& thread, int)
     if (!pointArg(thread, -1, &point))
         return usageError(thread, "roomLightPosition");
     if (Room* room = currentRoom())
-        room->setLightPosition(intArg(thread, -2), point);
+        room->setLightPosition(thread.argIntOrZero(-2), point);
     return 0;
 }
 
 int nativeRoomLightEnable(Thread& thread, int)
 {
     Room* room = currentRoom();
-    const int32_t id = intArg(thread, -2);
+    const int32_t id = thread.argIntOrZero(-2);
     if (room && id >= 0 && id < kRoomLights)
-        room->lights[static_cast<size_t>(id)].enabled = intArg(thread, -1) != 0;
+        room->lights[static_cast<size_t>(id)].enabled = thread.argIntOrZero(-1) != 0;
     return 0;
 }
 

@@ -33,7 +33,8 @@ bool isNumber(Thread& thread, int index) { return thread.argValue(index).isNumbe
 
 SoundScope scopeArg(Thread& thread, int argCount, int index)
 {
-    return argCount > index && intArg(thread, index - argCount) != 0 ? SoundScope::Global : SoundScope::Local;
+    return argCount > index && thread.argIntOrZero(index - argCount) != 0 ? SoundScope::Global
+                                                                          : SoundScope::Local;
 }
 
 // The uid, after warning about a play that found nothing while sound is on.
@@ -81,14 +82,14 @@ int playSoundNative(Thread& thread, int argCount)
         return pushPlayed(thread, gameSound().playEvent(path), path);
     if (!isNumber(thread, -argCount) && thread.argKind(-argCount) != Mossy::kNull)
         return usageError(thread, "playSound");
-    const int32_t id = intArg(thread, -argCount);
+    const int32_t id = thread.argIntOrZero(-argCount);
     const int32_t uid = gameSound().playDefined(id, std::nullopt, scopeArg(thread, argCount, 1));
     return pushPlayed(thread, uid, definitionName(id));
 }
 
 int playSoundAtNative(Thread& thread, int argCount)
 {
-    const int32_t id = intArg(thread, -argCount);
+    const int32_t id = thread.argIntOrZero(-argCount);
     if (id == kNoSound)
         return pushed(thread.pushInt(0));
     const SoundScope scope = scopeArg(thread, argCount, 2);
@@ -109,7 +110,7 @@ int playSoundAtNative(Thread& thread, int argCount)
 
 int playSoundVolumeNative(Thread& thread, int)
 {
-    const int32_t id = intArg(thread, -2);
+    const int32_t id = thread.argIntOrZero(-2);
     float volume = 0;
     if (thread.argFloat(-1, &volume) != 0)
         return usageError(thread, "playSoundVolume");
@@ -118,7 +119,7 @@ int playSoundVolumeNative(Thread& thread, int)
 
 int stopSoundNative(Thread& thread, int)
 {
-    gameSound().stopInstance(intArg(thread, -1));
+    gameSound().stopInstance(thread.argIntOrZero(-1));
     return pushed(thread.pushInt(0));
 }
 
@@ -142,7 +143,7 @@ int pauseAllSoundsNative(Thread& thread, int argCount)
     const char* group = kMasterGroup;
     if ((argCount == 2 && thread.argString(-2, &group) != 0) || !isNumber(thread, -1))
         return usageError(thread, "pauseAllSounds");
-    gameSound().pauseGroup(group, intArg(thread, -1) != 0);
+    gameSound().pauseGroup(group, thread.argIntOrZero(-1) != 0);
     return 0;
 }
 
@@ -153,7 +154,7 @@ int soundParamNative(Thread& thread, int)
     if (thread.argString(-2, &name) != 0 || thread.argFloat(-1, &value) != 0)
         return usageError(thread, "soundParam");
     // A refused parameter has been reported; the script carries on.
-    gameSound().setParameter(intArg(thread, -3), name, value);
+    gameSound().setParameter(thread.argIntOrZero(-3), name, value);
     return 0;
 }
 
@@ -172,7 +173,7 @@ int soundListenerAtNative(Thread& thread, int argCount)
 
 int isSoundPlayingNative(Thread& thread, int)
 {
-    return pushed(thread.pushInt(gameSound().isPlaying(intArg(thread, -1)) ? 1 : 0));
+    return pushed(thread.pushInt(gameSound().isPlaying(thread.argIntOrZero(-1)) ? 1 : 0));
 }
 
 int soundMixVolumeNative(Thread& thread, int argCount)
@@ -209,7 +210,7 @@ int soundVolumeNative(Thread& thread, int argCount)
     if (argCount != 2 || !isNumber(thread, -2) || !isNumber(thread, -1))
         return usageError(thread, "soundVolume");
     thread.argFloat(-1, &volume);
-    gameSound().setInstanceVolume(intArg(thread, -2), volume);
+    gameSound().setInstanceVolume(thread.argIntOrZero(-2), volume);
     return 0;
 }
 

@@ -51,21 +51,6 @@ int strendswith(Thread& thread, int n);
 // The helpers the natives of this half share.
 int pushed(bool ok) { return ok ? 1 : -1; }
 
-// Numeric parameters: ints and floats, null as 0; any other kind reads as 0.
-int32_t intArgument(const Thread& thread, int index)
-{
-    int32_t value = 0;
-    thread.argInt(index, &value);
-    return value;
-}
-
-float floatArgument(const Thread& thread, int index)
-{
-    float value = 0;
-    thread.argFloat(index, &value);
-    return value;
-}
-
 namespace {
 
 int random(Thread& thread, int)
@@ -73,21 +58,21 @@ int random(Thread& thread, int)
     if (thread.argKind(-2) != kFloat && thread.argKind(-1) != kFloat) {
         // Widened, so that no pair of bounds overflows; reversed bounds are
         // taken the other way round rather than dividing by zero or less.
-        int64_t low = intArgument(thread, -2);
-        int64_t high = intArgument(thread, -1);
+        int64_t low = thread.argIntOrZero(-2);
+        int64_t high = thread.argIntOrZero(-1);
         if (high < low)
             std::swap(low, high);
         const int64_t r = engineRandomInt();
         return pushed(thread.pushFloat(static_cast<float>(low + r % (high - low + 1))));
     }
-    const float start = floatArgument(thread, -2);
-    const float end = floatArgument(thread, -1);
+    const float start = thread.argFloatOrZero(-2);
+    const float end = thread.argFloatOrZero(-1);
     return pushed(thread.pushFloat(start + engineRandomUnit() * (end - start)));
 }
 
 int randomodds(Thread& thread, int)
 {
-    const float p = floatArgument(thread, -1);
+    const float p = thread.argFloatOrZero(-1);
     if (p == 0.0f || p == 1.0f)
         return pushed(thread.pushInt(p == 1.0f ? 1 : 0));
     return pushed(thread.pushInt(p >= engineRandomUnit() ? 1 : 0));
@@ -100,7 +85,7 @@ int randomseed(Thread& thread, int n)
     if (thread.argKind(-1) == kNull)
         reseedEngineRandomFromClock();
     else
-        setEngineRandomState(static_cast<uint32_t>(intArgument(thread, -1)));
+        setEngineRandomState(static_cast<uint32_t>(thread.argIntOrZero(-1)));
     return 0;
 }
 
@@ -151,23 +136,23 @@ int distance(Thread& thread, int)
 
 int min(Thread& thread, int)
 {
-    const float a = floatArgument(thread, -2);
-    const float b = floatArgument(thread, -1);
+    const float a = thread.argFloatOrZero(-2);
+    const float b = thread.argFloatOrZero(-1);
     return pushed(thread.pushFloat(a < b ? a : b));
 }
 
 int max(Thread& thread, int)
 {
-    const float a = floatArgument(thread, -2);
-    const float b = floatArgument(thread, -1);
+    const float a = thread.argFloatOrZero(-2);
+    const float b = thread.argFloatOrZero(-1);
     return pushed(thread.pushFloat(a > b ? a : b));
 }
 
 int lerp(Thread& thread, int)
 {
-    const float a = floatArgument(thread, -3);
-    const float b = floatArgument(thread, -2);
-    const float t = floatArgument(thread, -1);
+    const float a = thread.argFloatOrZero(-3);
+    const float b = thread.argFloatOrZero(-2);
+    const float t = thread.argFloatOrZero(-1);
     if (t <= 0)
         return pushed(thread.pushFloat(a));
     if (t >= 1)
@@ -177,15 +162,15 @@ int lerp(Thread& thread, int)
 
 int clamp(Thread& thread, int)
 {
-    const float v = floatArgument(thread, -3);
-    const float low = floatArgument(thread, -2);
-    const float high = floatArgument(thread, -1);
+    const float v = thread.argFloatOrZero(-3);
+    const float low = thread.argFloatOrZero(-2);
+    const float high = thread.argFloatOrZero(-1);
     return pushed(thread.pushFloat(v < low ? low : v > high ? high : v));
 }
 
 double radians(const Thread& thread)
 {
-    return static_cast<double>(floatArgument(thread, -1)) * std::numbers::pi / 180.0;
+    return static_cast<double>(thread.argFloatOrZero(-1)) * std::numbers::pi / 180.0;
 }
 
 int sin(Thread& thread, int)
@@ -203,12 +188,12 @@ int abs(Thread& thread, int)
     const Value v = thread.argValue(-1);
     if (v.kind == kInt)
         return pushed(thread.pushInt(v.i == INT32_MIN ? v.i : std::abs(v.i)));
-    return pushed(thread.pushFloat(std::fabs(floatArgument(thread, -1))));
+    return pushed(thread.pushFloat(std::fabs(thread.argFloatOrZero(-1))));
 }
 
 int pow(Thread& thread, int)
 {
-    return pushed(thread.pushFloat(std::pow(floatArgument(thread, -2), floatArgument(thread, -1))));
+    return pushed(thread.pushFloat(std::pow(thread.argFloatOrZero(-2), thread.argFloatOrZero(-1))));
 }
 
 int ord(Thread& thread, int)
@@ -221,7 +206,7 @@ int ord(Thread& thread, int)
 
 int chr(Thread& thread, int)
 {
-    const char byte = static_cast<char>(intArgument(thread, -1) & 0xFF);
+    const char byte = static_cast<char>(thread.argIntOrZero(-1) & 0xFF);
     return pushed(thread.pushString(std::string_view(&byte, byte ? 1 : 0)));
 }
 

@@ -22,7 +22,6 @@ namespace Mossy::TextLibrary {
 
 // Shared with the rest of the library (MossyTextLibrary.cpp).
 int pushed(bool ok);
-int32_t intArgument(const Thread& thread, int index);
 
 namespace {
 
@@ -244,8 +243,8 @@ int strslice(Thread& thread, int n)
     if (!text)
         return 0;
     const int64_t length = text->length();
-    int64_t start = intArgument(thread, -n + 1);
-    int64_t end = n == 3 ? intArgument(thread, -1) : -1;
+    int64_t start = thread.argIntOrZero(-n + 1);
+    int64_t end = n == 3 ? thread.argIntOrZero(-1) : -1;
     if (start < 0)
         start = std::max<int64_t>(start + length, 0);
     if (end < 0)
@@ -269,7 +268,7 @@ int strupper(Thread& thread, int)
 
 int strfromunicode(Thread& thread, int)
 {
-    const uint32_t code = static_cast<uint32_t>(intArgument(thread, -1)) & 0xFFFFu;
+    const uint32_t code = static_cast<uint32_t>(thread.argIntOrZero(-1)) & 0xFFFFu;
     // The code 0 gives the empty text.
     std::string text;
     if (code >= 0x800) {
@@ -287,8 +286,8 @@ int strfromunicode(Thread& thread, int)
 
 int strguid(Thread& thread, int n)
 {
-    const int32_t kind = intArgument(thread, -n);
-    const int32_t length = n == 2 ? intArgument(thread, -1) : 32;
+    const int32_t kind = thread.argIntOrZero(-n);
+    const int32_t length = n == 2 ? thread.argIntOrZero(-1) : 32;
     return pushed(thread.pushString(randomText(kind, length)));
 }
 
@@ -300,11 +299,11 @@ int strtime(Thread& thread, int n)
     int64_t seconds = -1;
     if (n == 1 && thread.argString(-1, &format) != 0) {
         format = "%F";
-        seconds = intArgument(thread, -1);
+        seconds = thread.argIntOrZero(-1);
     } else if (n == 2) {
         if (thread.argString(-2, &format) != 0)
             format = "%F %r %Z";
-        seconds = intArgument(thread, -1);
+        seconds = thread.argIntOrZero(-1);
     }
     const std::time_t when = static_cast<std::time_t>(seconds == -1 ? hostWallClock(thread) : seconds);
     std::tm local{};
