@@ -8,7 +8,10 @@ cmake --preset dev >/dev/null
 cmake --build --preset dev
 # The sample game's archives, which the walkthrough test replays.
 bash scripts/build-content.sh build/bin
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+# intercept_tls_get_addr=0: with it on, the leak checker at exit can trip over
+# the dynamic TLS of libraries loaded at run time (the OpenGL driver) and die ("Tracer caught
+# signal 11"), depending on nothing but the memory layout of the run.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 if [ "${CI:-}" = "true" ] && command -v clang++-14 >/dev/null; then
   bash scripts/fuzz.sh 10

@@ -32,11 +32,6 @@ GameScene* gameScene() { return g_gameScene; }
 
 void setGameScenePointer(GameScene* scene) { g_gameScene = scene; }
 
-float lineDuration(size_t bytes, const LineTiming& timing)
-{
-    return (static_cast<float>(bytes) * timing.charTime + timing.baseTime) * timing.speed + timing.minTime;
-}
-
 GGPoint cameraGlide(GGPoint position, GGPoint target, float dt)
 {
     const float e = std::clamp(std::exp2(-4.0f * dt), 0.0f, 1.0f);
@@ -96,7 +91,7 @@ void GameScene::setPaused(bool paused)
         m_runState |= kRunPaused;
     else
         m_runState &= ~static_cast<uint32_t>(kRunPaused);
-    m_bridge->call("_pauseGame", {Mossy::Value::makeInt(paused ? 1 : 0)});
+    raiseScript(ScriptCallback::PauseGame, {Mossy::Value::makeInt(paused ? 1 : 0)});
 }
 
 void GameScene::setFrozen(bool frozen)
@@ -113,12 +108,12 @@ void GameScene::focusChanged(bool focused)
 {
     if (settings().runNoFocus)
         return;
-    m_bridge->call("_gameFocus", {Mossy::Value::makeInt(focused ? 1 : 0)});
+    raiseScript(ScriptCallback::GameFocus, {Mossy::Value::makeInt(focused ? 1 : 0)});
     if (!focused) {
         mouseCancel(m_pointer, 0);
         if (!isPaused()) {
             m_runState |= kRunPaused;
-            m_bridge->call("_pauseGame", {Mossy::Value::makeInt(1)});
+            raiseScript(ScriptCallback::PauseGame, {Mossy::Value::makeInt(1)});
             m_pausedByFocus = true;
         }
         gameSoundCalls().pauseBus(kPausedBus, true);
@@ -127,7 +122,7 @@ void GameScene::focusChanged(bool focused)
     }
     if (m_pausedByFocus && isPaused()) {
         m_runState &= ~static_cast<uint32_t>(kRunPaused);
-        m_bridge->call("_pauseGame", {Mossy::Value::makeInt(0)});
+        raiseScript(ScriptCallback::PauseGame, {Mossy::Value::makeInt(0)});
     }
     m_pausedByFocus = false;
     gameSoundCalls().pauseBus(kPausedBus, false);
@@ -172,9 +167,9 @@ void GameScene::warningSound()
 
 bool GameScene::quitRequested()
 {
-    if (isHalted() || isDebuggerStopped() || !m_bridge || !m_bridge->hasFunction("_quitGame"))
+    if (isHalted() || isDebuggerStopped() || !m_bridge || !m_bridge->hasFunction(ScriptCallback::QuitGame))
         return true;
-    const std::optional<Mossy::Held> result = m_bridge->callForResult("_quitGame", {});
+    const std::optional<Mossy::Held> result = raiseScript(ScriptCallback::QuitGame, {});
     return result && Mossy::isTrue(result->get());
 }
 

@@ -18,6 +18,7 @@
 #include "render/GGGraphicsTexture.h"
 #include "render/GGMotor.h"
 #include "script/MossyHeld.h"
+#include "world/WorldSettings.h"
 
 #include <array>
 #include <cstdint>
@@ -68,8 +69,6 @@ inline constexpr int kSpeechSlots = 10;
 // waits before it drags.
 inline constexpr float kInputBlockSeconds = 0.5f;
 inline constexpr float kHeldDragSeconds = 0.5f;
-// A line timed -1 with "sayLineForever" on.
-inline constexpr float kForeverLine = 99999.0f;
 
 // One spoken line.
 struct SpeechSlot {
@@ -78,16 +77,6 @@ struct SpeechSlot {
     int32_t imageId = 0;
     float timeLeft = 0;
 };
-
-// The speech timing settings a line's length is measured with.
-struct LineTiming {
-    float baseTime = 1.5f;
-    float charTime = 0.04f;
-    float minTime = 0.5f;
-    float speed = 1.0f;
-};
-// (bytes x charTime + baseTime) x speed + minTime.
-float lineDuration(size_t bytes, const LineTiming& timing);
 
 // One camera glide step: e = 2^(-4 dt) clamped to 0..1, the new position
 // (1 - e) x target + e x position on each axis.

@@ -82,8 +82,8 @@ void GameScene::heldButtonDrag()
         return;
     if (realTime() - m_pressTime <= kHeldDragSeconds)
         return;
-    m_bridge->call("_clickedDragAt",
-                   {Mossy::Value::makePoint(std::trunc(m_pointer.x), std::trunc(m_pointer.y))});
+    raiseScript(ScriptCallback::ClickedDragAt,
+                {Mossy::Value::makePoint(std::trunc(m_pointer.x), std::trunc(m_pointer.y))});
 }
 
 // The room, the scene's own nodes and the overlays are drawn into the room

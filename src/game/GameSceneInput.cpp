@@ -100,8 +100,8 @@ void GameScene::mouseDown(GGPoint point, int buttons)
         }
     }
     if (inputState() & kInputPointer) {
-        m_bridge->call(
-            "_clickedDownAt",
+        raiseScript(
+            ScriptCallback::ClickedDownAt,
             {screenValue(point), Value::makeInt(buttons + (m_doubleClick ? kButtonsDoubleClick : 0))});
         refreshHover();
     }
@@ -133,7 +133,7 @@ void GameScene::mouseDrag(GGPoint point, int buttons)
         return;
     }
     if (inputState() & kInputPointer)
-        m_bridge->call("_clickedDragAt", {screenValue(point)});
+        raiseScript(ScriptCallback::ClickedDragAt, {screenValue(point)});
 }
 
 void GameScene::mouseUp(GGPoint point, int buttons)
@@ -163,7 +163,7 @@ void GameScene::mouseUp(GGPoint point, int buttons)
         }
     }
     if (inputState() & kInputPointer) {
-        m_bridge->call("_clickedUpAt", {screenValue(point), Value::makeInt(buttons)});
+        raiseScript(ScriptCallback::ClickedUpAt, {screenValue(point), Value::makeInt(buttons)});
         refreshHover();
     }
 }
@@ -216,15 +216,15 @@ void GameScene::refreshHover()
             candidate = room->objectAt(point, m_cameraPosition);
     }
     if (candidate && candidate == m_hovered.get()) {
-        m_bridge->call("_hoverObject",
-                       {Value::makeInt(kHoverMove), tableValue(candidate), scriptPoint(point)});
+        raiseScript(ScriptCallback::HoverObject,
+                    {Value::makeInt(kHoverMove), tableValue(candidate), scriptPoint(point)});
         return;
     }
     dropHover(true, &point);
     if (candidate) {
         m_hovered = GGRef<Entity>::retain(candidate);
-        m_bridge->call("_hoverObject",
-                       {Value::makeInt(kHoverEnter), tableValue(candidate), scriptPoint(point)});
+        raiseScript(ScriptCallback::HoverObject,
+                    {Value::makeInt(kHoverEnter), tableValue(candidate), scriptPoint(point)});
     }
 }
 
@@ -235,8 +235,8 @@ void GameScene::dropHover(bool notify, const GGPoint* roomPoint)
     const GGRef<Entity> previous = std::move(m_hovered);
     m_hovered = nullptr;
     if (notify)
-        m_bridge->call("_hoverObject", {Value::makeInt(kHoverLeave), tableValue(previous.get()),
-                                        roomPoint ? scriptPoint(*roomPoint) : Value()});
+        raiseScript(ScriptCallback::HoverObject, {Value::makeInt(kHoverLeave), tableValue(previous.get()),
+                                                  roomPoint ? scriptPoint(*roomPoint) : Value()});
 }
 
 void GameScene::refreshPointer(int32_t mode)
@@ -300,12 +300,12 @@ void GameScene::keyDown(int key, int modifiers)
         return;
     }
     if (inputState() & kInputKeys)
-        m_bridge->call("_keyDown", {Value::makeInt(key), Value::makeInt(modifiers)});
+        raiseScript(ScriptCallback::KeyDown, {Value::makeInt(key), Value::makeInt(modifiers)});
 }
 
 void GameScene::keyUp(int key, int modifiers)
 {
     if (isHalted() || isDebuggerStopped() || !(inputState() & kInputKeys))
         return;
-    m_bridge->call("_keyUp", {Value::makeInt(key), Value::makeInt(modifiers)});
+    raiseScript(ScriptCallback::KeyUp, {Value::makeInt(key), Value::makeInt(modifiers)});
 }

@@ -60,7 +60,7 @@ Room* GameScene::switchRoom(int32_t roomId, int32_t entityId)
 void GameScene::setSelectedActor(Entity* actor)
 {
     m_selectedActor = GGRef<Entity>::retain(actor);
-    m_bridge->call("_selectedActorChanged", {tableValue(actor)});
+    raiseScript(ScriptCallback::SelectedActorChanged, {tableValue(actor)});
 }
 
 void GameScene::clampCamera(GGPoint& point) const
@@ -171,8 +171,8 @@ bool GameScene::startLine(int32_t slot, Entity* actor, GGString* text, float tim
         return false;
     if (SpeechSlot& previous = m_slots[static_cast<size_t>(slot - 1)]; previous.active && previous.actor)
         stopLines(previous.actor.get());
-    const std::optional<Mossy::Held> result = m_bridge->callForResult(
-        "_startSayline",
+    const std::optional<Mossy::Held> result = raiseScript(
+        ScriptCallback::StartSayline,
         {tableValue(actor), Value::makeObject(Mossy::kString, Mossy::String::intern(text->view()))});
     if (!result)
         return false;
@@ -180,7 +180,7 @@ bool GameScene::startLine(int32_t slot, Entity* actor, GGString* text, float tim
     line.active = true;
     line.imageId = (*result)->isNumber() ? (*result)->asInt() : 0;
     if (time == -1)
-        time = m_sayLineForever ? kForeverLine : lineDuration(text->length(), lineTiming());
+        time = worldSettings().lineSeconds(text->length());
     line.timeLeft = time;
     line.actor = GGRef<Entity>::retain(actor);
     return true;
@@ -199,7 +199,7 @@ void GameScene::endLine(int32_t slot)
     line = SpeechSlot{};
     if (ended.imageId != 0)
         gameUI().deleteImage(ended.imageId);
-    m_bridge->call("_doneSayline", {tableValue(ended.actor.get())});
+    raiseScript(ScriptCallback::DoneSayline, {tableValue(ended.actor.get())});
     if (ended.actor)
         ended.actor->lineEnded();
 }
@@ -253,7 +253,7 @@ bool GameScene::startCutscene(const Mossy::Held& function, const Mossy::Held& ov
     m_cutsceneThread = -1;
     m_hasOverride = override->kind == Mossy::kClosure;
     m_overriding = false;
-    m_bridge->call("_startCutscene", {});
+    raiseScript(ScriptCallback::StartCutscene, {});
     const int id = m_host->startClosure(m_cutsceneFunction.get());
     if (id == 0)
         endCutscene();
@@ -267,11 +267,11 @@ int32_t GameScene::overrideCutscene()
     if (m_cutsceneThread == 0 || m_overriding)
         return 0;
     if (!m_hasOverride) {
-        m_bridge->call("_overrideCutscene", {Value::makeInt(0)});
+        raiseScript(ScriptCallback::OverrideCutscene, {Value::makeInt(0)});
         return -1;
     }
     m_overriding = true;
-    m_bridge->call("_overrideCutscene", {Value::makeInt(1)});
+    raiseScript(ScriptCallback::OverrideCutscene, {Value::makeInt(1)});
     if (m_cutsceneThread > 0)
         m_host->stopThread(m_cutsceneThread);
     // The stopped thread's end must not end the cutscene the override
@@ -298,7 +298,7 @@ void GameScene::endCutscene()
     m_overrideFunction = {};
     m_hasOverride = false;
     m_overriding = false;
-    m_bridge->call("_endCutscene", {});
+    raiseScript(ScriptCallback::EndCutscene, {});
 }
 
 void GameScene::setOverlayColor(const GGColor& color)

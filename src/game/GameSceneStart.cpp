@@ -111,12 +111,6 @@ void reportCompileError(const char* message, const char* file, int line)
     logError("%s(%d) %s", file, line, message);
 }
 
-void raiseTriggerSound(Entity* owner, GGString* trigger)
-{
-    if (WorldServices* services = worldServices(); services && owner)
-        services->frameTrigger(*owner, trigger);
-}
-
 void publishInt(Mossy::Table* root, const char* name, int32_t value)
 {
     root->set(Mossy::String::intern(name), Value::makeInt(value));
@@ -157,7 +151,7 @@ void GameScene::start()
             logError("Can't load %s: it is not a script bundle this build can read.", kBundleName);
         return;
     }
-    setFrameTriggerHandler(raiseTriggerSound);
+    setFrameTriggerHandler(raiseFrameTrigger);
     if (GGArray* commands = debuggerStartCommands()) {
         for (GGObject* command : *commands) {
             if (GGString* text = asString(command))
@@ -165,7 +159,7 @@ void GameScene::start()
         }
     }
     m_backgroundColor = debugBackgroundColor();
-    m_host->startScript("_main", {});
+    m_host->startScript(callbackName(ScriptCallback::Main), {});
     if (usingArchives())
         sendBootEvents();
     else

@@ -156,7 +156,7 @@ void GGAnimatedSprite::update(float dt)
     if (m_pendingTrigger) {
         const GGRef<GGString> trigger = std::move(m_pendingTrigger);
         if (const GGFrameTriggerHandler handler = frameTriggerHandler())
-            handler(m_owner, trigger.get());
+            handler(m_ownerId, trigger.get());
     }
     if (m_held || !m_currentAnimation)
         return;

@@ -15,8 +15,6 @@
 #include <cstdint>
 #include <vector>
 
-class Entity;
-
 // Kind 11 with the render-node bit.
 constexpr int32_t kKindAnimatedSprite = 11;
 
@@ -27,7 +25,6 @@ constexpr float kCostumeFps = 15;
 // kept for the flat Aseprite one, whose single layer has no name.
 enum class GGAnimationLayout : int32_t { Engine = 0, AsepriteFlat = 1, AsepriteLayered = 2 };
 
-// Receives a raised frame trigger with the entity that wears the sprite.
 // x, y, width and height in target pixels; -1 for unset.
 struct GGSpriteScissor {
     float x = -1;
@@ -36,7 +33,9 @@ struct GGSpriteScissor {
     float height = -1;
 };
 
-using GGFrameTriggerHandler = void (*)(Entity* owner, GGString* trigger);
+// Receives a raised frame trigger with the owner id of the sprite: an
+// opaque number the layer that wears sprites gives them (0 for none).
+using GGFrameTriggerHandler = void (*)(int32_t ownerId, GGString* trigger);
 void setFrameTriggerHandler(GGFrameTriggerHandler handler);
 GGFrameTriggerHandler frameTriggerHandler();
 
@@ -82,8 +81,10 @@ class GGAnimatedSprite final : public GGRenderNode {
     // Applies to the alternate node when width and height both differ from -1.
     void setScissor(const GGSpriteScissor& box) { m_scissor = box; }
 
-    Entity* owner() const { return m_owner; }
-    void setOwner(Entity* owner) { m_owner = owner; }
+    // Who wears the sprite, as the wearer's layer names it; render only
+    // hands it back with a frame trigger. The wearer clears it when it goes.
+    int32_t ownerId() const { return m_ownerId; }
+    void setOwnerId(int32_t id) { m_ownerId = id; }
     GGString* sheet() const { return m_sheet.get(); }
     GGAnimationLayout layout() const { return m_layout; }
     float defaultFps() const { return m_defaultFps; }
@@ -114,8 +115,7 @@ class GGAnimatedSprite final : public GGRenderNode {
     void rememberHiddenLayer(GGString* name, bool visible);
     template <class Visit> void forEachFrameImage(Visit visit) const;
 
-    // Not retained: the entity owns the sprite.
-    Entity* m_owner = nullptr;
+    int32_t m_ownerId = 0;
     bool m_filter = false;
     GGRef<GGString> m_pendingTrigger;
     GGRef<GGString> m_sheet;

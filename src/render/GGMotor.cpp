@@ -89,9 +89,9 @@ void GGMotor::setPingPong(int32_t direction)
     m_looping = direction != 0;
 }
 
-void GGMotor::applyAnimationFlags(int32_t animation)
+void GGMotor::applyAnimationFlags(int32_t animation, GGLoopFlag loop)
 {
-    if (animation & kAnimationLoop)
+    if (loop == GGLoopFlag::Honoured && (animation & kAnimationLoop))
         setLooping(true);
     if (animation & kAnimationPingPong)
         setPingPong(1);

@@ -25,6 +25,8 @@ constexpr int32_t kAnimationCurveMask = 0xFF;
 constexpr int32_t kAnimationLoop = 0x100;
 constexpr int32_t kAnimationPingPong = 0x200;
 int32_t curveOfAnimation(int32_t animation);
+// Whether an animation argument's looping flag counts for a motor.
+enum class GGLoopFlag { Honoured, Ignored };
 
 using GGFloatCallback = std::function<void(float)>;
 using GGPointCallback = std::function<void(GGPoint)>;
@@ -58,8 +60,9 @@ class GGMotor final : public GGObject {
     // +1 or -1 starts bouncing in that direction; 0 stops bouncing.
     void setPingPong(int32_t direction);
     // The looping and ping-pong flags of a script's animation argument, after
-    // the motor is set up.
-    void applyAnimationFlags(int32_t animation);
+    // the motor is set up. Some tweens (an entity's offset and scale) take
+    // ping-pong only: they pass GGLoopFlag::Ignored.
+    void applyAnimationFlags(int32_t animation, GGLoopFlag loop = GGLoopFlag::Honoured);
 
     void setDelay(float seconds) { m_delay = seconds; }
     // The motor stands still while this is 1 or more.

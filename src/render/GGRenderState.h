@@ -15,7 +15,6 @@
 #include <memory>
 #include <unordered_map>
 
-class Entity;
 class GGBaseScene;
 class GGString;
 class GGDictionary;
@@ -55,7 +54,7 @@ struct GGRenderState {
     // The scene the application draws and updates.
     GGRef<GGBaseScene> currentScene;
     // Installed by the game scene; gets the triggers animated sprites raise.
-    void (*frameTriggerHandler)(Entity* owner, GGString* trigger) = nullptr;
+    void (*frameTriggerHandler)(int32_t ownerId, GGString* trigger) = nullptr;
     // The window's scale over the game screen that TrueType text is
     // rasterised at.
     float fontRasterScale = 1;

@@ -11,7 +11,9 @@
 #include "render/GGImage.h"
 #include "render/GGSpriteSheet.h"
 #include "render/TransformStack.h"
+#include "script/MossyHeap.h"
 #include "world/Room.h"
+#include "world/ScriptTables.h"
 #include "world/WorldSeams.h"
 
 #include <algorithm>
@@ -23,41 +25,12 @@ namespace {
 struct EntityState {
     int32_t nextId = 1;
     std::map<int32_t, GGRef<Entity>> byId;
-    WorldScripts* scripts = nullptr;
-    WorldServices* services = nullptr;
 };
 EntityState g_entities;
 
 enum TweenSlot { kTweenOffset = 0, kTweenAlpha = 1, kTweenScale = 2 };
 
-// The low 8 bits of a script's curve argument, 0 meaning curve 1.
-int32_t tweenCurve(int32_t curve)
-{
-    const int32_t c = curve & 0xFF;
-    return c == 0 ? 1 : c;
-}
-
-// Ping-pong for every tween; looping only where the caller allows it.
-void applyTweenFlags(GGMotor* motor, int32_t curve, bool allowLoop)
-{
-    if (curve & kAnimationPingPong)
-        motor->setPingPong(1);
-    if (allowLoop && (curve & kAnimationLoop))
-        motor->setLooping(true);
-}
-
-float setting(const char* key, float fallback)
-{
-    WorldServices* services = worldServices();
-    return services ? services->setting(key, fallback) : fallback;
-}
-
 } // namespace
-
-void setWorldScripts(WorldScripts* scripts) { g_entities.scripts = scripts; }
-void setWorldServices(WorldServices* services) { g_entities.services = services; }
-WorldScripts* worldScripts() { return g_entities.scripts; }
-WorldServices* worldServices() { return g_entities.services; }
 
 int32_t nextWorldId()
 {
@@ -74,6 +47,28 @@ Entity* entityWithId(int32_t id)
 {
     auto it = g_entities.byId.find(id);
     return it == g_entities.byId.end() ? nullptr : it->second.get();
+}
+
+Entity* findEntity(int32_t id)
+{
+    if (id == 0)
+        return nullptr;
+    if (Entity* entity = entityWithId(id))
+        return entity;
+    if (Room* room = currentRoom()) {
+        for (const GGRef<Entity>& object : room->objects)
+            if (object->id == id)
+                return object.get();
+    }
+    return nullptr;
+}
+
+void raiseFrameTrigger(int32_t ownerId, GGString* trigger)
+{
+    if (Entity* owner = findEntity(ownerId))
+        raiseScript(ScriptCallback::TriggerSound,
+                    {owner->table.get(),
+                     Mossy::Value::makeObject(Mossy::kString, Mossy::String::intern(textOf(trigger)))});
 }
 
 bool registerEntity(Entity* entity)
@@ -142,7 +137,12 @@ ApproachPoint approachPoint(GGPoint target, GGPoint walker)
 
 Entity::Entity() : GGObject(kKindEntity) {}
 
-Entity::~Entity() = default;
+Entity::~Entity()
+{
+    // A cached costume outlives its wearer; its triggers then name nobody.
+    if (GGAnimatedSprite* sprite = animated(); sprite && sprite->ownerId() == id)
+        sprite->setOwnerId(0);
+}
 
 Entity* Entity::createActorEntity(GGString* actorName, GGString* costumeName)
 {
@@ -153,19 +153,15 @@ Entity* Entity::createActorEntity(GGString* actorName, GGString* costumeName)
     e->hotspot = {-18, 0, 18, 72};
     e->touchable = true;
     e->usesLighting = true;
-    if (costumeName) {
-        GGAnimatedSprite* sprite = costumeNamed(costumeName);
-        if (!sprite)
-            return nullptr;
-        sprite->setPipeline(1);
-        sprite->setOwner(e.get());
-        e->costume = GGRef<GGRenderNode>::retain(sprite);
-        e->costumeFile = GGRef<GGString>::retain(costumeName);
-        e->hasAnimations = true;
-    }
+    GGAnimatedSprite* sprite = costumeName ? costumeNamed(costumeName) : nullptr;
+    if (costumeName && !sprite)
+        return nullptr;
     e->facing = kDirFront;
-    e->playEntityAnimation(stringWithText("stand"), false, false);
     e->id = nextWorldId();
+    if (sprite)
+        e->wearCostume(sprite, costumeName);
+    else
+        e->playEntityAnimation(stringWithText("stand"), false, false);
     registerEntity(e.get());
     ::retain(e.get());
     return autorelease(e.get());
@@ -230,6 +226,19 @@ GGAnimatedSprite* Entity::animated() const
     return hasAnimations ? static_cast<GGAnimatedSprite*>(costume.get()) : nullptr;
 }
 
+void Entity::wearCostume(GGAnimatedSprite* sprite, GGString* costumeFile)
+{
+    sprite->setPipeline(1);
+    sprite->setOwnerId(id);
+    costume = GGRef<GGRenderNode>::retain(sprite);
+    this->costumeFile = GGRef<GGString>::retain(costumeFile);
+    hasAnimations = true;
+    if (walking)
+        playEntityAnimation(stringWithText("walk"), true, false);
+    else
+        playEntityAnimation(stringWithText("stand"), false, false);
+}
+
 void Entity::setPositionEntity(GGPoint p)
 {
     position = p;
@@ -272,14 +281,14 @@ int32_t Entity::resolveDirection(int32_t direction) const
     }
 }
 
-void Entity::faceDirection(int32_t direction, int32_t mode)
+void Entity::faceDirection(int32_t direction, FaceMode mode)
 {
     if (direction == 0) {
         stopWalking();
         return;
     }
     direction = resolveDirection(direction);
-    if (mode == 2) {
+    if (mode == FaceMode::Turning) {
         turnTarget = facingMask(facingMaskBits, direction);
         turnTimer = kTurnDelay;
         turnStep();
@@ -290,7 +299,7 @@ void Entity::faceDirection(int32_t direction, int32_t mode)
     stopWalking();
 }
 
-void Entity::faceTowards(GGPoint p, int32_t mode)
+void Entity::faceTowards(GGPoint p, FaceMode mode)
 {
     if (std::hypot(p.x - position.x, p.y - position.y) > 1)
         faceDirection(directionTowards(position, p), mode);
@@ -340,21 +349,25 @@ int32_t Entity::walkTo(GGPoint goal, int32_t finalDirection)
     if (!room)
         return -1;
     GGRef<Entity> keep = GGRef<Entity>::retain(this);
-    if (WorldScripts* scripts = worldScripts())
-        if (scripts->actorWalkTo(*this, goal) == 1)
-            return -3;
+    const std::optional<Mossy::Held> answer =
+        raiseScript(ScriptCallback::ActorWalkTo, {table.get(), Mossy::Value::makePoint(goal.x, goal.y)});
+    if (answer && (*answer)->kind == Mossy::kInt && (*answer)->asInt() == 1)
+        return -3;
     if (!room)
         return -1;
-    walkGoal = goal;
     if (walkboxSet == 0) {
+        walkGoal = goal;
         path.clear();
         headFor(goal, finalDirection);
         return 0;
     }
     GGLineObject* line =
         room->walkboxes->findPath(walkboxSet, position, {std::trunc(goal.x), std::trunc(goal.y)});
+    // A refused goal is never kept: a later re-path (after a walkbox change)
+    // heads for the goal of the walk still under way, or for none.
     if (!line || line->points().empty())
         return 0;
+    walkGoal = goal;
     pathLine = GGRef<GGLineObject>::retain(line);
     path.assign(line->points().begin() + 1, line->points().end());
     if (path.empty()) {
@@ -432,7 +445,7 @@ void Entity::walkStep(float dt)
 {
     GGPoint v = velocity;
     if (fastWalk) {
-        const float factor = std::clamp(setting("fastWalkSpeed", 2), 0.0f, 3.0f);
+        const float factor = std::clamp(worldSettings().fastWalkSpeed, 0.0f, 3.0f);
         v = {v.x * factor, v.y * factor};
     }
     const float roomFactor = room ? room->roomScale * room->scaleAt(position) : 1;
@@ -552,19 +565,15 @@ void Entity::startLine(GGString* text)
 {
     GGRef<Entity> keep = GGRef<Entity>::retain(this);
     WorldServices* services = worldServices();
-    float duration;
-    if (services && services->gameProperty("sayLineForever"))
-        duration = 99999;
-    else
-        duration = (static_cast<float>(text->length()) * setting("sayLineCharTime", 0.04f) +
-                    setting("sayLineBaseTime", 1.5f)) *
-                       setting("sayLineSpeed", 1.0f) +
-                   setting("sayLineMinTime", 0.5f);
+    const float duration = worldSettings().lineSeconds(text->length());
     mouthTimer = 0;
     GGRef<GGString> line = GGRef<GGString>::retain(text);
-    if (WorldScripts* scripts = worldScripts())
-        if (GGString* replaced = scripts->sayingLine(*this, text))
-            line = GGRef<GGString>::retain(replaced);
+    const std::optional<Mossy::Held> replaced = raiseScript(
+        ScriptCallback::SayingLine,
+        {table.get(), Mossy::Value::makeObject(Mossy::kString, Mossy::String::intern(text->view()))});
+    if (replaced && (*replaced)->kind == Mossy::kString)
+        line = GGRef<GGString>::retain(
+            stringWithBytes((*replaced)->string->text(), (*replaced)->string->length()));
     if (line->length() == 0) {
         stopTalking();
         return;
@@ -632,8 +641,8 @@ void Entity::offsetTo(GGPoint value, float time, int32_t curve)
         return;
     }
     GGRef<GGMotor> motor = GGRef<GGMotor>::adopt(GGMotor::make());
-    motor->setupPointMotor(tweenCurve(curve), time, offset, value, [this](GGPoint p) { offset = p; });
-    applyTweenFlags(motor.get(), curve, false);
+    motor->setupPointMotor(curveOfAnimation(curve), time, offset, value, [this](GGPoint p) { offset = p; });
+    motor->applyAnimationFlags(curve, GGLoopFlag::Ignored);
     tweens[kTweenOffset] = motor;
 }
 
@@ -646,13 +655,13 @@ void Entity::alphaTo(float value, float time, int32_t curve)
         return;
     }
     GGRef<GGMotor> motor = GGRef<GGMotor>::adopt(GGMotor::make());
-    motor->setupFloatMotor(tweenCurve(curve), time, alpha, value,
+    motor->setupFloatMotor(curveOfAnimation(curve), time, alpha, value,
                            [this](float a) {
                                alpha = a;
                                color.a = a;
                            },
                            {});
-    applyTweenFlags(motor.get(), curve, true);
+    motor->applyAnimationFlags(curve);
     tweens[kTweenAlpha] = motor;
 }
 
@@ -664,9 +673,9 @@ void Entity::scaleTo(float value, float time, int32_t curve)
         return;
     }
     GGRef<GGMotor> motor = GGRef<GGMotor>::adopt(GGMotor::make());
-    motor->setupFloatMotor(tweenCurve(curve), time, scaleX, value, [this](float s) { scaleX = scaleY = s; },
-                           {});
-    applyTweenFlags(motor.get(), curve, false);
+    motor->setupFloatMotor(curveOfAnimation(curve), time, scaleX, value,
+                           [this](float s) { scaleX = scaleY = s; }, {});
+    motor->applyAnimationFlags(curve, GGLoopFlag::Ignored);
     tweens[kTweenScale] = motor;
 }
 
@@ -774,7 +783,7 @@ void Entity::buildRoomCostume()
             logWarning("Problem loading animation in '%@'", name.get());
             return;
         }
-        sprite->setOwner(this);
+        sprite->setOwnerId(id);
         costume = GGRef<GGRenderNode>::retain(sprite);
         hasAnimations = true;
     } else if (GGString* image = definition->getString("image", nullptr)) {
@@ -793,15 +802,12 @@ void Entity::releaseRoomCostume()
 
 void Entity::enterRoomEntity()
 {
-    WorldScripts* scripts = worldScripts();
     if (isActor()) {
-        if (scripts)
-            scripts->enterActor(*this);
+        raiseScript(ScriptCallback::EnterActor, {table.get()});
         return;
     }
     if (table.get().kind != 0) {
-        if (scripts)
-            scripts->enterObject(*this);
+        raiseScript(ScriptCallback::EnterObject, {table.get()});
     } else if (type != kEntityTrigger && animated()) {
         setStateEntity(stringWithText("default"), false, false, false);
     }
@@ -815,6 +821,5 @@ void Entity::leaveRoomEntity()
         stopWalking();
     stopTalking();
     if (table.get().kind != 0)
-        if (WorldScripts* scripts = worldScripts())
-            scripts->exitObject(*this);
+        raiseScript(ScriptCallback::ExitObject, {table.get()});
 }

@@ -58,6 +58,10 @@ ApproachPoint approachPoint(GGPoint target, GGPoint walker);
 
 // Ids are shared by actors, objects and rooms; the counter wraps.
 int32_t nextWorldId();
+
+// How an entity takes a new facing: at once (and stands still) or a step at
+// a time as actors turn.
+enum class FaceMode : int32_t { AtOnce = 1, Turning = 2 };
 void setNextWorldId(int32_t id);
 
 class Entity final : public GGObject {
@@ -81,8 +85,8 @@ class Entity final : public GGObject {
     void placeAt(GGPoint p, int32_t direction);
     // Facing and turning.
     int32_t resolveDirection(int32_t direction) const;
-    void faceDirection(int32_t direction, int32_t mode);
-    void faceTowards(GGPoint p, int32_t mode);
+    void faceDirection(int32_t direction, FaceMode mode);
+    void faceTowards(GGPoint p, FaceMode mode);
     void lockFacing(int32_t mask);
     void turnStep();
     // Walking; 0, -1 outside a room, -3 when the scripts refused.
@@ -100,6 +104,9 @@ class Entity final : public GGObject {
     int32_t setStateEntity(GGString* name, bool animate, bool loop, bool warn);
     // The costume as an animated sprite, or null.
     GGAnimatedSprite* animated() const;
+    // Puts on an actor's costume (loaded from COSTUMEFILE) and plays the
+    // walk or stand animation the actor is in.
+    void wearCostume(GGAnimatedSprite* sprite, GGString* costumeFile);
 
     // Speech.
     void sayText(GGString* text);
@@ -201,6 +208,12 @@ class Entity final : public GGObject {
 // The process-wide map of entities by id (retained).
 const std::map<int32_t, GGRef<Entity>>& entitiesById();
 Entity* entityWithId(int32_t id);
+// The entity a script's id names: the map, then the current room's
+// objects (which are not in the map). Null for 0 or an unknown id.
+Entity* findEntity(int32_t id);
+// An animated sprite raised TRIGGER on a frame: the entity that wears it
+// raises "_triggerSound". Installed as the render layer's trigger handler.
+void raiseFrameTrigger(int32_t ownerId, GGString* trigger);
 // False, after "Actor/Object %d already defined.", when the id is taken.
 bool registerEntity(Entity* entity);
 void unregisterEntity(int32_t id);

@@ -9,6 +9,7 @@
 #include "core/GGRandom.h"
 #include "render/GGSpriteSheet.h"
 #include "render/TransformStack.h"
+#include "world/ScriptTables.h"
 #include "world/WorldSeams.h"
 
 #include <algorithm>
@@ -172,9 +173,8 @@ Room* Room::defineRoom(GGString* name)
 
     if (GGArray* boxes = definition->getArray("walkboxes", nullptr))
         room->walkboxes->loadWalkboxes(name, boxes,
-                                       services && services->setting("debugDisableWalkboxes", 0) != 0
-                                           ? GGWalkboxSetting::Disabled
-                                           : GGWalkboxSetting::Enabled);
+                                       worldSettings().walkboxesDisabled ? GGWalkboxSetting::Disabled
+                                                                         : GGWalkboxSetting::Enabled);
     room->walkboxesDirty = true;
 
     room->ambientLight = definition->getColor("ambient_light", GGColor{1, 1, 1, 1});
@@ -418,6 +418,14 @@ void Room::attachToLayer(Entity* entity, int32_t index)
         logError("Attaching object to illegal parallax layer %d", index);
 }
 
+int32_t Room::setWalkboxHidden(const GGString* name, bool hidden)
+{
+    const int32_t count = walkboxes ? walkboxes->setWalkboxHidden(name, hidden) : 0;
+    if (count != 0)
+        walkboxesDirty = true;
+    return count;
+}
+
 void Room::addActor(Entity* entity)
 {
     GGRef<Entity> keep = GGRef<Entity>::retain(entity);
@@ -430,9 +438,16 @@ void Room::addActor(Entity* entity)
         removeFromList(previous->actors, entity);
         removeFromList(previous->drawn, entity);
     }
+    const bool joining = entity->room.get() != this;
     entity->room = GGRef<Room>::retain(this);
     entity->roomId = id;
     sortedInsert(actors, entity);
+    // An actor joining the room on screen is drawn from now on and told so;
+    // entering a room puts the actors already there in the drawn list.
+    if (joining && this == currentRoom() && !entering) {
+        sortedInsert(drawn, entity);
+        raiseScript(ScriptCallback::EnterActor, {entity->table.get()});
+    }
 }
 
 void Room::removeActor(Entity* entity)
@@ -523,8 +538,8 @@ void Room::checkTriggers(Entity* actor, bool calls)
             GGRef<Entity> object = slot.object;
             Mossy::Held callback = slot.callback;
             slot.insideCall = true;
-            if (WorldScripts* scripts = worldScripts())
-                scripts->triggerCallback(*object, *actor, callback, bits);
+            raiseScript(ScriptCallback::TriggerCallback, {object->table.get(), actor->table.get(),
+                                                          callback.get(), Mossy::Value::makeInt(bits)});
             triggers[static_cast<size_t>(i)].insideCall = false;
         };
         if (!(actor->triggerInside & bit) && inside) {
@@ -550,7 +565,6 @@ void Room::createObjects()
     GGArray* elements = definition ? definition->getArray("objects", nullptr) : nullptr;
     if (!elements)
         return;
-    WorldScripts* scripts = worldScripts();
     for (GGObject* element : *elements) {
         GGDictionary* source = asDictionary(element);
         if (!source || source->getBool("disable", false))
@@ -561,14 +575,15 @@ void Room::createObjects()
             continue;
         object->room = GGRef<Room>::retain(this);
         object->roomId = id;
-        if (object->type == kEntitySpot && scripts) {
-            object->table = scripts->newMember(table, object->name.get());
-            scripts->setNumber(object->table, "_id", object->id);
-            scripts->setText(object->table, "_key", object->name.get());
-            scripts->setPoint(object->table, "point", object->usePosition);
-            scripts->setNumber(object->table, "x", object->usePosition.x);
-            scripts->setNumber(object->table, "y", object->usePosition.y);
-            scripts->setNumber(object->table, "dir", object->useDirection);
+        const std::string_view objectName = textOf(object->name.get());
+        if (object->type == kEntitySpot) {
+            object->table = newTableMember(table, objectName);
+            setTableInt(object->table, "_id", object->id);
+            setTableText(object->table, "_key", objectName);
+            setTablePoint(object->table, "point", object->usePosition);
+            setTableNumber(object->table, "x", object->usePosition.x);
+            setTableNumber(object->table, "y", object->usePosition.y);
+            setTableInt(object->table, "dir", object->useDirection);
         }
         sortedInsert(objects, object);
         if (object->layer != 0)
@@ -576,23 +591,21 @@ void Room::createObjects()
         if (object->type == kEntitySpot)
             continue;
         Mossy::Held found;
-        const WorldMember kind = scripts && object->name ? scripts->member(table, object->name.get(), &found)
-                                                         : WorldMember::Missing;
+        const WorldMember kind = tableMember(table, objectName, &found);
         auto bind = [&](const Mossy::Held& objectTable) {
             object->table = objectTable;
-            scripts->setNumber(objectTable, "_id", object->id);
-            scripts->setNumber(objectTable, "_room_id", id);
-            scripts->setText(objectTable, "_key", object->name.get());
-            scripts->setNumber(objectTable, "_type", object->type);
+            setTableInt(objectTable, "_id", object->id);
+            setTableInt(objectTable, "_room_id", id);
+            setTableText(objectTable, "_key", objectName);
+            setTableInt(objectTable, "_type", object->type);
         };
         if (kind == WorldMember::NotTable)
             logWarning("Code for %@ is not a table.", object->name.get());
         if (kind == WorldMember::Table) {
             bind(found);
-            scripts->initObject(*object);
+            raiseScript(ScriptCallback::InitObject, {object->table.get()});
         } else if (object->type == kEntityTrigger) {
-            if (scripts)
-                bind(scripts->newMember(table, object->name.get()));
+            bind(newTableMember(table, objectName));
         } else {
             object->type = kEntityProp;
             object->touchable = false;
@@ -661,7 +674,6 @@ void Room::buildLayers()
 void Room::enterRoom()
 {
     GGRef<Room> keep = GGRef<Room>::retain(this);
-    WorldScripts* scripts = worldScripts();
     entering = true;
     for (TriggerSlot& slot : triggers)
         slot = TriggerSlot{};
@@ -670,8 +682,7 @@ void Room::enterRoom()
         walkboxes->buildWalkGraphs();
         walkboxesDirty = false;
     }
-    if (scripts)
-        scripts->enterRoom(*this, 1);
+    raiseScript(ScriptCallback::EnterRoom, {table.get(), Mossy::Value::makeInt(1)});
     const EntityList objectsNow = snapshot(objects);
     for (const GGRef<Entity>& object : objectsNow)
         object->buildRoomCostume();
@@ -679,8 +690,7 @@ void Room::enterRoom()
         object->enterRoomEntity();
         attachToLayer(object.get(), object->layer);
     }
-    if (scripts)
-        scripts->enterRoom(*this, 2);
+    raiseScript(ScriptCallback::EnterRoom, {table.get(), Mossy::Value::makeInt(2)});
     for (const GGRef<Entity>& actor : actors)
         sortedInsert(drawn, actor.get());
     entering = false;
@@ -690,19 +700,16 @@ void Room::enterRoom()
         actor->triggerInside = 0;
         checkTriggers(actor.get(), true);
     }
-    if (scripts)
-        scripts->enterRoom(*this, 3);
+    raiseScript(ScriptCallback::EnterRoom, {table.get(), Mossy::Value::makeInt(3)});
 }
 
 void Room::exitRoom()
 {
     GGRef<Room> keep = GGRef<Room>::retain(this);
-    WorldScripts* scripts = worldScripts();
-    if (scripts)
+    if (WorldScripts* scripts = worldScripts())
         scripts->stopLocalThreads();
     layerImages = {};
-    if (scripts)
-        scripts->exitRoom(*this, 1);
+    raiseScript(ScriptCallback::ExitRoom, {table.get(), Mossy::Value::makeInt(1)});
     const EntityList objectsNow = snapshot(objects);
     for (const GGRef<Entity>& object : objectsNow)
         object->releaseRoomCostume();
@@ -710,8 +717,7 @@ void Room::exitRoom()
         object->leaveRoomEntity();
     for (const GGRef<Entity>& actor : snapshot(actors))
         actor->leaveRoomEntity();
-    if (scripts)
-        scripts->exitRoom(*this, 2);
+    raiseScript(ScriptCallback::ExitRoom, {table.get(), Mossy::Value::makeInt(2)});
     drawn.clear();
     for (const GGRef<Entity>& object : snapshot(objects)) {
         if (!object->temporary)
@@ -719,8 +725,7 @@ void Room::exitRoom()
         removeFromList(objects, object.get());
         for (EntityList& list : layerObjects)
             removeFromList(list, object.get());
-        if (scripts && object->name)
-            scripts->removeMember(table, object->name.get());
+        removeTableMember(table, textOf(object->name.get()));
     }
 }
 
@@ -751,7 +756,6 @@ void Room::updateRoom(float dt)
             actor->repath();
         actor->updateEntity(dt);
     }
-    WorldScripts* scripts = worldScripts();
     for (bool again = true; again;) {
         again = false;
         for (const GGRef<Entity>& actor : snapshot(actors)) {
@@ -759,8 +763,7 @@ void Room::updateRoom(float dt)
                 continue;
             actor->arrived = false;
             again = true;
-            if (scripts)
-                scripts->actorArrived(*actor);
+            raiseScript(ScriptCallback::ActorArrived, {actor->table.get()});
         }
     }
 }
@@ -853,6 +856,16 @@ Room* roomNamed(const GGString* name)
 {
     for (const GGRef<Room>& room : g_rooms.rooms)
         if (room->name && room->name->isEqual(name))
+            return room.get();
+    return nullptr;
+}
+
+Room* findRoom(int32_t id)
+{
+    if (id == 0)
+        return nullptr;
+    for (const GGRef<Room>& room : g_rooms.rooms)
+        if (room->id == id)
             return room.get();
     return nullptr;
 }

@@ -87,7 +87,13 @@ class Room final : public GGObject {
     void touchTargets(GGPoint camera, const Entity* excluded, std::vector<GGPoint>& out) const;
 
     void attachToLayer(Entity* entity, int32_t index);
+    // Puts the actor in this room (out of the one it was in); an actor
+    // joining the current room is drawn at once and raises "_enterActor".
     void addActor(Entity* entity);
+    // Hides or shows the walkboxes of that name: the number changed. The
+    // walk graphs are rebuilt at the next update, which gives walking actors
+    // new paths.
+    int32_t setWalkboxHidden(const GGString* name, bool hidden);
     void removeActor(Entity* entity);
     // Keeps the entity's place in the drawn list after its sort key changed.
     void resortDrawn(Entity* entity);
@@ -164,6 +170,8 @@ CameraLimits cameraLimits(GGRect bounds, GGPoint screen, float scale);
 // The rooms defined so far, in definition order, and the current room.
 const std::vector<GGRef<Room>>& definedRooms();
 Room* roomNamed(const GGString* name);
+// The defined room with that id; null for 0 or an unknown id.
+Room* findRoom(int32_t id);
 Room* currentRoom();
 void setCurrentRoom(Room* room);
 void resetRooms();

@@ -47,12 +47,12 @@ GGPoint drawnAt(const GGRecordedDraw& draw)
 }
 
 struct TriggerRecord {
-    Entity* owner;
+    int32_t owner;
     std::string trigger;
 };
 std::vector<TriggerRecord> g_triggers;
 
-void recordTrigger(Entity* owner, GGString* trigger)
+void recordTrigger(int32_t owner, GGString* trigger)
 {
     g_triggers.push_back({owner, std::string(trigger->view())});
 }
@@ -277,8 +277,8 @@ TEST_F(AnimatedSpriteTest, TriggersFireWhenTheirFrameComesUpAndAreDeliveredAtThe
     GGAnimatedSprite* sprite = loadEngine(R"([{"name": "walk", "fps": 4, "loop": true, "frames": ["a", "b"],
                                                "triggers": ["step", 7]}])");
     ASSERT_NE(sprite, nullptr);
-    auto* owner = reinterpret_cast<Entity*>(sprite);
-    sprite->setOwner(owner);
+    const int32_t owner = 77;
+    sprite->setOwnerId(owner);
     setFrameTriggerHandler(recordTrigger);
     sprite->playSpriteAnimation(text("walk"), false, true);
     std::vector<size_t> deliveredAfterUpdate;

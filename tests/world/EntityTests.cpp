@@ -34,8 +34,12 @@ class EntityTest : public testing::Test {
         room = Room::defineRoom(stringWithText("Void"));
         setCurrentRoom(room);
         actor = Entity::createActorEntity(stringWithText("Ada"), nullptr);
+        actor->table = keyedTable("Ada");
         room->addActor(actor);
         actor->walkboxSet = 0;
+        // Joining the room on screen raised "_enterActor"; the tests look
+        // at what comes after.
+        scripts.calls.clear();
     }
     void TearDown() override
     {
@@ -122,9 +126,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, Approach,
 
 TEST_F(EntityTest, TurningGoesThroughFrontOneDelayAtATime)
 {
-    actor->faceDirection(kDirRight, 0);
+    actor->faceDirection(kDirRight, FaceMode::AtOnce);
     EXPECT_EQ(actor->facing, kDirRight);
-    actor->faceDirection(kDirLeft, 2);
+    actor->faceDirection(kDirLeft, FaceMode::Turning);
     EXPECT_EQ(actor->facing, kDirFront);
     EXPECT_EQ(actor->turnTarget, kDirLeft);
     run(0.09f);
@@ -146,20 +150,20 @@ TEST_F(EntityTest, FrontToBackTurnsSidewaysByAnOddOrEvenDraw)
                 break;
         }
         setEngineRandomState(seed);
-        actor->faceDirection(kDirFront, 0);
-        actor->faceDirection(kDirBack, 2);
+        actor->faceDirection(kDirFront, FaceMode::AtOnce);
+        actor->faceDirection(kDirBack, FaceMode::Turning);
         EXPECT_EQ(actor->facing, odd ? kDirLeft : kDirRight);
     }
 }
 
 TEST_F(EntityTest, TheOppositeDirectionAndMaskedFacing)
 {
-    actor->faceDirection(kDirRight, 0);
-    actor->faceDirection(kDirOpposite, 0);
+    actor->faceDirection(kDirRight, FaceMode::AtOnce);
+    actor->faceDirection(kDirOpposite, FaceMode::AtOnce);
     EXPECT_EQ(actor->facing, kDirLeft);
     actor->lockFacing(kDirRight | kDirLeft);
     EXPECT_EQ(actor->facing, kDirRight);
-    actor->faceDirection(kDirFront, 0);
+    actor->faceDirection(kDirFront, FaceMode::AtOnce);
     EXPECT_EQ(actor->facing, kDirRight);
 }
 
@@ -227,9 +231,38 @@ TEST_F(EntityTest, ARefusedWalkLeavesTheActorWhereItIs)
     EXPECT_EQ(loose->walkTo({1, 1}, 0), -1);
 }
 
+// A walk refused for want of a path must not become the goal a later
+// re-path heads for: the walk under way goes on to its own goal.
+TEST_F(EntityTest, AWalkWithNoPathKeepsTheGoalOfTheWalkUnderWay)
+{
+    GGArray* boxes = array();
+    GGDictionary* box = GGDictionary::make();
+    box->setObject("polygon", stringWithText("(0,0);(400,0);(400,100);(0,100)"));
+    box->setObject("name", stringWithText("floor"));
+    boxes->append(box);
+    release(box);
+    room->walkboxes->loadWalkboxes(stringWithText("Void"), boxes, GGWalkboxSetting::Enabled);
+    room->updateRoom(0);
+    actor->walkboxSet = 1;
+    actor->setPositionEntity({10, 50});
+    ASSERT_EQ(actor->walkTo({300, 50}, 0), 0);
+    run(0.5f);
+    // With the floor hidden there is no path anywhere.
+    EXPECT_EQ(room->setWalkboxHidden(stringWithText("floor"), true), 1);
+    room->updateRoom(0.01f);
+    LogCapture log;
+    EXPECT_EQ(actor->walkTo({50, 80}, 0), 0);
+    EXPECT_EQ(room->setWalkboxHidden(stringWithText("floor"), false), 1);
+    room->updateRoom(0.01f);
+    run(20.0f, 0.05f);
+    EXPECT_FALSE(actor->walking);
+    EXPECT_NEAR(actor->position.x, 300, 0.01f);
+    EXPECT_NEAR(actor->position.y, 50, 0.01f);
+}
+
 TEST_F(EntityTest, FastWalkKeepsItsSpeedForASecondAfterSwitchingOff)
 {
-    services.settings["fastWalkSpeed"] = 2;
+    services.values.fastWalkSpeed = 2;
     actor->setPositionEntity({0, 500});
     actor->setFastWalk(true);
     actor->walkTo({5000, 500}, 0);
@@ -300,8 +333,7 @@ TEST_F(EntityTest, ARebuiltWalkGraphReplacesThePathAndTheWalkGoesOn)
 
 TEST_F(EntityTest, SpeechQueuesWhileTalkingAndTimesEachLine)
 {
-    services.settings = {
-        {"sayLineCharTime", 0.1f}, {"sayLineBaseTime", 1}, {"sayLineSpeed", 2}, {"sayLineMinTime", 0.5f}};
+    services.values.lineTiming = {.baseTime = 1, .charTime = 0.1f, .minTime = 0.5f, .speed = 2};
     actor->sayText(stringWithText("Hello"));
     actor->sayText(stringWithText("Again"));
     EXPECT_EQ(actor->talking, 1);
@@ -311,7 +343,7 @@ TEST_F(EntityTest, SpeechQueuesWhileTalkingAndTimesEachLine)
     actor->lineEnded();
     EXPECT_EQ(services.lines.back(), "Ada 1 Again 3.500000");
     EXPECT_TRUE(actor->speechQueue.empty());
-    services.forever = true;
+    services.values.sayLineForever = true;
     actor->lineEnded();
     actor->sayText(stringWithText("Hm"));
     EXPECT_EQ(services.lines.back(), "Ada 1 Hm 99999.000000");
@@ -555,34 +587,36 @@ class MeddlingScripts final : public WorldScripts {
   public:
     Room* room = nullptr;
     int32_t entered = 0;
-    void enterRoom(Room&, int32_t) override {}
-    void exitRoom(Room&, int32_t) override {}
-    void initObject(Entity&) override {}
-    void enterObject(Entity&) override
+    // Whether "_enterActor" takes the actor out again (while the room is
+    // entered, not when an actor joins it on screen).
+    bool removeEnteringActors = false;
+
+    std::optional<Mossy::Held> raise(ScriptCallback callback, std::span<const Mossy::Value>) override
     {
-        ++entered;
-        // Drops every object and adds a new one mid-loop.
-        room->objects.clear();
-        Entity* added = makeObject("newcomer");
-        room->objects.push_back(GGRef<Entity>::retain(added));
+        switch (callback) {
+        case ScriptCallback::EnterObject: {
+            ++entered;
+            // Drops every object and adds a new one mid-loop.
+            room->objects.clear();
+            Entity* added = makeObject("newcomer");
+            room->objects.push_back(GGRef<Entity>::retain(added));
+            break;
+        }
+        case ScriptCallback::EnterActor:
+            if (removeEnteringActors)
+                for (const GGRef<Entity>& actor : std::vector<GGRef<Entity>>(room->actors))
+                    room->removeActor(actor.get());
+            break;
+        case ScriptCallback::ActorArrived: room->actors.clear(); break;
+        case ScriptCallback::TriggerCallback:
+            for (int32_t i = 0; i < kTriggerSlots; ++i)
+                room->removeTrigger(room->triggers[static_cast<size_t>(i)].objectId);
+            break;
+        default: break;
+        }
+        return std::nullopt;
     }
-    void exitObject(Entity&) override {}
-    void enterActor(Entity& actor) override { room->removeActor(&actor); }
-    void actorArrived(Entity&) override { room->actors.clear(); }
-    int32_t actorWalkTo(Entity&, GGPoint) override { return 0; }
-    void triggerCallback(Entity&, Entity&, const Mossy::Held&, int32_t) override
-    {
-        for (int32_t i = 0; i < kTriggerSlots; ++i)
-            room->removeTrigger(room->triggers[static_cast<size_t>(i)].objectId);
-    }
-    GGString* sayingLine(Entity&, GGString*) override { return nullptr; }
     void stopLocalThreads() override {}
-    WorldMember member(const Mossy::Held&, GGString*, Mossy::Held*) override { return WorldMember::Missing; }
-    Mossy::Held newMember(const Mossy::Held&, GGString*) override { return {}; }
-    void removeMember(const Mossy::Held&, GGString*) override {}
-    void setNumber(const Mossy::Held&, const char*, double) override {}
-    void setText(const Mossy::Held&, const char*, GGString*) override {}
-    void setPoint(const Mossy::Held&, const char*, GGPoint) override {}
 };
 
 TEST_F(EntityTest, LoopsThatCallScriptsSurviveScriptsChangingTheLists)
@@ -592,12 +626,14 @@ TEST_F(EntityTest, LoopsThatCallScriptsSurviveScriptsChangingTheLists)
     setWorldScripts(&meddling);
     for (int i = 0; i < 3; ++i) {
         Entity* object = makeObject("thing");
-        object->table = Mossy::Held(Mossy::Value::makeInt(1));
+        object->table = keyedTable("thing");
         room->objects.push_back(GGRef<Entity>::retain(object));
     }
     Entity* second = Entity::createActorEntity(stringWithText("Bo"), nullptr);
     room->addActor(second);
+    meddling.removeEnteringActors = true;
     room->enterRoom();
+    meddling.removeEnteringActors = false;
     // Every object present when entering began got its call.
     EXPECT_EQ(meddling.entered, 3);
     EXPECT_TRUE(room->actors.empty());

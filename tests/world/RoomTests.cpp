@@ -476,8 +476,10 @@ TEST_F(RoomTest, TriggerCheckCallsOnEnteringAndLeaving)
     setWorldScripts(&scripts);
     Room* room = define("Void");
     Entity* mat = makeObject("mat");
+    mat->table = keyedTable("mat");
     mat->hotspot = {0, 0, 10, 10};
     Entity* actor = Entity::createActorEntity(stringWithText("Ada"), nullptr);
+    actor->table = keyedTable("Ada");
     room->addActor(actor);
     room->addTrigger(mat, Mossy::Held());
     actor->setPositionEntity({5, 5});
@@ -496,24 +498,36 @@ TEST_F(RoomTest, EnterAndExitCallTheScriptsInOrder)
         {"name": "mat", "trigger": true, "pos": "(0,0)", "hotspot": "((0,0),(100,100))"},
         {"name": "gone", "disable": true}])J"));
     RecordingScripts scripts;
-    scripts.tables.insert("door");
     setWorldScripts(&scripts);
     Room* room = define("Hall");
     ASSERT_NE(room, nullptr);
+    // The room's script table holds code for the door and a plain value
+    // under the rock's name.
+    room->table = keyedTable("Hall");
+    newTableMember(room->table, "door");
+    setTableInt(room->table, "rock", 7);
+    LogCapture log;
     room->createObjects();
     EXPECT_EQ(room->objects.size(), 4u);
+    EXPECT_EQ(log.warnings(), Messages{"Code for rock is not a table."});
+    // The spot and the trigger get tables of their own in the room's table.
+    Mossy::Held mark;
+    ASSERT_EQ(tableMember(room->table, "mark", &mark), WorldMember::Table);
+    EXPECT_EQ(tableText(mark, "_key"), "mark");
+    EXPECT_EQ(tableMember(room->table, "mat", nullptr), WorldMember::Table);
     Entity* actor = Entity::createActorEntity(stringWithText("Ada"), nullptr);
+    actor->table = keyedTable("Ada");
     actor->position = {50, 50};
     room->addActor(actor);
     Entity* temporary = Entity::createObjectEntity(nullptr, nullptr);
     room->objects.push_back(GGRef<Entity>::retain(temporary));
+    const std::string temporaryName = temporary->name->text();
+    newTableMember(room->table, temporaryName);
     setCurrentRoom(room);
     room->enterRoom();
     room->exitRoom();
     EXPECT_EQ(scripts.calls, (Messages{
                                  "_initObject door",
-                                 "newMember mark",
-                                 "newMember mat",
                                  "_enterRoom Hall 1",
                                  "_enterObject door",
                                  "_enterObject mark",
@@ -526,9 +540,12 @@ TEST_F(RoomTest, EnterAndExitCallTheScriptsInOrder)
                                  "_exitObject door",
                                  "_exitObject mark",
                                  "_exitObject mat",
+                                 // Actors with a table are told too.
+                                 "_exitObject Ada",
                                  "_exitRoom Hall 2",
-                                 "removeMember -" + std::to_string(temporary->id),
                              }));
+    // The temporary object left with the room, and its table with it.
+    EXPECT_EQ(tableMember(room->table, temporaryName, nullptr), WorldMember::Missing);
     EXPECT_EQ(room->objects.size(), 4u);
     EXPECT_TRUE(room->drawn.empty());
     // The rock has no code: a prop, not touchable.
@@ -619,7 +636,7 @@ TEST_F(RoomTest, PlacingAnActorClampsItOntoTheWalkboxes)
     room->enterRoom();
     Entity* actor = Entity::createActorEntity(stringWithText("Ada"), nullptr);
     room->addActor(actor);
-    actor->faceDirection(kDirRight, 0);
+    actor->faceDirection(kDirRight, FaceMode::AtOnce);
     actor->placeAt({50.9f, 80.7f}, kDirOpposite);
     EXPECT_EQ(actor->position.x, 50);
     EXPECT_LE(actor->position.y, 50.5f);

@@ -1,87 +1,89 @@
 // What the room and entity tests share: script callbacks that record each
-// call as a line of text (tables are stand-in integers, one per name), scene
-// services with fixed settings that record speech, and small makers.
+// raise as a line of text (tables by their "_key"), scene services with
+// settings a test sets that record speech, and small makers.
 #pragma once
 
 #include "core/GGArray.h"
 #include "core/GGDictionary.h"
 #include "core/GGString.h"
+#include "script/MossyHeap.h"
 #include "world/Entity.h"
 #include "world/Room.h"
+#include "world/ScriptTables.h"
 #include "world/WorldSeams.h"
 
+#include <gtest/gtest.h>
+
 #include <initializer_list>
-#include <map>
-#include <set>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 inline std::string nameOf(const Entity& e) { return e.name ? e.name->text() : "?"; }
 
+// A fresh script table whose "_key" names it, as the scene's tables do.
+inline Mossy::Held keyedTable(const char* key)
+{
+    const Mossy::Held table =
+        Mossy::Held::adopt(Mossy::Value::makeObject(Mossy::kTable, Mossy::Table::make(nullptr)));
+    setTableText(table, "_key", key);
+    return table;
+}
+
+// One argument as the recording prints it: a table by its "_key" (or
+// "table"), null, numbers, points as "x,y", texts as they are.
+inline std::string describeArgument(const Mossy::Value& value)
+{
+    switch (value.kind) {
+    case Mossy::kNull: return "null";
+    case Mossy::kInt: return std::to_string(value.asInt());
+    case Mossy::kPoint:
+        return std::to_string(static_cast<int>(value.point.x)) + "," +
+               std::to_string(static_cast<int>(value.point.y));
+    case Mossy::kString: return std::string(value.string->view());
+    case Mossy::kTable: {
+        const std::string_view key = tableText(Mossy::Held(value), "_key");
+        return key.empty() ? "table" : std::string(key);
+    }
+    default: return Mossy::kindName(value.kind);
+    }
+}
+
+// Records every raise as "NAME ARG ARG..." and answers from its fields.
 class RecordingScripts final : public WorldScripts {
   public:
     std::vector<std::string> calls;
-    std::set<std::string> tables;    // members of the room's table that are tables
-    std::set<std::string> notTables; // members that are something else
     int32_t walkAnswer = 0;
-    std::string sayingReplacement; // "" keeps the line; "<empty>" ends it
+    // With replaceSaying, "_sayingLine" answers this text ("" ends the line).
+    std::string sayingReplacement;
     bool replaceSaying = false;
 
-    void enterRoom(Room& room, int32_t step) override { record("_enterRoom " + roomName(room), step); }
-    void exitRoom(Room& room, int32_t step) override { record("_exitRoom " + roomName(room), step); }
-    void initObject(Entity& e) override { calls.push_back("_initObject " + nameOf(e)); }
-    void enterObject(Entity& e) override { calls.push_back("_enterObject " + nameOf(e)); }
-    void exitObject(Entity& e) override { calls.push_back("_exitObject " + nameOf(e)); }
-    void enterActor(Entity& e) override { calls.push_back("_enterActor " + nameOf(e)); }
-    void actorArrived(Entity& e) override { calls.push_back("_actorArrived " + nameOf(e)); }
-    int32_t actorWalkTo(Entity& e, GGPoint goal) override
+    std::optional<Mossy::Held> raise(ScriptCallback callback, std::span<const Mossy::Value> args) override
     {
-        calls.push_back("_actorWalkTo " + nameOf(e) + " " + std::to_string(static_cast<int>(goal.x)) + "," +
-                        std::to_string(static_cast<int>(goal.y)));
-        return walkAnswer;
-    }
-    void triggerCallback(Entity& trigger, Entity& actor, const Mossy::Held&, int32_t bits) override
-    {
-        record("_triggerCallback " + nameOf(trigger) + " " + nameOf(actor), bits);
-    }
-    GGString* sayingLine(Entity& actor, GGString* text) override
-    {
-        calls.push_back("_sayingLine " + nameOf(actor) + " " + text->text());
-        return replaceSaying ? stringWithText(sayingReplacement.c_str()) : nullptr;
+        EXPECT_TRUE(callbackArgumentsFit(callback, args)) << callbackName(callback);
+        std::string line = callbackName(callback);
+        // The trigger's own callback is a closure in the game; the tests
+        // pass none.
+        for (const Mossy::Value& value : args)
+            if (!(callback == ScriptCallback::TriggerCallback && &value == &args[2]))
+                line += " " + describeArgument(value);
+        calls.push_back(line);
+        if (callback == ScriptCallback::ActorWalkTo)
+            return Mossy::Held(Mossy::Value::makeInt(walkAnswer));
+        if (callback == ScriptCallback::SayingLine && replaceSaying) {
+            return Mossy::Held(
+                Mossy::Value::makeObject(Mossy::kString, Mossy::String::intern(sayingReplacement)));
+        }
+        return std::nullopt;
     }
     void stopLocalThreads() override { calls.push_back("stopLocalThreads"); }
-    WorldMember member(const Mossy::Held&, GGString* name, Mossy::Held* out) override
-    {
-        if (tables.count(name->text())) {
-            *out = Mossy::Held(Mossy::Value::makeInt(++m_nextTable));
-            return WorldMember::Table;
-        }
-        return notTables.count(name->text()) ? WorldMember::NotTable : WorldMember::Missing;
-    }
-    Mossy::Held newMember(const Mossy::Held&, GGString* name) override
-    {
-        calls.push_back(std::string("newMember ") + name->text());
-        return Mossy::Held(Mossy::Value::makeInt(++m_nextTable));
-    }
-    void removeMember(const Mossy::Held&, GGString* name) override
-    {
-        calls.push_back(std::string("removeMember ") + name->text());
-    }
-    void setNumber(const Mossy::Held&, const char*, double) override {}
-    void setText(const Mossy::Held&, const char*, GGString*) override {}
-    void setPoint(const Mossy::Held&, const char*, GGPoint) override {}
-
-  private:
-    static std::string roomName(Room& room) { return room.name ? room.name->text() : "?"; }
-    void record(const std::string& text, int32_t n) { calls.push_back(text + " " + std::to_string(n)); }
-    int32_t m_nextTable = 0;
 };
 
 class RecordingServices final : public WorldServices {
   public:
     std::vector<std::string> lines;
-    std::map<std::string, float> settings;
-    bool forever = false;
+    WorldSettings values;
 
     bool startLine(Entity& actor, int32_t slot, GGString* text, float duration) override
     {
@@ -90,13 +92,7 @@ class RecordingServices final : public WorldServices {
         return true;
     }
     void stopLines(Entity& actor) override { lines.push_back("stop " + nameOf(actor)); }
-    bool gameProperty(const char* name) override { return std::string(name) == "sayLineForever" && forever; }
-    float setting(const char* name, float fallback) override
-    {
-        auto it = settings.find(name);
-        return it == settings.end() ? fallback : it->second;
-    }
-    void frameTrigger(Entity&, GGString*) override {}
+    WorldSettings settings() override { return values; }
     double now() override { return 0; }
     GGPoint screenSize() override { return {320, 200}; }
 };

@@ -117,9 +117,9 @@ bool DialogEnvironment::debugOn() const
     return m_services.debugOn ? m_services.debugOn() : settings().debugLevel != 0;
 }
 
-void DialogEnvironment::callback(const char* name, std::span<const Value> values)
+void DialogEnvironment::callback(ScriptCallback callback, std::span<const Value> values)
 {
-    m_host.callScript(nullptr, name, values);
+    m_host.callScript(nullptr, callbackName(callback), values);
 }
 
 int32_t Zudo::fail(DialogEnvironment& env, const ZudoCommand& command, const std::string& message)
@@ -280,10 +280,10 @@ bool Zudo::codeRunning(DialogEnvironment& env) const
     return record && !record->finished;
 }
 
-void Zudo::raise(DialogEnvironment& env, const char* name, std::span<const Value> values)
+void Zudo::raise(DialogEnvironment& env, ScriptCallback callback, std::span<const Value> values)
 {
     if (!m_abandoned)
-        env.callback(name, values);
+        env.callback(callback, values);
 }
 
 void Zudo::clearChoices()
@@ -395,14 +395,14 @@ int32_t Zudo::runCommand(DialogEnvironment& env, ZudoCommand& command)
     case kZudoEndChoices:
         if (m_choiceCount == 0)
             return kZudoWait;
-        raise(env, "_showZudoChoices", {});
+        raise(env, ScriptCallback::ShowZudoChoices, {});
         m_waitingForChoice = true;
         return kStepPaused;
     case kZudoBeginChoices:
         if (env.speechActive())
             return waitForSpeech();
         clearChoices();
-        raise(env, "_beginZudoChoices", {});
+        raise(env, ScriptCallback::BeginZudoChoices, {});
         return kZudoWait;
     case kZudoShutUp: env.stopSpeech(); return kStepPaused;
     case kZudoParrot:
@@ -428,7 +428,7 @@ int32_t Zudo::runCommand(DialogEnvironment& env, ZudoCommand& command)
     Mossy::Held shown(Value::makeObject(Mossy::kString, Mossy::String::intern(*text)));
     Mossy::Held target(Value::makeObject(Mossy::kString, Mossy::String::intern(command.argument()->view())));
     const Value values[] = {Value::makeInt(index), shown.get(), target.get()};
-    raise(env, "_addZudoChoice", values);
+    raise(env, ScriptCallback::AddZudoChoice, values);
     if (env.halted())
         return kZudoFailed;
     ++m_choiceCount;
@@ -457,7 +457,7 @@ std::optional<int32_t> Zudo::choose(DialogEnvironment& env, int32_t index)
             return fail(env, *choice, "Exec error.");
         m_first->sayText(stringWithBytes(text->data(), static_cast<int32_t>(text->size())));
     }
-    raise(env, "_endZudoChoices", {});
+    raise(env, ScriptCallback::EndZudoChoices, {});
     m_waitingForChoice = false;
     clearChoices();
     m_pc = target;

@@ -12,6 +12,7 @@
 #include "core/GGString.h"
 #include "game/dialog/ZudoCommand.h"
 #include "world/Entity.h"
+#include "world/ScriptCallbacks.h"
 
 #include <array>
 #include <cstdint>
@@ -57,7 +58,7 @@ class DialogEnvironment {
     void endHover() const;
     bool debugOn() const;
     // Calls the global script function NAME (skipped when missing).
-    void callback(const char* name, std::span<const Mossy::Value> values);
+    void callback(ScriptCallback callback, std::span<const Mossy::Value> values);
 
   private:
     Mossy::ScriptHost& m_host;
@@ -134,7 +135,7 @@ class Zudo final : public GGObject {
     bool codeRunning(DialogEnvironment& env) const;
     void clearChoices();
     // A choice callback, unless the dialog was ended while it ran.
-    void raise(DialogEnvironment& env, const char* name, std::span<const Mossy::Value> values);
+    void raise(DialogEnvironment& env, ScriptCallback callback, std::span<const Mossy::Value> values);
 
     std::vector<GGRef<ZudoCommand>> m_commands;
     GGRef<GGString> m_fileName;

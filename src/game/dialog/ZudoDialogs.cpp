@@ -76,7 +76,7 @@ bool ZudoDialogs::start(Entity* first, Entity* second, GGString* fileAndNode)
         return true;
     m_env.endHover();
     const Mossy::Value entities[] = {tableOf(first), tableOf(second)};
-    m_env.callback("_startZudo", entities);
+    m_env.callback(ScriptCallback::StartZudo, entities);
     if (!stillRunning(dialog))
         return true;
     dialog->jumpToNode(node);
@@ -91,7 +91,7 @@ void ZudoDialogs::end()
         return;
     // Taken out first, so that "_endZudo" may start the next dialog.
     drop();
-    m_env.callback("_endZudo", {});
+    m_env.callback(ScriptCallback::EndZudo, {});
 }
 
 int32_t ZudoDialogs::choose(int32_t index)

@@ -132,13 +132,6 @@ int actorAtNative(Thread& thread, int argCount)
         if (entity->room)
             entity->room->removeActor(entity);
         target->addActor(entity);
-        if (target == currentRoom()) {
-            // An actor joining the room on screen is drawn from now on;
-            // entering the room puts the others in the drawn list.
-            sortedInsert(target->drawn, entity);
-            if (WorldScripts* scripts = worldScripts())
-                scripts->enterActor(*entity);
-        }
     }
     entity->placeAt(readable ? position.point : GGPoint{}, direction);
     return 0;

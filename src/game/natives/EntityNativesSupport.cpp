@@ -83,7 +83,7 @@ GGAnimatedSprite* costumeForActor(GGString* costume, const Entity* wearer)
 void wearCostume(Entity& actor, GGAnimatedSprite* sprite, GGString* costume)
 {
     sprite->setPipeline(1);
-    sprite->setOwner(&actor);
+    sprite->setOwnerId(actor.id);
     actor.costume = GGRef<GGRenderNode>::retain(sprite);
     actor.costumeFile = GGRef<GGString>::retain(costume);
     actor.hasAnimations = true;

@@ -10,9 +10,6 @@ using Mossy::Value;
 
 namespace {
 
-// How a facing native turns: at once (and stands) or step by step.
-enum FaceMode : int32_t { kFaceAtOnce = 1, kFaceTurning = 2 };
-
 // A table with a "point" member is a position, not an entity.
 bool isPointTable(const Value& value)
 {
@@ -133,7 +130,7 @@ int actorFaceNative(Thread& thread, int)
     Entity* actor = readEntityWithUsage(thread, -2, "actorFace");
     if (!actor)
         return -1;
-    if (faceTarget(thread, *actor, -1, kFaceAtOnce))
+    if (faceTarget(thread, *actor, -1, FaceMode::AtOnce))
         return 0;
     // Anything else is read as the entity it should have been, which fails
     // with the reader's message.
@@ -146,7 +143,7 @@ int actorTurnToNative(Thread& thread, int)
     Entity* actor = readEntityWithUsage(thread, -2, "actorTurnTo");
     if (!actor)
         return -1;
-    faceTarget(thread, *actor, -1, kFaceTurning);
+    faceTarget(thread, *actor, -1, FaceMode::Turning);
     return 0;
 }
 

@@ -15,6 +15,7 @@
 #include "world/Entity.h"
 #include "world/Room.h"
 #include "world/WalkBoxes.h"
+#include "world/WorldSeams.h"
 
 #include <array>
 
@@ -72,10 +73,7 @@ int nativeDefineRoom(Thread& thread, int)
     room->table = Mossy::Held(table);
     setTableInt(room->table, "_id", room->id);
     setTableText(room->table, "_key", name->view());
-    if (Mossy::ScriptHost* host = thread.vm()->host()) {
-        const std::array<Value, 1> values{table};
-        host->callScript(nullptr, "_initRoom", values);
-    }
+    raiseScript(ScriptCallback::InitRoom, {table});
     room->createObjects();
     return 0;
 }
@@ -283,14 +281,9 @@ int nativeWalkboxHidden(Thread& thread, int)
 {
     Room* room = currentRoom();
     Mossy::String* name = argText(thread, -2);
-    if (!room || !room->walkboxes || !name)
+    if (!room || !name)
         return pushed(thread.pushInt(0));
-    const int32_t count = room->walkboxes->setWalkboxHidden(engineText(name), thread.argIntOrZero(-1) != 0);
-    // The room builds the graphs again at its next update and gives walking
-    // actors new paths over them.
-    if (count != 0)
-        room->walkboxesDirty = true;
-    return pushed(thread.pushInt(count));
+    return pushed(thread.pushInt(room->setWalkboxHidden(engineText(name), thread.argIntOrZero(-1) != 0)));
 }
 
 int nativeAmbientLight(Thread& thread, int argCount)

@@ -40,9 +40,7 @@ class SpeechRecorder final : public WorldServices {
         return true;
     }
     void stopLines(Entity& actor) override { gOut += "stop " + std::string(actor.name->text()) + "\n"; }
-    bool gameProperty(const char*) override { return false; }
-    float setting(const char*, float fallback) override { return fallback; }
-    void frameTrigger(Entity&, GGString*) override {}
+    WorldSettings settings() override { return {}; }
     double now() override { return 0; }
     GGPoint screenSize() override { return {1280, 720}; }
 };

@@ -1,7 +1,8 @@
 // A small world for the entity natives: a room file with a walkbox and four
 // objects (a door with a use position and direction, a crate without one, a
 // lamp with two states, a trigger), a costume file, and a script host with
-// the entity natives whose errors, prints and world callbacks are recorded.
+// the entity natives whose errors, prints and world callbacks are recorded
+// (the world's tables are the host's real tables).
 #pragma once
 
 #include "LogCapture.h"
@@ -17,63 +18,6 @@
 
 #include <string>
 #include <vector>
-
-// World callbacks over real script tables, so that room objects get their
-// tables bound as the scene binds them; entering actors and arrivals are
-// recorded.
-class TableScripts final : public WorldScripts {
-  public:
-    std::vector<std::string> calls;
-
-    void enterRoom(Room&, int32_t) override {}
-    void exitRoom(Room&, int32_t) override {}
-    void initObject(Entity&) override {}
-    void enterObject(Entity&) override {}
-    void exitObject(Entity&) override {}
-    void enterActor(Entity& e) override { calls.push_back("_enterActor " + nameOf(e)); }
-    void actorArrived(Entity& e) override { calls.push_back("_actorArrived " + nameOf(e)); }
-    int32_t actorWalkTo(Entity&, GGPoint) override { return 0; }
-    void triggerCallback(Entity&, Entity&, const Mossy::Held&, int32_t) override {}
-    GGString* sayingLine(Entity&, GGString*) override { return nullptr; }
-    void stopLocalThreads() override {}
-    WorldMember member(const Mossy::Held& table, GGString* name, Mossy::Held* out) override
-    {
-        if (table->kind != Mossy::kTable)
-            return WorldMember::Missing;
-        const Mossy::Value* value = table->table->slot(key(name->text()));
-        if (!value)
-            return WorldMember::Missing;
-        if (value->kind != Mossy::kTable)
-            return WorldMember::NotTable;
-        *out = Mossy::Held(*value);
-        return WorldMember::Table;
-    }
-    Mossy::Held newMember(const Mossy::Held& roomTable, GGString* name) override
-    {
-        Mossy::Held made(Mossy::Value::makeObject(Mossy::kTable, Mossy::Table::make(nullptr)));
-        roomTable->table->set(key(name->text()), made.get());
-        return made;
-    }
-    void removeMember(const Mossy::Held& roomTable, GGString* name) override
-    {
-        roomTable->table->remove(key(name->text()));
-    }
-    void setNumber(const Mossy::Held& table, const char* name, double value) override
-    {
-        table->table->set(key(name), Mossy::Value::makeInt(static_cast<int32_t>(value)));
-    }
-    void setText(const Mossy::Held& table, const char* name, GGString* value) override
-    {
-        table->table->set(key(name), Mossy::Value::makeObject(Mossy::kString, key(value->text())));
-    }
-    void setPoint(const Mossy::Held& table, const char* name, GGPoint value) override
-    {
-        table->table->set(key(name), Mossy::Value::makePoint(value.x, value.y));
-    }
-
-  private:
-    static Mossy::String* key(const char* text) { return Mossy::String::intern(text); }
-};
 
 // The yard: 1000 x 480 with one walkbox over all of it.
 inline constexpr const char* kYardRoom = R"J({"sheet": "yard", "background": "bg", "room_scale": 1,
@@ -181,9 +125,10 @@ class EntityNativesTest : public RenderWorld {
                 actor = e.get();
         if (actor) {
             yard->addActor(actor);
-            sortedInsert(yard->drawn, actor);
             actor->placeAt(p, kDirFront);
         }
+        // Joining the yard raised "_enterActor"; tests look at what follows.
+        scripts.calls.clear();
         return actor;
     }
     void step(float seconds, float dt = 0.02f)
@@ -193,7 +138,7 @@ class EntityNativesTest : public RenderWorld {
     }
 
     Mossy::ScriptHost m_host;
-    TableScripts scripts;
+    RecordingScripts scripts;
     RecordingServices services;
     Room* yard = nullptr;
     Room* hall = nullptr;

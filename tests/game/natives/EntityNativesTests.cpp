@@ -81,8 +81,8 @@ TEST_F(EntityNativesTest, ActorsWithTheSameCostumeEachGetTheirOwnSprite)
     EXPECT_EQ(ada->animated()->currentAnimation()->name()->text(), std::string("stand_front"));
     EXPECT_NE(ada->animated()->hiddenLayers(), nullptr);
     EXPECT_EQ(bob->animated()->hiddenLayers(), nullptr);
-    EXPECT_EQ(ada->animated()->owner(), ada);
-    EXPECT_EQ(bob->animated()->owner(), bob);
+    EXPECT_EQ(ada->animated()->ownerId(), ada->id);
+    EXPECT_EQ(bob->animated()->ownerId(), bob->id);
     // Dressing again in the costume it wears keeps the sprite.
     GGRenderNode* worn = ada->costume.get();
     run("actorCostume(ada, \"hero\")");
@@ -132,7 +132,7 @@ TEST_F(EntityNativesTest, ActorAtMovesBetweenRoomsAndFaces)
     EXPECT_EQ(ada->room.get(), hall);
     EXPECT_EQ(ada->position, (GGPoint{40, 50}));
     EXPECT_EQ(scripts.calls, Messages{});
-    ada->faceDirection(kDirRight, 0);
+    ada->faceDirection(kDirRight, FaceMode::AtOnce);
     // An entity as the position: the door's room, its use position and
     // direction; entering the current room raises "_enterActor".
     run("actorAt(ada, door)");
@@ -167,7 +167,7 @@ TEST_F(EntityNativesTest, WalkingToAnObjectEndsAtItsUsePositionFacingItsUseDirec
     EXPECT_NEAR(ada->position.x, 310, 0.5);
     EXPECT_NEAR(ada->position.y, 80, 0.5);
     EXPECT_EQ(ada->facing, kDirLeft);
-    EXPECT_EQ(scripts.calls, Messages{"_actorArrived ada"});
+    EXPECT_EQ(scripts.calls, (Messages{"_actorWalkTo ada 310,80", "_actorArrived ada"}));
 }
 
 struct WalkCase {
