@@ -1,8 +1,7 @@
 // The game scene's seam to the UI images and buttons scripts make. The UI
 // module installs itself when the scene starts; until then the scene gets a
 // quiet stand-in. Tests put a recording UI here to watch what the scene's
-// pointer handling sends to buttons. (The dialogs and the sound layer have
-// one implementation each, and the scene calls them directly.)
+// pointer handling sends to buttons.
 #pragma once
 
 #include "core/GGGeometry.h"
