@@ -121,7 +121,8 @@ bool runEditor(const std::vector<std::string>& arguments)
     argv.push_back(nullptr);
     pid_t child = 0;
     int status = 0;
-    int failure = arguments.empty() ? ENOENT : posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ);
+    int failure =
+        arguments.empty() ? ENOENT : posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ);
     if (failure == 0) {
         // Reaped here, so no finished editor is left behind as a zombie.
         while (waitpid(child, &status, 0) < 0) {

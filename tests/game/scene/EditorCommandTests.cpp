@@ -26,7 +26,8 @@ TEST(EditorArguments, SplitsTheSettingAndPutsTheFileAndLineInPlace)
         {"edit %s +%d", "Boot.mossy", {"edit", "Boot.mossy", "+12"}},
         {"edit %s +%d", "My Game/Boot file.mossy", {"edit", "My Game/Boot file.mossy", "+12"}},
         {"code --goto %s:%d", "a;rm -rf b.mossy", {"code", "--goto", "a;rm -rf b.mossy:12"}},
-        {"edit %s %d", "$(touch x) `y` 'z' \"q\" | & > .mossy",
+        {"edit %s %d",
+         "$(touch x) `y` 'z' \"q\" | & > .mossy",
          {"edit", "$(touch x) `y` 'z' \"q\" | & > .mossy", "12"}},
         {"\"/opt/My Editor/ed\" \"%s\" -l %d", "a.mossy", {"/opt/My Editor/ed", "a.mossy", "-l", "12"}},
         {"ed --file=\"%s\" \"\" %d", "a b", {"ed", "--file=a b", "", "12"}},
@@ -43,8 +44,9 @@ TEST(EditorArguments, SplitsTheSettingAndPutsTheFileAndLineInPlace)
 
 TEST(EditorArguments, RefusesAnythingButOneFileThenOneLine)
 {
-    for (const char* command : {"edit", "edit %s", "edit +%d", "edit +%d %s", "edit %s %s %d", "edit %s %d %d",
-                                "edit %s %x %d", "edit %*s %d", "edit %s %d %", "edit %s% d", "edit %@ %d"})
+    for (const char* command :
+         {"edit", "edit %s", "edit +%d", "edit +%d %s", "edit %s %s %d", "edit %s %d %d", "edit %s %x %d",
+          "edit %*s %d", "edit %s %d %", "edit %s% d", "edit %@ %d"})
         EXPECT_FALSE(editorArguments(command, "a.mossy", 3)) << command;
 }
 
