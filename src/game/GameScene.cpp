@@ -9,6 +9,8 @@
 #include "core/GGLog.h"
 #include "game/GameSceneFactory.h"
 #include "game/GameSceneWorld.h"
+#include "game/GameState.h"
+#include "game/sound/GameSound.h"
 #include "script/host/ScriptHost.h"
 #include "world/Entity.h"
 #include "world/Room.h"
@@ -18,19 +20,28 @@
 
 namespace {
 
-GameScene* g_gameScene = nullptr;
-
 // An error or warning sound plays at most once in this many seconds.
 constexpr float kSoundRepeatSeconds = 5.0f;
 constexpr const char* kErrorSoundEvent = "event:/system/error";
 constexpr const char* kWarningSoundEvent = "event:/system/warning";
 constexpr const char* kPausedBus = "paused";
 
+// The error and warning sounds are for the game's developers: they play
+// only where the debug console exists, so players of a build without one
+// hear none, and at most once in kSoundRepeatSeconds.
+bool soundDue(float now, float& lastPlayed)
+{
+    if (!debugConsole() || now - lastPlayed <= kSoundRepeatSeconds)
+        return false;
+    lastPlayed = now;
+    return true;
+}
+
 } // namespace
 
-GameScene* gameScene() { return g_gameScene; }
+GameScene* gameScene() { return g_game.scene; }
 
-void setGameScenePointer(GameScene* scene) { g_gameScene = scene; }
+void setGameScenePointer(GameScene* scene) { g_game.scene = scene; }
 
 GGPoint cameraGlide(GGPoint position, GGPoint target, float dt)
 {
@@ -63,8 +74,8 @@ GameScene::GameScene() = default;
 
 GameScene::~GameScene()
 {
-    if (g_gameScene == this)
-        g_gameScene = nullptr;
+    if (g_game.scene == this)
+        g_game.scene = nullptr;
 }
 
 void GameScene::setInputState(int32_t value)
@@ -116,8 +127,8 @@ void GameScene::focusChanged(bool focused)
             raiseScript(ScriptCallback::PauseGame, {Mossy::Value::makeInt(1)});
             m_pausedByFocus = true;
         }
-        gameSoundCalls().pauseBus(kPausedBus, true);
-        gameSoundCalls().update();
+        gameSound().pauseGroup(kPausedBus, true);
+        gameSound().updateSound();
         return;
     }
     if (m_pausedByFocus && isPaused()) {
@@ -125,7 +136,7 @@ void GameScene::focusChanged(bool focused)
         raiseScript(ScriptCallback::PauseGame, {Mossy::Value::makeInt(0)});
     }
     m_pausedByFocus = false;
-    gameSoundCalls().pauseBus(kPausedBus, false);
+    gameSound().pauseGroup(kPausedBus, false);
 }
 
 // Under a fixed frame time the total-time clock is the frame clock, so the
@@ -147,22 +158,19 @@ void GameScene::halt(const char* file, int line)
     }
 }
 
+// The game has stopped: music and effects playing on would hide that it did.
 void GameScene::errorSound()
 {
-    const float now = realTime();
-    if (!debugConsole() || now - m_errorSoundTime <= kSoundRepeatSeconds)
+    if (!soundDue(realTime(), m_errorSoundTime))
         return;
-    m_errorSoundTime = now;
-    gameSoundCalls().playEvent(kErrorSoundEvent);
+    gameSound().stopMasterBus();
+    gameSound().playEvent(kErrorSoundEvent);
 }
 
 void GameScene::warningSound()
 {
-    const float now = realTime();
-    if (now - m_warningSoundTime <= kSoundRepeatSeconds)
-        return;
-    m_warningSoundTime = now;
-    gameSoundCalls().playEvent(kWarningSoundEvent);
+    if (soundDue(realTime(), m_warningSoundTime))
+        gameSound().playEvent(kWarningSoundEvent);
 }
 
 bool GameScene::quitRequested()

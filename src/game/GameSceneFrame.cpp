@@ -7,6 +7,8 @@
 #include "app/GGSettings.h"
 #include "core/GGLog.h"
 #include "game/GameSceneWorld.h"
+#include "game/dialog/ZudoDialogs.h"
+#include "game/sound/GameSound.h"
 #include "render/GGEventManager.h"
 #include "render/GGGraphicsContext.h"
 #include "render/GGGraphicsDrawable.h"
@@ -49,7 +51,7 @@ void GameScene::updateWorld(float dt)
         m_overlayMotor = nullptr;
     if (m_flashMotor && m_flashMotor->step(dt))
         m_flashMotor = nullptr;
-    if (gameDialogs().running() && gameDialogs().step() != 0)
+    if (zudoRunning() && stepZudo() != 0)
         endDialog();
     heldButtonDrag();
     if (m_host->updateThreads(dt) == Mossy::SchedulerResult::DebuggerStopped)
@@ -68,10 +70,10 @@ void GameScene::updateWorld(float dt)
 void GameScene::placeListener()
 {
     const Entity* actor = m_selectedActor.get();
-    if (settings().soundAtActor && actor && actor->room && actor->room.get() == currentRoom())
-        gameSoundCalls().setListener(actor->position);
-    else
-        gameSoundCalls().setListener(m_cameraPosition);
+    const bool atActor =
+        settings().soundAtActor && actor && actor->room && actor->room.get() == currentRoom();
+    const GGPoint listener = atActor ? actor->position : m_cameraPosition;
+    gameSound().setListener({listener.x, listener.y, 0});
 }
 
 // A button held still for a while drags every frame, so scripts can scroll

@@ -6,8 +6,8 @@
 #include "app/GGAppAccess.h"
 #include "app/GGSettings.h"
 #include "core/GGDebugConsole.h"
-#include "core/GGFormat.h"
 #include "core/GGLog.h"
+#include "game/EditorCommand.h"
 #include "game/GameSceneWorld.h"
 #include "world/Entity.h"
 #include "world/Room.h"
@@ -29,36 +29,10 @@ constexpr float kWheelZoomStep = 10.0f;
 constexpr float kMinWheelZoom = 1.0f;
 constexpr float kMaxWheelZoom = 5.0f;
 constexpr float kConsoleWheelLines = 0.5f;
-// The developer's editor command takes the file and the line, in that order.
-constexpr int kEditorConversions = 2;
 
 Value screenValue(GGPoint point) { return Value::makePoint(std::trunc(point.x), std::trunc(point.y)); }
 
 float distance(GGPoint a, GGPoint b) { return std::hypot(a.x - b.x, a.y - b.y); }
-
-// "debugEditor" must hold exactly one text conversion followed by one
-// integer conversion, or running it would read arguments that are not there.
-bool editorFormatFits(const char* format)
-{
-    int texts = 0;
-    int numbers = 0;
-    for (const char* c = format; *c; ++c) {
-        if (*c != '%')
-            continue;
-        ++c;
-        if (*c == '%')
-            continue;
-        while (*c && std::strchr("-+ #0123456789.", *c))
-            ++c;
-        if (*c == 's' && numbers == 0)
-            ++texts;
-        else if ((*c == 'd' || *c == 'i') && texts == 1)
-            ++numbers;
-        else
-            return false;
-    }
-    return texts == 1 && numbers == kEditorConversions - 1;
-}
 
 } // namespace
 
@@ -274,13 +248,10 @@ void GameScene::keyDown(int key, int modifiers)
         const GGString* editor = settings().editorCommand.get();
         if (console && key == SDLK_e && alt && !shift && !control && !caps && editor &&
             editor->length() > 0) {
-            if (editorFormatFits(editor->text())) {
-                const std::string command = formatText(editor->text(), m_errorFile.c_str(), m_errorLine);
-                if (std::system(command.c_str()) != 0)
-                    logWarning("The editor command failed: %s", command.c_str());
-            } else {
+            if (const auto arguments = editorArguments(editor->view(), m_errorFile, m_errorLine))
+                runEditor(*arguments);
+            else
                 logWarning("debugEditor must hold one %%s and one %%d: %s", editor->text());
-            }
             appQuit();
             return;
         }

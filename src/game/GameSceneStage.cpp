@@ -6,6 +6,7 @@
 #include "app/GGSettings.h"
 #include "core/GGLog.h"
 #include "game/GameSceneWorld.h"
+#include "game/dialog/ZudoDialogs.h"
 #include "render/GGEventManager.h"
 #include "script/host/ScriptHost.h"
 #include "world/Entity.h"
@@ -335,9 +336,9 @@ void GameScene::flashColor(const GGColor& color, float time)
 
 bool GameScene::startDialog(Entity* first, Entity* second, GGString* fileAndNode)
 {
-    return gameDialogs().start(first, second, fileAndNode);
+    return startZudo(first, second, fileAndNode);
 }
 
-void GameScene::endDialog() { gameDialogs().end(); }
+void GameScene::endDialog() { endZudo(); }
 
-void GameScene::dialogChoice(int32_t index) { gameDialogs().choose(index); }
+void GameScene::dialogChoice(int32_t index) { zudoChoice(index); }

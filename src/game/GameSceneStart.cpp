@@ -22,6 +22,7 @@
 #include "game/dialog/ZudoDialogs.h"
 #include "game/natives/GameNatives.h"
 #include "game/natives/WaitNatives.h"
+#include "game/sound/GameSound.h"
 #include "game/ui/ImageUI.h"
 #include "render/GGAnimatedSprite.h"
 #include "render/GGImage.h"
@@ -42,7 +43,6 @@ namespace {
 constexpr int32_t kPlatformNumber = 2;
 constexpr int32_t kEngineBuildNumber = 122;
 constexpr const char* kBundleName = "Velmora.moss";
-constexpr float kMusicVolumeScale = 0.25f;
 // The badge's place: this far from the left and below the top edge.
 constexpr float kBadgeInset = 20;
 constexpr int32_t kBadgeDecodeError = 612;
@@ -58,27 +58,6 @@ constexpr uint8_t kBadgePNG[] = {
     0x03, 0x88, 0x90, 0x93, 0x93, 0x3b, 0x41, 0x0b, 0x8c, 0x62, 0x01, 0xba, 0x45, 0xc8, 0xae, 0x20, 0x57,
     0x7c, 0xd4, 0x02, 0xd2, 0x2c, 0xa0, 0x69, 0x24, 0xd3, 0x12, 0x03, 0x00, 0xef, 0x8c, 0x73, 0xdc, 0x34,
     0xe5, 0xa2, 0x4b, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
-
-struct VolumeSlot {
-    GGVolumeCategory category;
-    const char* vca;
-    float scale;
-};
-constexpr VolumeSlot kVolumes[] = {
-    {GGVolumeCategory::Master, "master", 1},
-    {GGVolumeCategory::Music, "music", kMusicVolumeScale},
-    {GGVolumeCategory::Effects, "effects", 1},
-    {GGVolumeCategory::Voice, "voice", 1},
-};
-
-void applyVolumes()
-{
-    for (const VolumeSlot& slot : kVolumes) {
-        const float volume = std::max(0.0f, volumePreference(slot.category));
-        storeVolumePreference(slot.category, volume);
-        gameSoundCalls().setVcaVolume(slot.vca, volume * slot.scale);
-    }
-}
 
 // Script print output: the log always, standard output too when the run
 // asks for it (a test compares it there, so nothing else goes to stdout).
@@ -121,7 +100,8 @@ void publishInt(Mossy::Table* root, const char* name, int32_t value)
 void GameScene::start()
 {
     setGameScenePointer(this);
-    applyVolumes();
+    // The scripts' volume factors last as long as their scene.
+    gameSound().resetVolumes();
     m_cameraZoom = 1;
     createRoomTarget();
     loadCursor();

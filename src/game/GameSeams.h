@@ -1,18 +1,13 @@
-// The game scene's three partners: the UI images and buttons scripts make,
-// the running dialog, and the game's sound layer. Each is one module of the
-// game layer; the scene reaches them only through these interfaces, so the
-// scene, the natives and each module build and test on their own. A module
-// installs its implementation when the scene starts; until one is installed
-// the scene gets a quiet stand-in (no images, no dialog, no sound).
+// The game scene's seam to the UI images and buttons scripts make. The UI
+// module installs itself when the scene starts; until then the scene gets a
+// quiet stand-in. Tests put a recording UI here to watch what the scene's
+// pointer handling sends to buttons.
 #pragma once
 
 #include "core/GGGeometry.h"
-#include "core/GGString.h"
 
 #include <cstdint>
 #include <vector>
-
-class Entity;
 
 // Which UI button the pointer is over, pressed at the last pointer-down and
 // owns the current drag; 0 means none. The scene keeps it; the UI reads and
@@ -61,45 +56,21 @@ class GameUI {
     virtual void clear() = 0;
 };
 
-class GameDialogs {
+// What the scene gets while no UI is installed: no images and no buttons.
+class QuietUI final : public GameUI {
   public:
-    virtual ~GameDialogs() = default;
-    virtual bool running() = 0;
-    // One step of the running dialog; non-zero means it is over and the
-    // scene ends it.
-    virtual int32_t step() = 0;
-    // Starts FILE (or "FILE:NODE") between the two entities (the second may
-    // be null); false after reporting why it could not start.
-    virtual bool start(Entity* first, Entity* second, GGString* fileAndNode) = 0;
-    virtual void end() = 0;
-    // The player picked choice INDEX of the shown choices: 0, or -1 when
-    // there is no dialog or no such choice.
-    virtual int32_t choose(int32_t index) = 0;
-};
-
-class GameSoundCalls {
-  public:
-    virtual ~GameSoundCalls() = default;
-    // VCA "master", "music", "effects", "voice".
-    virtual void setVcaVolume(const char* vca, float volume) = 0;
-    virtual void setListener(GGPoint position) = 0;
-    // "bus:/" + NAME paused or running.
-    virtual void pauseBus(const char* name, bool paused) = 0;
-    // Plays an event by path, e.g. "event:/system/error"; a one-shot.
-    virtual void playEvent(const char* path) = 0;
-    virtual void stopMasterBus() = 0;
-    // Whether the instance with this uid still plays (wait 100).
-    virtual bool isPlaying(int32_t uid) = 0;
-    // One update of the sound engine outside the frame (after a focus
-    // change paused a bus).
-    virtual void update() = 0;
+    void update(float) override {}
+    void draw() override {}
+    int32_t buttonAt(GGPoint) override { return 0; }
+    void buttonCentres(std::vector<GGPoint>&) override {}
+    void sendButtonEvent(int32_t, int32_t, GGPoint, int32_t) override {}
+    void refreshButtonHover(GGPoint, ButtonPointer& pointer) override { pointer.hovered = 0; }
+    void deleteImage(int32_t) override {}
+    bool imageExists(int32_t) override { return false; }
+    void clear() override {}
 };
 
 // Null installs the quiet stand-in; the scene does not own what is
 // installed.
 void setGameUI(GameUI* ui);
-void setGameDialogs(GameDialogs* dialogs);
-void setGameSoundCalls(GameSoundCalls* sound);
 GameUI& gameUI();
-GameDialogs& gameDialogs();
-GameSoundCalls& gameSoundCalls();

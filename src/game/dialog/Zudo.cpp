@@ -4,29 +4,18 @@
 
 #include "app/GGSettings.h"
 #include "core/GGLog.h"
+#include "game/ActorSpeech.h"
+#include "game/GameState.h"
 #include "game/natives/NativeArgs.h"
 #include "script/MossyHeap.h"
 #include "script/host/ScriptHost.h"
 #include "world/WorldSeams.h"
 
 #include <cstdlib>
-#include <map>
 
 using Mossy::Value;
 
 namespace {
-
-struct DialogMemory {
-    std::map<std::string, int32_t, std::less<>> once;
-    std::map<std::string, int32_t, std::less<>> tempOnce;
-};
-DialogMemory g_dialogMemory;
-
-int32_t lookup(const std::map<std::string, int32_t, std::less<>>& keys, std::string_view key)
-{
-    auto found = keys.find(key);
-    return found == keys.end() ? 0 : found->second;
-}
 
 // A condition that names a once key of this file: its first character says
 // which kind.
@@ -67,10 +56,7 @@ void stopEveryEntity()
 
 } // namespace
 
-int32_t dialogOnceValue(std::string_view key) { return lookup(g_dialogMemory.once, key); }
-int32_t dialogTempOnceValue(std::string_view key) { return lookup(g_dialogMemory.tempOnce, key); }
-void clearDialogTempOnce() { g_dialogMemory.tempOnce.clear(); }
-void resetDialogMemory() { g_dialogMemory = {}; }
+void clearDialogTempOnce() { g_game.dialogMemory.tempOnce.clear(); }
 
 DialogEnvironment::DialogEnvironment(Mossy::ScriptHost& host, DialogServices services)
     : m_host(host), m_services(std::move(services))
@@ -170,7 +156,7 @@ bool Zudo::evaluateCondition(DialogEnvironment& env, const ZudoCommand& command,
     std::string key(condition->view());
     if (kind == OnceKey::Once || kind == OnceKey::ShowOnce)
         key += "actor";
-    auto& keys = kind == OnceKey::TempOnce ? g_dialogMemory.tempOnce : g_dialogMemory.once;
+    auto& keys = kind == OnceKey::TempOnce ? g_game.dialogMemory.tempOnce : g_game.dialogMemory.once;
     const bool present = keys.count(key) != 0;
     const bool shownKind = kind == OnceKey::ShowOnce || kind == OnceKey::ShowOnceEver;
     switch (purpose) {
@@ -371,7 +357,8 @@ int32_t Zudo::runCommand(DialogEnvironment& env, ZudoCommand& command)
                 return fail(env, command, "Exec error.");
             text = *said;
         }
-        actor->sayText(stringWithBytes(text.data(), static_cast<int32_t>(text.size())));
+        if (speaksInCurrentRoom(*actor))
+            actor->sayText(stringWithBytes(text.data(), static_cast<int32_t>(text.size())));
         return kZudoWait;
     }
     case kZudoPause:
@@ -455,7 +442,8 @@ std::optional<int32_t> Zudo::choose(DialogEnvironment& env, int32_t index)
         std::optional<std::string> text = evaluateText(env, choice->name());
         if (!text)
             return fail(env, *choice, "Exec error.");
-        m_first->sayText(stringWithBytes(text->data(), static_cast<int32_t>(text->size())));
+        if (speaksInCurrentRoom(*m_first))
+            m_first->sayText(stringWithBytes(text->data(), static_cast<int32_t>(text->size())));
     }
     raise(env, ScriptCallback::EndZudoChoices, {});
     m_waitingForChoice = false;

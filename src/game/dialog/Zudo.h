@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -156,10 +157,10 @@ class Zudo final : public GGObject {
 
 // The once keys of every dialog: chosen or run (1) and shown (2), kept as
 // long as the program runs, and the temp-once keys, forgotten whenever a
-// dialog file is loaded. Neither is saved.
-int32_t dialogOnceValue(std::string_view key);
-int32_t dialogTempOnceValue(std::string_view key);
+// dialog file is loaded. Neither is saved; both live in the game state.
+struct DialogMemory {
+    std::map<std::string, int32_t, std::less<>> once;
+    std::map<std::string, int32_t, std::less<>> tempOnce;
+};
 // Loading a dialog file forgets the temp-once keys.
 void clearDialogTempOnce();
-// Forgets every once and temp-once key (tests and tools).
-void resetDialogMemory();

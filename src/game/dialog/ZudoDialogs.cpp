@@ -1,18 +1,12 @@
 #include "game/dialog/ZudoDialogs.h"
 
 #include "core/GGLog.h"
+#include "game/GameState.h"
 #include "script/host/ScriptHost.h"
 
 #include <memory>
-#include <set>
 
 namespace {
-
-struct DialogStarts {
-    std::set<std::string, std::less<>> files;
-    std::unique_ptr<ZudoDialogs> installed;
-};
-DialogStarts g_dialogStarts;
 
 Mossy::Value tableOf(const Entity* entity) { return entity ? entity->table.get() : Mossy::Value(); }
 
@@ -60,11 +54,11 @@ bool ZudoDialogs::start(Entity* first, Entity* second, GGString* fileAndNode)
         return false;
     }
     m_dialog = dialog;
-    const bool firstStart = g_dialogStarts.files.count(file) == 0;
+    const bool firstStart = g_game.startedDialogs.count(file) == 0;
     if (firstStart || node == "init") {
         if (dialog->jumpToNode("init"))
             dialog->step(m_env);
-        g_dialogStarts.files.emplace(file);
+        g_game.startedDialogs.emplace(file);
         if (node == "init") {
             if (stillRunning(dialog))
                 drop();
@@ -110,21 +104,24 @@ int32_t ZudoDialogs::choose(int32_t index)
 
 void installGameDialogs(Mossy::ScriptHost& host, DialogServices services)
 {
-    setGameDialogs(nullptr);
-    g_dialogStarts.installed = std::make_unique<ZudoDialogs>(host, std::move(services));
-    setGameDialogs(g_dialogStarts.installed.get());
+    g_game.dialogs = std::make_unique<ZudoDialogs>(host, std::move(services));
 }
 
-void removeGameDialogs()
+void removeGameDialogs() { g_game.dialogs.reset(); }
+
+bool zudoRunning() { return g_game.dialogs && g_game.dialogs->running(); }
+
+int32_t stepZudo() { return g_game.dialogs ? g_game.dialogs->step() : kZudoWait; }
+
+bool startZudo(Entity* first, Entity* second, GGString* fileAndNode)
 {
-    setGameDialogs(nullptr);
-    g_dialogStarts.installed.reset();
+    return g_game.dialogs && g_game.dialogs->start(first, second, fileAndNode);
 }
 
-bool dialogFileStarted(std::string_view file) { return g_dialogStarts.files.count(file) != 0; }
-
-void resetDialogStarts()
+void endZudo()
 {
-    g_dialogStarts.files.clear();
-    resetDialogMemory();
+    if (g_game.dialogs)
+        g_game.dialogs->end();
 }
+
+int32_t zudoChoice(int32_t index) { return g_game.dialogs ? g_game.dialogs->choose(index) : -1; }

@@ -1,27 +1,24 @@
-// The running dialog as the scene sees it (GameDialogs): at most one dialog
-// at a time, started by name ("FILE" or "FILE:NODE"), stepped once a frame,
-// picked from, ended. The scene installs it when it starts, with its script
-// host and its services, and removes it when it stops.
+// The running dialog: at most one at a time, started by name ("FILE" or
+// "FILE:NODE"), stepped once a frame, picked from, ended. The scene installs
+// the dialogs when it starts, with its script host and its services, and
+// removes them when it stops; the scene and the natives reach them through
+// the free functions below, which without installed dialogs run nothing.
 #pragma once
 
-#include "game/GameSeams.h"
 #include "game/dialog/Zudo.h"
 
-#include <string>
-#include <unordered_set>
-
-class ZudoDialogs final : public GameDialogs {
+class ZudoDialogs final {
   public:
     ZudoDialogs(Mossy::ScriptHost& host, DialogServices services);
-    ~ZudoDialogs() override;
+    ~ZudoDialogs();
+    ZudoDialogs(const ZudoDialogs&) = delete;
+    ZudoDialogs& operator=(const ZudoDialogs&) = delete;
 
-    bool running() override { return static_cast<bool>(m_dialog); }
-    int32_t step() override;
-    bool start(Entity* first, Entity* second, GGString* fileAndNode) override;
-    void end() override;
-    int32_t choose(int32_t index) override;
-
-    Zudo* dialog() const { return m_dialog.get(); }
+    bool running() const { return static_cast<bool>(m_dialog); }
+    int32_t step();
+    bool start(Entity* first, Entity* second, GGString* fileAndNode);
+    void end();
+    int32_t choose(int32_t index);
 
   private:
     // Drops the running dialog without callbacks.
@@ -34,12 +31,22 @@ class ZudoDialogs final : public GameDialogs {
     GGRef<Zudo> m_dialog;
 };
 
-// Makes the dialogs the scene talks to (setGameDialogs), running scripts on
-// HOST; the scene calls it when it starts and removeGameDialogs when it
-// stops.
+// Makes the dialogs, running scripts on HOST; the scene calls it when it
+// starts and removeGameDialogs when it stops.
 void installGameDialogs(Mossy::ScriptHost& host, DialogServices services);
 void removeGameDialogs();
-// Files started since the program started: their "init" node has run.
-bool dialogFileStarted(std::string_view file);
-// Forgets the started files and every once key (tests).
-void resetDialogStarts();
+
+// Whether a dialog runs.
+bool zudoRunning();
+// One step of the running dialog; non-zero means it is over and the scene
+// ends it.
+int32_t stepZudo();
+// Starts FILE (or "FILE:NODE") between the two entities (the second may be
+// null); false after reporting why it could not start, and false without
+// installed dialogs.
+bool startZudo(Entity* first, Entity* second, GGString* fileAndNode);
+// Ends the running dialog with "_endZudo"; nothing when none runs.
+void endZudo();
+// The player picked choice INDEX of the shown choices: 0, or -1 when there
+// is no dialog or no such choice.
+int32_t zudoChoice(int32_t index);

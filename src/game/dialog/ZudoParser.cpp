@@ -5,7 +5,9 @@
 #include "core/GGLog.h"
 #include "core/GGPreprocessor.h"
 #include "core/GGRegEx.h"
+#include "game/GameState.h"
 #include "game/dialog/Zudo.h"
+#include "game/dialog/ZudoGrammar.h"
 
 #include <memory>
 #include <string>
@@ -19,45 +21,18 @@ std::string withConditions(const char* head)
     return std::string(head) + R"(\s*(?:\[\s*(.+?)\s*\])?\s*(?:\[\s*(.+?)\s*\])?\s*$)";
 }
 
-struct ZudoGrammar {
-    GGRef<GGRegEx> blank = adopt(R"(^\s*$)");
-    GGRef<GGRegEx> comment = adopt(R"(^\s*(#|//)(.*)\s*$)");
-    GGRef<GGRegEx> blockEnd = adopt(R"(^\s*\}\s*$)");
-    GGRef<GGRegEx> blockLastLine = adopt(R"(^\s*(.*?)\}\s*$)");
-    GGRef<GGRegEx> blockLine = adopt(R"(^\s*(.*?)\s*$)");
-    GGRef<GGRegEx> say = adopt(withConditions(R"re(^\s*([a-zA-Z_][a-zA-Z0-9_]+):\s+"(.*?)")re"));
-    GGRef<GGRegEx> sayExpression = adopt(withConditions(R"(^\s*([a-zA-Z_][a-zA-Z0-9_]+):\s+\$(.*?))"));
-    GGRef<GGRegEx> choice = adopt(withConditions(R"(^\s*([0-9])\s*(.*?)\s*->\s*([a-zA-Z0-9_]+))"));
-    GGRef<GGRegEx> node = adopt(R"(^\s*[=]+\s*([a-zA-Z0-9_]+)\s*[=]+\s*$)");
-    GGRef<GGRegEx> blockOpen = adopt(R"(^\s*\{\s*$)");
-    GGRef<GGRegEx> blockOpenWithCode = adopt(R"(^\s*\{(.*?[^\}])\s*$)");
-    GGRef<GGRegEx> code = adopt(withConditions(R"(^\s*\{(.*?)\})"));
-    GGRef<GGRegEx> jump = adopt(withConditions(R"(^\s*->\s*([a-zA-Z_][a-zA-Z0-9_]+))"));
-    GGRef<GGRegEx> override = adopt(withConditions(R"(^\s*override\s+([a-zA-Z_][a-zA-Z0-9_]+))"));
-    GGRef<GGRegEx> shutUp = adopt(withConditions(R"(^\s*shutup)"));
-    GGRef<GGRegEx> parrot = adopt(withConditions(R"(^\s*parrot\s+(on|ON|off|OFF|yes|YES|no|NO))"));
-    GGRef<GGRegEx> pause = adopt(withConditions(R"(^\s*pause\s+([\.0-9]+))"));
-    // The bracket holds a space and a tab.
-    GGRef<GGRegEx> limit = adopt(withConditions("^\\s*limit[ \t]*([0-9]+)"));
-    GGRef<GGRegEx> waitFor = adopt(withConditions(R"(^\s*waitfor\s+([a-zA-Z0-9_]+))"));
-    GGRef<GGRegEx> ifLine = adopt(withConditions(R"(^\s*if)"));
-    GGRef<GGRegEx> elseLine = adopt(R"(^\s*else\s*$)");
-    GGRef<GGRegEx> endifLine = adopt(R"(^\s*endif\s*$)");
+GGRef<GGRegEx> compiled(const std::string& pattern)
+{
+    return GGRef<GGRegEx>::adopt(GGRegEx::make(pattern.c_str()));
+}
 
-    static GGRef<GGRegEx> adopt(const std::string& pattern)
-    {
-        return GGRef<GGRegEx>::adopt(GGRegEx::make(pattern.c_str()));
-    }
-};
-
-// Compiled on the first parse and kept for the life of the process.
-std::unique_ptr<ZudoGrammar> g_grammar;
-
+// Compiled on the first parse and kept in the game state for the life of
+// the process.
 ZudoGrammar& grammar()
 {
-    if (!g_grammar)
-        g_grammar = std::make_unique<ZudoGrammar>();
-    return *g_grammar;
+    if (!g_game.dialogGrammar)
+        g_game.dialogGrammar = std::make_unique<ZudoGrammar>();
+    return *g_game.dialogGrammar;
 }
 
 GGString* group(GGArray* groups, int32_t index)
@@ -93,6 +68,29 @@ constexpr OnceKind kOnceKinds[] = {
 };
 
 } // namespace
+
+ZudoGrammar::ZudoGrammar()
+    : blank(compiled(R"(^\s*$)")), comment(compiled(R"(^\s*(#|//)(.*)\s*$)")),
+      blockEnd(compiled(R"(^\s*\}\s*$)")), blockLastLine(compiled(R"(^\s*(.*?)\}\s*$)")),
+      blockLine(compiled(R"(^\s*(.*?)\s*$)")),
+      say(compiled(withConditions(R"re(^\s*([a-zA-Z_][a-zA-Z0-9_]+):\s+"(.*?)")re"))),
+      sayExpression(compiled(withConditions(R"(^\s*([a-zA-Z_][a-zA-Z0-9_]+):\s+\$(.*?))"))),
+      choice(compiled(withConditions(R"(^\s*([0-9])\s*(.*?)\s*->\s*([a-zA-Z0-9_]+))"))),
+      node(compiled(R"(^\s*[=]+\s*([a-zA-Z0-9_]+)\s*[=]+\s*$)")), blockOpen(compiled(R"(^\s*\{\s*$)")),
+      blockOpenWithCode(compiled(R"(^\s*\{(.*?[^\}])\s*$)")),
+      code(compiled(withConditions(R"(^\s*\{(.*?)\})"))),
+      jump(compiled(withConditions(R"(^\s*->\s*([a-zA-Z_][a-zA-Z0-9_]+))"))),
+      override(compiled(withConditions(R"(^\s*override\s+([a-zA-Z_][a-zA-Z0-9_]+))"))),
+      shutUp(compiled(withConditions(R"(^\s*shutup)"))),
+      parrot(compiled(withConditions(R"(^\s*parrot\s+(on|ON|off|OFF|yes|YES|no|NO))"))),
+      pause(compiled(withConditions(R"(^\s*pause\s+([\.0-9]+))"))),
+      // The bracket holds a space and a tab.
+      limit(compiled(withConditions("^\\s*limit[ \t]*([0-9]+)"))),
+      waitFor(compiled(withConditions(R"(^\s*waitfor\s+([a-zA-Z0-9_]+))"))),
+      ifLine(compiled(withConditions(R"(^\s*if)"))), elseLine(compiled(R"(^\s*else\s*$)")),
+      endifLine(compiled(R"(^\s*endif\s*$)"))
+{
+}
 
 // One pass over the lines of a text, emitting commands into the dialog.
 class ZudoParser {

@@ -1,7 +1,7 @@
 #include "game/natives/DialogNatives.h"
 
 #include "core/GGString.h"
-#include "game/GameSeams.h"
+#include "game/dialog/ZudoDialogs.h"
 #include "game/natives/NativeArgs.h"
 #include "script/MossyHeap.h"
 
@@ -30,14 +30,14 @@ int startZudoNative(Thread& thread, int)
     if (!name)
         return usageError(thread, "startZudo");
     GGString* fileAndNode = stringWithBytes(name->text(), name->length());
-    if (!gameDialogs().start(first, second, fileAndNode))
+    if (!startZudo(first, second, fileAndNode))
         return Mossy::kErrorGeneric;
     return pushed(thread.pushInt(1));
 }
 
 int endZudoNative(Thread&, int)
 {
-    gameDialogs().end();
+    endZudo();
     return 0;
 }
 
@@ -46,7 +46,7 @@ int zudoChoiceNative(Thread& thread, int)
     int32_t index = 0;
     if (thread.argInt(-1, &index) != 0)
         return usageError(thread, "zudoChoice");
-    return pushed(thread.pushInt(gameDialogs().choose(index)));
+    return pushed(thread.pushInt(zudoChoice(index)));
 }
 
 constexpr Mossy::NativeEntry kDialogNatives[] = {

@@ -1,5 +1,5 @@
 // The dialog natives: startZudo, endZudo and zudoChoice, over the running
-// dialog the scene reaches through gameDialogs().
+// dialog of the dialog module.
 #pragma once
 
 namespace Mossy {

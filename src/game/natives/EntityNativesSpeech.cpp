@@ -2,6 +2,7 @@
 // room, in a trigger) and make them speak.
 #include "core/GGLog.h"
 #include "core/GGString.h"
+#include "game/ActorSpeech.h"
 #include "game/GameScene.h"
 #include "game/natives/EntityNativesSupport.h"
 #include "script/MossyHeap.h"
@@ -115,9 +116,7 @@ int sayLineNative(Thread& thread, int argCount)
     }
     if (!speaker)
         return 0;
-    // Only an actor in the room on screen speaks; one elsewhere keeps even
-    // the line it was saying.
-    if (!speaker->room || speaker->room.get() != currentRoom())
+    if (!speaksInCurrentRoom(*speaker))
         return 0;
     GGRef<Entity> keep = GGRef<Entity>::retain(speaker);
     speaker->stopTalking();

@@ -235,8 +235,4 @@ constexpr NativeEntry kSoundNatives[] = {
 
 } // namespace
 
-void registerSoundNatives(Mossy::MossyVM& vm)
-{
-    gameSound().resetFactors();
-    vm.registerNatives(kSoundNatives);
-}
+void registerSoundNatives(Mossy::MossyVM& vm) { vm.registerNatives(kSoundNatives); }

@@ -6,5 +6,4 @@ namespace Mossy {
 class MossyVM;
 }
 
-// Also puts the scripts' volume factors back at 1.
 void registerSoundNatives(Mossy::MossyVM& vm);

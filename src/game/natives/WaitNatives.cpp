@@ -6,8 +6,9 @@
 #include "core/GGLog.h"
 #include "core/GGUserPrefs.h"
 #include "game/GameScene.h"
-#include "game/GameSeams.h"
+#include "game/dialog/ZudoDialogs.h"
 #include "game/natives/NativeArgs.h"
+#include "game/sound/GameSound.h"
 #include "render/GGAnimatedSprite.h"
 #include "render/GGAnimation.h"
 #include "script/host/ScriptHost.h"
@@ -195,11 +196,11 @@ int gameWaitHolds(ThreadRecord& record)
     const GameScene* scene = gameScene();
     bool holds = false;
     switch (record.waitType) {
-    case kWaitSound: holds = gameSoundCalls().isPlaying(record.waitTarget); break;
+    case kWaitSound: holds = gameSound().isPlaying(record.waitTarget); break;
     case kWaitInputOff: holds = scene && scene->inputState() != kInputOn; break;
     case kWaitTalking: holds = scene && scene->isTalking(entity); break;
     case kWaitWalking: holds = entity && entity->isActor() && entity->walking; break;
-    case kWaitDialog: holds = gameDialogs().running(); break;
+    case kWaitDialog: holds = zudoRunning(); break;
     case kWaitAnimating: holds = entity && animationPlaying(*entity); break;
     default: return 0;
     }

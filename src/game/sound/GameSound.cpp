@@ -6,6 +6,7 @@
 #include "core/GGData.h"
 #include "core/GGFormat.h"
 #include "core/GGLog.h"
+#include "game/GameState.h"
 
 #include <cstdint>
 
@@ -17,8 +18,6 @@ constexpr const char* kBankExtensions[] = {".bank", ".strings.bank"};
 // The local set keeps uids of sounds that ended by themselves; past this
 // size the ended ones are dropped before another is added.
 constexpr size_t kLocalsPruneSize = 256;
-
-GameSound g_gameSound;
 
 void warnFailure(GGSoundResult result)
 {
@@ -72,7 +71,7 @@ int32_t SoundIdRange::take()
     return id;
 }
 
-GameSound& gameSound() { return g_gameSound; }
+GameSound& gameSound() { return g_game.sound; }
 
 bool GameSound::startSound()
 {
@@ -315,6 +314,8 @@ void GameSound::stopGroup(std::string_view group, GGStopMode mode)
     onBus(group, [&](uint32_t bus) { return m_system.stopAllEvents(bus, mode); });
 }
 
+void GameSound::stopMasterBus() { stopGroup(kMasterGroup, GGStopMode::Immediate); }
+
 void GameSound::pauseGroup(std::string_view group, bool paused)
 {
     onBus(group, [&](uint32_t bus) { return m_system.setBusPaused(bus, paused); });
@@ -391,7 +392,7 @@ void GameSound::stopSoundSystem()
 {
     if (!m_started)
         return;
-    stopGroup(kMasterGroup, GGStopMode::Immediate);
+    stopMasterBus();
     m_system.stop();
     {
         const std::lock_guard lock(m_playingMutex);

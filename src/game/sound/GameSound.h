@@ -2,8 +2,8 @@
 // event paths, instances tracked by uid until the engine says they stopped,
 // the banks the game loads, the groups (buses) and volumes (VCAs) scripts
 // name, the four volume categories with the player's volumes and the
-// scripts' factors, and the listener. One process-wide object; everything
-// but the playing map is touched on the main thread only. The engine calls
+// scripts' factors, and the listener. One object, kept in the game state;
+// everything but the playing map is touched on the main thread only. The engine calls
 // back on its own thread when an instance stops, so the playing map has a
 // mutex of its own, never held while calling the engine.
 #pragma once
@@ -70,6 +70,8 @@ class GameSound {
     void stopInstance(int32_t uid);
     void stopLocals();
     void stopGroup(std::string_view group, GGStopMode mode);
+    // Every event of the master bus, at once.
+    void stopMasterBus();
     void pauseGroup(std::string_view group, bool paused);
     void setInstanceVolume(int32_t uid, float volume);
     // 0, or kSoundParameterFailed.
@@ -91,6 +93,9 @@ class GameSound {
     float factor(GGVolumeCategory category) const;
     void setFactor(GGVolumeCategory category, float factor);
     void resetFactors();
+    // What a new scene hears: every factor back at 1 and each category's
+    // VCA set from the player's volume.
+    void resetVolumes();
 
     // Both id ranges back at their first values, with no sound defined.
     void resetIds();
@@ -138,7 +143,7 @@ class GameSound {
 // The process-wide sound layer.
 GameSound& gameSound();
 
-// Gives the application its sound hooks (start, update, stop, id reset) and
-// the scene its sound calls. Called once by main before the application
-// runs, since the shell starts sound before the first scene.
+// Gives the application its sound hooks (start, update, stop, id reset).
+// Called once by main before the application runs, since the shell starts
+// sound before the first scene.
 void installGameSound();

@@ -46,6 +46,15 @@ void GameSound::setFactor(GGVolumeCategory category, float factor)
 
 void GameSound::resetFactors() { std::ranges::fill(m_factors, 1.0f); }
 
+void GameSound::resetVolumes()
+{
+    resetFactors();
+    for (size_t i = 0; i < kCategoryNames.size(); ++i) {
+        const auto category = static_cast<GGVolumeCategory>(i);
+        setPlayerVolume(category, playerVolume(category));
+    }
+}
+
 void GameSound::applyCategory(GGVolumeCategory category)
 {
     const float mix = category == GGVolumeCategory::Music ? kMusicMix : 1.0f;

@@ -1,5 +1,6 @@
 #include "game/ui/ImageUI.h"
 
+#include "game/GameState.h"
 #include "render/GGEventManager.h"
 #include "script/host/ScriptHost.h"
 #include "world/Room.h"
@@ -19,29 +20,24 @@ GGPoint logicalScreenSize()
     return services ? services->screenSize() : kDefaultScreenSize;
 }
 
-struct UIState {
-    ImageUI list;
-};
-UIState g_ui;
-
 } // namespace
 
 ImageUI::~ImageUI() = default;
 
-ImageUI& imageUI() { return g_ui.list; }
+ImageUI& imageUI() { return g_game.imageUI; }
 
 void installGameUI(Mossy::ScriptHost& host, std::function<void()> refreshHover)
 {
-    g_ui.list.setScriptHost(&host);
-    g_ui.list.setHoverRefresh(std::move(refreshHover));
-    setGameUI(&g_ui.list);
+    g_game.imageUI.setScriptHost(&host);
+    g_game.imageUI.setHoverRefresh(std::move(refreshHover));
+    setGameUI(&g_game.imageUI);
 }
 
 void uninstallGameUI()
 {
-    g_ui.list.clear();
-    g_ui.list.setScriptHost(nullptr);
-    g_ui.list.setHoverRefresh({});
+    g_game.imageUI.clear();
+    g_game.imageUI.setScriptHost(nullptr);
+    g_game.imageUI.setHoverRefresh({});
     setGameUI(nullptr);
 }
 

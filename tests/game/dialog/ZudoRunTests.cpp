@@ -4,17 +4,20 @@
 #include "core/GGLog.h"
 #include "core/GGPaths.h"
 #include "core/GGString.h"
+#include "game/GameState.h"
 #include "game/dialog/ZudoDialogs.h"
 #include "game/natives/DialogNatives.h"
 #include "script/host/ScriptHost.h"
 #include "script/lib/MossyThreadLibrary.h"
 #include "world/Entity.h"
+#include "world/Room.h"
 #include "world/WorldSeams.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -63,8 +66,9 @@ class ZudoRun : public ::testing::Test {
     ZudoRun() : m_host(0), m_savedHooks(logHooks())
     {
         gOut.clear();
+        resetRooms();
         resetEntities();
-        resetDialogStarts();
+        resetGameState();
         m_dir = std::filesystem::path(::testing::TempDir()) / "zudo_run";
         std::filesystem::create_directories(m_dir);
         resetSearchPaths();
@@ -84,6 +88,28 @@ class ZudoRun : public ::testing::Test {
         run(kCallbacks);
         m_bob = makeActor("bob");
         m_sam = makeActor("sam");
+        // Both stand in the room on screen: only actors there speak.
+        m_room = Room::defineRoom(stringWithText("Void"));
+        setCurrentRoom(m_room);
+        m_room->addActor(m_bob);
+        m_room->addActor(m_sam);
+        installDialogs();
+    }
+    ~ZudoRun() override
+    {
+        removeGameDialogs();
+        for (Entity* actor : {m_bob, m_sam})
+            actor->table = Held();
+        resetRooms();
+        resetEntities();
+        resetGameState();
+        setWorldServices(nullptr);
+        setLogHooks(m_savedHooks);
+        resetSearchPaths();
+    }
+
+    void installDialogs()
+    {
         DialogServices services;
         services.gameTime = [this] { return m_time; };
         services.halted = [this] { return m_halted; };
@@ -94,17 +120,6 @@ class ZudoRun : public ::testing::Test {
         services.endHover = [] { gOut += "endHover\n"; };
         services.debugOn = [this] { return m_debug; };
         installGameDialogs(m_host, std::move(services));
-    }
-    ~ZudoRun() override
-    {
-        removeGameDialogs();
-        for (Entity* actor : {m_bob, m_sam})
-            actor->table = Held();
-        resetEntities();
-        resetDialogStarts();
-        setWorldServices(nullptr);
-        setLogHooks(m_savedHooks);
-        resetSearchPaths();
     }
 
     Entity* makeActor(const char* name)
@@ -121,15 +136,12 @@ class ZudoRun : public ::testing::Test {
     {
         std::ofstream(m_dir / (std::string(name) + ".zudo"), std::ios::binary) << text;
     }
-    bool start(const char* fileAndNode)
-    {
-        return gameDialogs().start(m_bob, m_sam, stringWithText(fileAndNode));
-    }
+    bool start(const char* fileAndNode) { return startZudo(m_bob, m_sam, stringWithText(fileAndNode)); }
     // One frame of the scene's dialog step.
     void frame()
     {
-        if (gameDialogs().running() && gameDialogs().step() != 0)
-            gameDialogs().end();
+        if (zudoRunning() && stepZudo() != 0)
+            endZudo();
     }
     // The scene ends every line on show.
     void endLines()
@@ -147,6 +159,7 @@ class ZudoRun : public ::testing::Test {
     SpeechRecorder m_speech;
     Entity* m_bob = nullptr;
     Entity* m_sam = nullptr;
+    Room* m_room = nullptr;
     double m_time = 0;
     bool m_halted = false;
     bool m_debug = false;
@@ -162,12 +175,52 @@ TEST_F(ZudoRun, LinesWaitForSpeechAndTheDialogEndsAtTheLastCommand)
     endLines();
     frame();
     EXPECT_EQ(take(), "say sam: Hi, Bob.\n");
-    EXPECT_TRUE(gameDialogs().running());
+    EXPECT_TRUE(zudoRunning());
     endLines();
     // The last line starts and the step runs past the end in the same frame.
     frame();
     EXPECT_EQ(take(), "say bob: Bye.\n_endZudo\n");
-    EXPECT_FALSE(gameDialogs().running());
+    EXPECT_FALSE(zudoRunning());
+}
+
+// A dialog's lines follow sayLine's rule: an actor outside the room on
+// screen says nothing, not even the parrot of a pick, and the dialog runs on.
+TEST_F(ZudoRun, OnlyActorsInTheRoomOnScreenSayTheirLines)
+{
+    write("apart", "=start=\nsam: \"One.\"\nbob: \"Two.\"\n1 \"Pick\" -> next\n\n"
+                   "=next=\nsam: $ \"Three.\"\nbob: \"Four.\"\n");
+    struct Case {
+        const char* name;
+        Entity* away;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"both here", nullptr,
+         "say sam: One.\nsay bob: Two.\nsay bob: Pick\nsay sam: Three.\nsay bob: Four.\n"},
+        {"sam elsewhere", m_sam, "say bob: Two.\nsay bob: Pick\nsay bob: Four.\n"},
+        {"bob elsewhere", m_bob, "say sam: One.\nsay sam: Three.\n"},
+    };
+    for (const Case& c : cases) {
+        if (c.away)
+            m_room->removeActor(c.away);
+        ASSERT_TRUE(start("apart")) << c.name;
+        for (int frames = 0; frames < 10 && zudoRunning(); ++frames) {
+            if (gOut.ends_with("_showZudoChoices\n"))
+                zudoChoice(0);
+            endLines();
+            frame();
+        }
+        EXPECT_FALSE(zudoRunning()) << c.name;
+        std::string said;
+        std::istringstream lines(take());
+        for (std::string line; std::getline(lines, line);) {
+            if (line.starts_with("say "))
+                said += line + "\n";
+        }
+        EXPECT_EQ(said, c.said) << c.name;
+        if (c.away)
+            m_room->addActor(c.away);
+    }
 }
 
 TEST_F(ZudoRun, PauseCodeThreadAndWaitForActorHoldTheDialog)
@@ -239,12 +292,12 @@ TEST_F(ZudoRun, PickingExitOrJumpingToExitFinishes)
     EXPECT_EQ(
         take(),
         "endHover\n_startZudo bob sam\n_beginZudoChoices\n_addZudoChoice 0 Bye exit\n_showZudoChoices\n");
-    EXPECT_EQ(gameDialogs().choose(0), 0);
+    EXPECT_EQ(zudoChoice(0), 0);
     EXPECT_EQ(take(), "_endZudoChoices\n_endZudo\n");
-    EXPECT_FALSE(gameDialogs().running());
+    EXPECT_FALSE(zudoRunning());
     ASSERT_TRUE(start("leave:jump"));
     EXPECT_EQ(take(), "endHover\n_startZudo bob sam\n_endZudo\n");
-    EXPECT_FALSE(gameDialogs().running());
+    EXPECT_FALSE(zudoRunning());
 }
 
 // Each start of the dialog file is one visit: which lines and choices the
@@ -261,7 +314,7 @@ TEST_F(ZudoRun, OnceKindsAcrossRestarts)
                   "\n");
     const auto visit = [&](int pick) {
         EXPECT_TRUE(start("once"));
-        while (gameDialogs().running() && !gOut.ends_with("_showZudoChoices\n")) {
+        while (zudoRunning() && !gOut.ends_with("_showZudoChoices\n")) {
             endLines();
             frame();
         }
@@ -272,7 +325,7 @@ TEST_F(ZudoRun, OnceKindsAcrossRestarts)
                 seen += line[0] == ' ' ? std::string("choice:") + (line + 1) : std::string(line + 9);
         }
         take();
-        gameDialogs().choose(pick);
+        zudoChoice(pick);
         endLines();
         take();
         return seen;
@@ -312,7 +365,23 @@ TEST_F(ZudoRun, InitRunsOncePerProgramStartAndAloneWhenAskedFor)
     endLines();
     ASSERT_TRUE(start("meet:init"));
     EXPECT_EQ(take(), "init ran\n");
-    EXPECT_FALSE(gameDialogs().running());
+    EXPECT_FALSE(zudoRunning());
+}
+
+TEST_F(ZudoRun, AGameStateResetForgetsOnceKeysAndStartedFiles)
+{
+    write("meet", "=init=\n{ print(\"init ran\") }\n-> exit\n=start=\nbob: \"Hello.\" [once]\n");
+    const char* firstVisit = "init ran\nendHover\n_startZudo bob sam\nsay bob: Hello.\n_endZudo\n";
+    ASSERT_TRUE(start("meet"));
+    EXPECT_EQ(take(), firstVisit);
+    endLines();
+    ASSERT_TRUE(start("meet"));
+    EXPECT_EQ(take(), "endHover\n_startZudo bob sam\n_endZudo\n");
+    resetGameState();
+    EXPECT_FALSE(start("meet")) << "the reset removed the dialogs";
+    installDialogs();
+    ASSERT_TRUE(start("meet"));
+    EXPECT_EQ(take(), firstVisit);
 }
 
 TEST_F(ZudoRun, StartFailures)
@@ -357,7 +426,7 @@ TEST_F(ZudoRun, RunTimeErrorsHaltAtTheDialogLineAndEndIt)
         const std::string out = take();
         EXPECT_NE(out.find(c.out), std::string::npos) << c.text << "\n" << out;
         EXPECT_EQ(out.find("say"), std::string::npos) << c.text;
-        EXPECT_TRUE(gameDialogs().running());
+        EXPECT_TRUE(zudoRunning());
         frame();
         EXPECT_EQ(take(), "_endZudo\n") << c.text;
     }
@@ -371,13 +440,13 @@ TEST_F(ZudoRun, ScriptsThatEndOrReplaceTheDialogMidStep)
     run("function _addZudoChoice(i, text, label) { print(\"add \", i)\n endZudo() }");
     ASSERT_TRUE(start("ends"));
     EXPECT_EQ(take(), "endHover\n_startZudo bob sam\n_beginZudoChoices\nadd 0\n_endZudo\n");
-    EXPECT_FALSE(gameDialogs().running());
+    EXPECT_FALSE(zudoRunning());
 
     write("swaps", "=start=\n{ startZudo(sam, null, \"other\") }\nbob: \"never\"\n");
     ASSERT_TRUE(start("swaps"));
     EXPECT_EQ(take(),
               "endHover\n_startZudo bob sam\nendHover\n_startZudo sam null\nsay sam: Other dialog.\n");
-    ASSERT_TRUE(gameDialogs().running());
+    ASSERT_TRUE(zudoRunning());
     endLines();
     frame();
     frame();
@@ -388,11 +457,11 @@ TEST_F(ZudoRun, ScriptsThatEndOrReplaceTheDialogMidStep)
         "function _endZudoChoices() { endZudo()\n startZudo(sam, null, \"other\") }");
     ASSERT_TRUE(start("picks"));
     take();
-    EXPECT_EQ(gameDialogs().choose(0), 0);
+    EXPECT_EQ(zudoChoice(0), 0);
     // The parrot's line holds the new dialog's first line; the old dialog
     // says nothing more.
     EXPECT_EQ(take(), "say bob: a\n_endZudo\nendHover\n_startZudo sam null\n");
-    EXPECT_TRUE(gameDialogs().running());
+    EXPECT_TRUE(zudoRunning());
     endLines();
     frame();
     EXPECT_EQ(take(), "say sam: Other dialog.\n");

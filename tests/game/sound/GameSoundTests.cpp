@@ -7,7 +7,6 @@
 #include "LogCapture.h"
 #include "app/GGAppSound.h"
 #include "core/GGUserPrefs.h"
-#include "game/GameSeams.h"
 
 namespace {
 
@@ -202,14 +201,13 @@ TEST_F(GameSoundTest, ShellHooksStartUpdateAndStopSound)
     updateSound(0.016f);
     const int32_t uid = gameSound().playEvent("event:/sfx/hum");
     EXPECT_EQ(uid, 20000000) << "the shell's reset put the uids back at their start";
-    EXPECT_TRUE(gameSoundCalls().isPlaying(uid));
-    gameSoundCalls().stopMasterBus();
+    EXPECT_TRUE(gameSound().isPlaying(uid));
+    gameSound().stopMasterBus();
     EXPECT_TRUE(waitUntilEnded(uid));
     stopSound();
     EXPECT_FALSE(gameSound().started());
     EXPECT_FALSE(startSound("NoSuchBank")) << "a missing master bank fails the start";
     setSoundHooks({});
-    setGameSoundCalls(nullptr);
 }
 
 } // namespace

@@ -188,9 +188,14 @@ TEST_F(SoundNatives, VolumeCategories)
     EXPECT_FLOAT_EQ(vca("master"), 0.9f);
     EXPECT_EQ(log.warnings(), std::vector<std::string>{});
 
-    // A new registration puts the factors back at 1.
+    // Registering enters natives and nothing else; the volumes of a new
+    // scene put the factors back at 1 and apply the player's volumes.
     registerSoundNatives(m_host.vm());
+    EXPECT_EQ(run("print(soundVolume(\"music\"))"), "0.5\n");
+    gameSound().resetVolumes();
     EXPECT_EQ(run("print(soundVolume(\"music\"))"), "1\n");
+    EXPECT_FLOAT_EQ(vca("music"), 0.2f);
+    EXPECT_FLOAT_EQ(vca("voice"), 0.6f);
 }
 
 TEST_F(SoundNatives, InstanceVolumeParameterAndListener)
