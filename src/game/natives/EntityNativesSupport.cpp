@@ -1,5 +1,5 @@
-// The pieces every entity native family shares: readers, table writers and
-// the rule that gives each actor a costume sprite of its own.
+// The pieces every entity native sub-family shares: table writers and the
+// rule that gives each actor a costume sprite of its own.
 #include "game/natives/EntityNativesSupport.h"
 
 #include "core/GGString.h"
@@ -8,45 +8,7 @@
 #include "script/MossyHeap.h"
 #include "world/Entity.h"
 
-using Mossy::Thread;
 using Mossy::Value;
-
-Entity* readEntityWithUsage(Thread& thread, int index, const char* key)
-{
-    Entity* entity = readEntity(thread, index);
-    if (!entity)
-        usageError(thread, key);
-    return entity;
-}
-
-bool argNumber(Thread& thread, int index, float* out)
-{
-    const Value value = thread.argValue(index);
-    if (!value.isNumber())
-        return false;
-    *out = value.asFloat();
-    return true;
-}
-
-bool argWholeNumber(Thread& thread, int index, int32_t* out)
-{
-    const Value value = thread.argValue(index);
-    if (!value.isNumber())
-        return false;
-    *out = value.asInt();
-    return true;
-}
-
-bool argPointValue(Thread& thread, int index, GGPoint* out)
-{
-    const Value value = thread.argValue(index);
-    if (value.kind != Mossy::kPoint)
-        return false;
-    *out = {value.point.x, value.point.y};
-    return true;
-}
-
-Mossy::String* argText(Thread& thread, int index) { return thread.argStringObject(index); }
 
 namespace {
 

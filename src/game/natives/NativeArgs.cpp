@@ -1,7 +1,6 @@
 #include "game/natives/NativeArgs.h"
 
 #include "script/MossyHeap.h"
-#include "script/MossyUsage.h"
 #include "world/Entity.h"
 #include "world/Room.h"
 
@@ -68,6 +67,23 @@ Entity* readEntity(Thread& thread, int index, ArgReport report)
     return entity;
 }
 
+Entity* readEntityWithUsage(Thread& thread, int index)
+{
+    Entity* entity = readEntity(thread, index);
+    if (!entity)
+        usageError(thread);
+    return entity;
+}
+
+bool readOptionalEntity(Thread& thread, int index, Entity** out)
+{
+    *out = nullptr;
+    if (thread.argValue(index).isNull())
+        return true;
+    *out = readEntity(thread, index);
+    return *out != nullptr;
+}
+
 Room* readRoom(Thread& thread, int index, ArgReport report)
 {
     const Value value = thread.argValue(index);
@@ -94,6 +110,33 @@ bool readImageId(Thread& thread, int index, int32_t* out)
     else
         thread.reportError(Mossy::kErrorGeneric, "image id must be an int.");
     return false;
+}
+
+bool readNumber(Thread& thread, int index, float* out)
+{
+    const Value value = thread.argValue(index);
+    if (!value.isNumber())
+        return false;
+    *out = value.asFloat();
+    return true;
+}
+
+bool readWholeNumber(Thread& thread, int index, int32_t* out)
+{
+    const Value value = thread.argValue(index);
+    if (!value.isNumber())
+        return false;
+    *out = value.asInt();
+    return true;
+}
+
+bool readPoint(Thread& thread, int index, GGPoint* out)
+{
+    const Value value = thread.argValue(index);
+    if (value.kind != Mossy::kPoint)
+        return false;
+    *out = {value.point.x, value.point.y};
+    return true;
 }
 
 bool readPosition(Thread& thread, int index, ScriptPosition* out)
@@ -138,12 +181,6 @@ GGColor opaqueColorFromScript(int32_t rgb)
     GGColor color = colorFromScript(rgb);
     color.a = 1;
     return color;
-}
-
-int usageError(Thread& thread, const char* key)
-{
-    const char* text = Mossy::usageFor(key);
-    return thread.reportError(Mossy::kErrorGeneric, "%s", text ? text : "Unknown cmd");
 }
 
 int pushEntity(Thread& thread, const Entity* entity)
