@@ -99,7 +99,7 @@ void GGBitmapFont::adoptControl(GGFontControl&& control)
 {
     m_size = control.size;
     m_lineHeight = control.lineHeight;
-    m_base = control.base;
+    m_ownBase = control.base;
     for (GGGlyph& glyph : control.glyphs) {
         const auto codePoint = static_cast<char32_t>(glyph.codePoint);
         m_glyphs.insert_or_assign(codePoint, std::move(glyph));

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <span>
 #include <string_view>
@@ -56,11 +57,17 @@ class GGBitmapFont final : public GGObject {
     int32_t style() const { return m_style; }
     // Script names "lineSpacing", "baseLine" and "spacing".
     int32_t lineHeight() const { return m_lineHeight; }
-    int32_t base() const { return m_base; }
+    // The base glyphs are placed by: the font's own until a script sets
+    // one, which then outlives atlas rebuilds.
+    int32_t base() const { return m_scriptBase.value_or(m_ownBase); }
     int32_t spacing() const { return m_spacing; }
     void setLineHeight(int32_t height) { m_lineHeight = height; }
-    void setBase(int32_t base) { m_base = base; }
+    void setBase(int32_t base) { m_scriptBase = base; }
     void setSpacing(int32_t spacing) { m_spacing = spacing; }
+    // The base the font was made with: its control file's, or a TrueType
+    // face's ascender. Text sprites hang their first line from it, so a
+    // base a script sets moves the glyphs by the difference.
+    int32_t ownBase() const { return m_ownBase; }
 
     // The glyph of a code point, or null.
     const GGGlyph* glyph(char32_t codePoint) const;
@@ -99,7 +106,8 @@ class GGBitmapFont final : public GGObject {
     bool m_trueType = false;
     int32_t m_size = 0;
     int32_t m_lineHeight = 0;
-    int32_t m_base = 0;
+    int32_t m_ownBase = 0;
+    std::optional<int32_t> m_scriptBase;
     int32_t m_spacing = 0;
     std::unordered_map<char32_t, GGGlyph> m_glyphs;
     bool m_hasKerning = false;

@@ -167,7 +167,10 @@ void GGTextSprite::relayout()
         shiftX = leftAnchored ? width : width / 2;
     else
         shiftX = leftAnchored ? 0 : -width / 2;
-    const float shiftY = static_cast<float>(lines * font.lineHeight()) / 2 - static_cast<float>(font.base());
+    // The block's top is the first line's top by the font's own base; a
+    // base a script set moves the glyphs, not the block.
+    const float shiftY =
+        static_cast<float>(lines * font.lineHeight()) / 2 - static_cast<float>(font.ownBase());
 
     const GGGraphicsTexture* texture = font.texture();
     const float texelU =

@@ -298,7 +298,7 @@ bool GGBitmapFont::buildAtlas()
     m_kerning = std::move(kerning);
     m_hasKerning = hasKerning;
     m_lineHeight = lineHeight;
-    m_base = ascender;
+    m_ownBase = ascender;
     return true;
 }
 

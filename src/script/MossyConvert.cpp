@@ -25,10 +25,7 @@ GGObject* makeObject(const Value& value)
     case kNull: return retained(nullObject());
     case kInt: return GGNumber::makeInt(value.i);
     case kFloat: return GGNumber::makeFloat(value.f);
-    case kString:
-        if (value.string->length() == 0)
-            return retained(emptyString());
-        return GGString::make(value.string->view());
+    case kString: return engineString(value.string).leakRef();
     case kArray: {
         GGArray* array = GGArray::make();
         for (int32_t i = 0; i < value.array->count(); ++i) {
@@ -52,6 +49,16 @@ GGObject* makeObject(const Value& value)
 }
 
 } // namespace
+
+GGRef<GGString> engineString(const String* text)
+{
+    if (!text)
+        return {};
+    if (text->length() == 0)
+        return GGRef<GGString>::retain(emptyString());
+    // GGString::make keeps the text up to its first NUL.
+    return GGRef<GGString>::adopt(GGString::make(text->view()));
+}
 
 GGObject* valueToObject(const Value& value)
 {

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 namespace Mossy {
 
@@ -26,6 +27,22 @@ int refuseTooDeep(Thread& thread, const Prototype* proto)
     return thread.reportError(kErrorStack, "Function %s needs more than the %d stack values a thread has",
                               proto->name->text(), Thread::kStackSize);
 }
+
+// Records the native a thread runs for as long as its handler runs.
+class RunningNative {
+  public:
+    RunningNative(const char*& slot, const char* usageKey)
+        : m_slot(slot), m_caller(std::exchange(slot, usageKey))
+    {
+    }
+    ~RunningNative() { m_slot = m_caller; }
+    RunningNative(const RunningNative&) = delete;
+    RunningNative& operator=(const RunningNative&) = delete;
+
+  private:
+    const char*& m_slot;
+    const char* m_caller;
+};
 
 } // namespace
 
@@ -274,6 +291,9 @@ int Thread::callNative(int32_t index, int argCount, bool resultWanted)
     }
     const int before = m_sp;
     int result = 0;
+    // The caller's key comes back however the handler ends: a native may
+    // run script that calls other natives before it reports its own usage.
+    const RunningNative running(m_nativeUsageKey, native->usageKey);
     // A native that builds text or containers in C++ may run out of memory
     // there; that fails the script like a native's own error instead of
     // ending the process.
@@ -390,9 +410,9 @@ void MossyVM::registerNatives(std::span<const NativeEntry> entries)
         native->handler = entry.handler;
         native->minArgs = entry.minArgs;
         native->maxArgs = entry.maxArgs;
-        native->usageKey = entry.usage ? (entry.usageKey ? entry.usageKey : entry.name) : nullptr;
+        native->usageKey = entry.usage.text ? (entry.usage.key ? entry.usage.key : entry.name) : nullptr;
         if (native->usageKey)
-            enterUsage(native->usageKey, entry.usage);
+            enterUsage(native->usageKey, entry.usage.text);
     }
 }
 

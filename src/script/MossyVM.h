@@ -4,6 +4,7 @@
 // (script/host/ScriptHost.h).
 #pragma once
 
+#include "core/GGRef.h"
 #include "script/MossyFunctionProto.h"
 #include "script/MossyHeap.h"
 #include "script/MossyHeld.h"
@@ -18,6 +19,7 @@
 #include <vector>
 
 class GGObject;
+class GGString;
 
 namespace Mossy {
 
@@ -85,6 +87,21 @@ enum ErrorCode : int {
 // reporting a failure.
 using NativeHandler = int (*)(Thread& thread, int argCount);
 
+// The text the console shows for a native and the usage dictionary's key it
+// is entered under. Natives that share a handler share one of these, so a
+// text is written once however many names call it.
+struct NativeUsage {
+    constexpr NativeUsage() = default;
+    // A row gives its text alone when it is entered under the native's own
+    // name.
+    constexpr NativeUsage(const char* text, const char* key = nullptr) : text(text), key(key) {}
+
+    // Null enters nothing.
+    const char* text = nullptr;
+    // Null: the native's own name.
+    const char* key = nullptr;
+};
+
 // One row of a native library's table. Libraries keep their natives in a
 // constant array of these, in the order the engine registers them, so the
 // order is a list anyone can read; registering a row again replaces the
@@ -94,10 +111,7 @@ struct NativeEntry {
     int minArgs;
     int maxArgs;
     NativeHandler handler;
-    // The usage dictionary's key and the text the console shows for it; a
-    // null text enters nothing.
-    const char* usageKey = nullptr;
-    const char* usage = nullptr;
+    NativeUsage usage = {};
 };
 
 // What a table that may not grow any more reports.
@@ -196,6 +210,12 @@ class Thread {
     // line table.
     int32_t positionIn(const FunctionClosure* frame) const;
 
+    // The usage key of the native this thread is running (null outside a
+    // native, or for one without a text), so a native's usage error needs
+    // no key of its own. A native that calls back into script gets its key
+    // back when the call returns.
+    const char* nativeUsageKey() const { return m_nativeUsageKey; }
+
   private:
     friend class MossyVM;
     // What the instruction loop keeps in registers for the current frame.
@@ -242,6 +262,7 @@ class Thread {
     int m_frameCount = 0;
     ThreadState m_state = ThreadState::Running;
     bool m_quiet = false;
+    const char* m_nativeUsageKey = nullptr;
     // The container of the element a reference points into, held until the
     // next instruction has used the reference.
     Value m_refOwner;
@@ -347,6 +368,11 @@ class MossyVM {
 
 // Engine objects and script values.
 GGObject* valueToObject(const Value& value);
+// The engine's copy of a script string, null for none and the shared empty
+// string for "". Script strings carry a length and may hold NUL bytes;
+// engine strings are C text, so the copy takes the bytes up to the first
+// NUL (all of them when there is none) and the rest stays with the script.
+GGRef<GGString> engineString(const String* text);
 Value objectToValue(GGObject* object);
 
 // The report of a runtime error as the engine prints it: "file(line)

@@ -63,6 +63,18 @@ Entity* findEntity(int32_t id)
     return nullptr;
 }
 
+GGAnimatedSprite* costumeForActor(GGString* costume, const Entity* wearer)
+{
+    GGAnimatedSprite* cached = costumeNamed(costume);
+    if (!cached)
+        return nullptr;
+    for (const auto& [id, entity] : g_entities.byId) {
+        if (entity.get() != wearer && entity->costume.get() == cached)
+            return loadCostumeFile(stringWithFormat("%@.json", costume)->text(), nullptr, kCostumeFps);
+    }
+    return cached;
+}
+
 void raiseFrameTrigger(int32_t ownerId, GGString* trigger)
 {
     if (Entity* owner = findEntity(ownerId))
@@ -153,7 +165,7 @@ Entity* Entity::createActorEntity(GGString* actorName, GGString* costumeName)
     e->hotspot = {-18, 0, 18, 72};
     e->touchable = true;
     e->usesLighting = true;
-    GGAnimatedSprite* sprite = costumeName ? costumeNamed(costumeName) : nullptr;
+    GGAnimatedSprite* sprite = costumeName ? costumeForActor(costumeName, nullptr) : nullptr;
     if (costumeName && !sprite)
         return nullptr;
     e->facing = kDirFront;

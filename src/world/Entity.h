@@ -211,6 +211,14 @@ Entity* entityWithId(int32_t id);
 // The entity a script's id names: the map, then the current room's
 // objects (which are not in the map). Null for 0 or an unknown id.
 Entity* findEntity(int32_t id);
+// The costume sprite an actor wears. The costume cache keeps one sprite per
+// file, and a sprite keeps one animation, one set of hidden layers, one tint
+// and one owner for its frame triggers: two actors sharing it would walk,
+// talk and blink as one. So the cached sprite goes to the first actor that
+// asks while no other entity wears it (WEARER, null for a new actor), and
+// every other actor gets its own copy loaded from the same file. Null when
+// the file cannot be loaded.
+GGAnimatedSprite* costumeForActor(GGString* costume, const Entity* wearer);
 // An animated sprite raised TRIGGER on a frame: the entity that wears it
 // raises "_triggerSound". Installed as the render layer's trigger handler.
 void raiseFrameTrigger(int32_t ownerId, GGString* trigger);

@@ -20,6 +20,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -326,7 +327,7 @@ TEST(MossyVM, RegisteringATableReplacesExistingNamesInPlaceAndEntersUsage)
     const int32_t printIndex = vm.nativeIndex("print");
     const NativeEntry rows[] = {
         {"print", 1, 3, nothing},
-        {"answer", 0, 0, answer, "answer|question", "=answer()"},
+        {"answer", 0, 0, answer, {"=answer()", "answer|question"}},
     };
     vm.registerNatives(rows);
     EXPECT_EQ(vm.nativeIndex("print"), printIndex);
@@ -359,6 +360,68 @@ TEST(MossyVM, EngineObjectsConvertBothWays)
     EXPECT_EQ(valueToObject(Value()), static_cast<GGObject*>(nullObject()));
     EXPECT_EQ(valueToObject(Value::makePoint(1, 2)), nullptr);
     EXPECT_EQ(objectToValue(GGNumber::makeCachedFloat(4)).kind, kFloat);
+}
+
+TEST(MossyVM, EngineStringsEndAtTheFirstNulByte)
+{
+    MossyVM vm(0);
+    const struct Case {
+        std::string_view script;
+        std::string_view engine;
+    } cases[] = {
+        {"plain", "plain"},
+        {std::string_view("a\0b", 3), "a"},
+        {std::string_view("\0rest", 5), ""},
+        {"caf\xc3\xa9", "caf\xc3\xa9"},
+    };
+    for (const Case& c : cases) {
+        const GGRef<GGString> text = engineString(String::intern(c.script));
+        ASSERT_TRUE(text) << c.engine;
+        EXPECT_EQ(text->view(), c.engine);
+        EXPECT_EQ(asString(valueToObject(Value::makeObject(kString, String::intern(c.script))))->view(),
+                  c.engine);
+    }
+    EXPECT_EQ(engineString(String::intern("")).get(), emptyString());
+    EXPECT_FALSE(engineString(nullptr));
+}
+
+// A native that runs a script function before it reports its usage: the
+// natives that function calls must not leave their texts behind.
+int callThenUsage(Thread& thread, int)
+{
+    const Value function = thread.argValue(-1);
+    if (function.kind == kClosure &&
+        thread.callFunction(thread.vm()->rootTable(), function.closure, 0, false) != ThreadState::Returned)
+        return -1;
+    return usageError(thread);
+}
+
+int usageAtOnce(Thread& thread, int) { return usageError(thread); }
+
+TEST(MossyVM, UsageErrorsReportTheTextOfTheRunningNative)
+{
+    constexpr NativeEntry kRows[] = {
+        {"outer", 1, 1, callThenUsage, "outer(function)"},
+        {"inner", 0, 0, nothing, {"inner()", "innerKey"}},
+        {"innerFails", 0, 0, usageAtOnce, {"innerFails()", "innerKey"}},
+        {"bare", 0, 0, usageAtOnce},
+    };
+    const struct Case {
+        const char* source;
+        const char* error;
+    } cases[] = {
+        {"outer(null)", "outer(function) @1"},
+        {"outer(function() { inner() })", "outer(function) @1"},
+        {"outer(function() {\n  innerFails()\n})", "innerFails() @2"},
+        {"bare()", "Unknown cmd @1"},
+    };
+    for (const Case& c : cases) {
+        ScriptRun run(0);
+        run.vm().registerNatives(kRows);
+        ASSERT_TRUE(run.run(c.source)) << c.source;
+        ASSERT_FALSE(run.errors().empty()) << c.source;
+        EXPECT_EQ(run.errors().front(), c.error) << c.source;
+    }
 }
 
 // Natives that build text or containers in C++ can run out of memory there.

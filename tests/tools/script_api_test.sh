@@ -51,18 +51,25 @@ ROWS
     # Registration order: the machine's own core natives, the thread library,
     # the standard library, then the game's families: waits, images, sound,
     # game state, rooms and camera, entities.
-    previous=0
-    for name in print startthread random breakwhilesound createImage playSound iskeydown defineRoom clampInWalkbox \
-        objectState; do
-        at=$(line_of "$name")
-        if [ -z "$at" ]; then
-            fail "$name not listed"
-        elif [ "$at" -le "$previous" ]; then
-            fail "$name (line $at) comes before an earlier family (line $previous)"
-        else
-            previous=$at
-        fi
-    done
+    in_order() {
+        local previous=0 name at
+        for name in "$@"; do
+            at=$(line_of "$name")
+            if [ -z "$at" ]; then
+                fail "$name not listed"
+            elif [ "$at" -le "$previous" ]; then
+                fail "$name (line $at) comes before the native listed before it (line $previous)"
+            else
+                previous=$at
+            fi
+        done
+    }
+    in_order print startthread random breakwhilesound createImage playSound iskeydown defineRoom clampInWalkbox \
+        objectState
+    # Within game state the dialog natives follow refreshUI and come before
+    # cutscene (inputState, which also sits between them, keeps the thread
+    # library's place).
+    in_order refreshUI startZudo endZudo zudoChoice cutscene
     ;;
 page)
     python3 "$source_dir/tools/script_api_doc.py" "$velmora" "$source_dir/docs/script-api.md" --check ||

@@ -4,7 +4,7 @@
 # standard error with stderr.txt where they have one). Cases with a
 # bank, a wave-file output or screenshots go through fixture_test.sh,
 # which prepares them, runs them and checks what they leave behind.
-foreach(case ui dialog entities)
+foreach(case ui dialog entities speech)
   add_test(NAME velmora.fixtures.${case}
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/game/scene/scene_test.sh ${case}
                    $<TARGET_FILE:velmora> ${PROJECT_SOURCE_DIR}/tests/game/fixtures

@@ -255,7 +255,7 @@ Entity* Zudo::findActor(DialogEnvironment& env, GGString* name) const
     if (!value || value->kind != Mossy::kTable)
         return nullptr;
     const Value* id = value->table->slot(Mossy::String::intern("_id"));
-    return id && id->isNumber() ? findEntityById(id->asInt()) : nullptr;
+    return id && id->isNumber() ? findEntity(id->asInt()) : nullptr;
 }
 
 bool Zudo::codeRunning(DialogEnvironment& env) const

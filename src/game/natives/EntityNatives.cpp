@@ -1,105 +1,100 @@
-// The registration list of the entity natives, in the engine's order. The
-// handlers live in one file per sub-family (EntityNatives*.cpp); natives that
-// share a handler share its usage key, and the hotspot natives enter the
-// use-direction text, as the console has always shown it.
+// The entity family's registration. Its rows live beside their handlers in
+// one file per sub-family (EntityNatives*.cpp); the order the engine has
+// always registered them in interleaves those files, and scripts and tools
+// see it (`velmora --natives`), so it is spelled out here once.
 #include "game/natives/EntityNatives.h"
 
 #include "game/natives/EntityNativesSupport.h"
 
+#include <array>
+#include <cassert>
+#include <string_view>
+#include <vector>
+
 namespace {
 
-constexpr Mossy::NativeEntry kEntityNatives[] = {
-    {"objectState", 1, 3, objectStateNative, "objectState",
-     "objectState(object, state[, instant|looping])| =objectState(object)"},
-    {"playAnimation", 1, 3, playAnimationNative, "playAnimation", "playAnimation(actor,animation[,loop])"},
-    {"sayLine", 0, 99, sayLineNative, "sayLine", "sayLine() | sayLine(text) | sayLine(actor, text)"},
-    {"actorAt", 2, 3, actorAtNative, "actorAt|objectAt",
-     "actorAt(entity,[room, ]pos|object|actor) | objectAt(object, pos)"},
-    {"objectAt", 2, 3, actorAtNative, "actorAt|objectAt",
-     "actorAt(entity,[room, ]pos|object|actor) | objectAt(object, pos)"},
-    {"createActor", 2, 3, createActorNative, "createActor", "createActor(key, actor_table[, anim_file)"},
-    {"actorCostume", 2, 2, actorCostumeNative, "actorCostume", "actorCostume(actor, costume)"},
-    {"actorHideLayer", 2, 3, actorHideLayerNative, "actorHideLayer",
-     "actorHideLayer(actor, layer)|actorHideLayer(actor, layer, state)"},
-    {"actorShowLayer", 2, 3, actorShowLayerNative, "actorShowLayer",
-     "actorShowLayer(actor, layer)|actorShowLayer(actor, layer, state)"},
-    {"actorWalkTo", 2, 3, actorWalkToNative, "actorWalkTo", "actorWalkTo(actor, pos|object|actor[, dir])"},
-    {"actorWalkForward", 2, 2, actorWalkForwardNative, "actorWalkForward", "actorWalkForward(actor,dist)"},
-    {"actorFastWalk", 1, 2, actorFastWalkNative, "actorFastWalk", "actorFastWalk(actor, state)"},
-    {"actorStopWalking", 1, 1, actorStopWalkingNative, "actorStopWalking", "actorStopWalking(actor)"},
-    {"actorStand", 1, 1, actorStopWalkingNative, "actorStopWalking", "actorStopWalking(actor)"},
-    {"actorFace", 2, 2, actorFaceNative, "actorFace", "actorFace(actor, pos|dir|object|actor)"},
-    {"actorFacing", 1, 1, actorFacingNative, "actorFacing", "actorFacing(actor)"},
-    {"actorLockFacing", 2, 2, actorLockFacingNative, "actorLockFacing", "actorLockFacing(actor, valid_dirs)"},
-    {"actorTurnTo", 2, 2, actorTurnToNative, "actorTurnTo", "actorTurnTo(actor, pos|dir|object|actor)"},
-    {"setSelectedActor", 1, 1, setSelectedActorNative, "setSelectedActor", "setSelectedActor(actor)"},
-    {"actorDistanceTo", 2, 2, actorDistanceToNative, "actorDistanceTo",
-     "actorDistanceTo(actor, object|actor|point)"},
-    {"objectHidden", 1, 2, hiddenNative, "objectHidden",
-     "objectHidden(object, state) | objectHidden(object)"},
-    {"actorHidden", 1, 2, hiddenNative, "objectHidden", "objectHidden(object, state) | objectHidden(object)"},
-    {"objectTouchable", 1, 2, touchableNative, "objectTouchable",
-     "objectTouchable(object, state)| objectTouchable(object)"},
-    {"actorTouchable", 1, 2, touchableNative, "objectTouchable",
-     "objectTouchable(object, state)| objectTouchable(object)"},
-    {"actorUseWalkboxSet", 2, 2, actorUseWalkboxSetNative, "actorUseWalkboxSet",
-     "actorUseWalkboxSet(actor, set)"},
-    {"objectHotspot", 3, 3, hotspotNative, "objectUseDir", "objectUseDir(object)"},
-    {"actorHotspot", 3, 3, hotspotNative, "objectUseDir", "objectUseDir(object)"},
-    {"objectUseDir", 1, 1, objectUseDirNative, "objectUseDir", "objectUseDir(object)"},
-    {"objectUseDir2", 1, 1, objectUseDir2Native, "objectUseDir2", "objectUseDir2(object)"},
-    {"objectUsePos", 1, 3, usePosNative, "objectUsePos",
-     "objectUsePos(entity, pos[,facing]) | objectUsePos(entity)"},
-    {"actorUsePos", 1, 3, usePosNative, "objectUsePos",
-     "objectUsePos(entity, pos[,facing]) | objectUsePos(entity)"},
-    {"objectUsePos2", 1, 3, usePos2Native, "objectUsePos2",
-     "objectUsePos2(entity, pos) | objectUsePos2(entity)"},
-    {"actorUsePos2", 1, 3, usePos2Native, "objectUsePos2",
-     "objectUsePos2(entity, pos) | objectUsePos2(entity)"},
-    {"objectUseLighting", 2, 2, useLightingNative, "actorUseLighting", "actorUseLighting(actor|object)"},
-    {"actorUseLighting", 2, 2, useLightingNative, "actorUseLighting", "actorUseLighting(actor|object)"},
-    {"objectPosition", 1, 2, objectPositionNative, "objectPosition",
-     "objectPosition(object) | objectPosition(object, point|object|actor)"},
-    {"actorPosition", 1, 1, objectPositionNative, "objectPosition",
-     "objectPosition(object) | objectPosition(object, point|object|actor)"},
-    {"actorPos", 1, 1, actorPosNative, "actorPos", "actorPos(actor)"},
-    {"isActor", 1, 1, isActorNative, "isActor", "isActor(actor|object)"},
-    {"isActorWalking", 1, 1, isActorWalkingNative, "isActorWalking", "isActorWalking(actor)"},
-    {"isActorTalking", 0, 1, isActorTalkingNative, "isActorTalking", "isActorTalking(actor)"},
-    {"isActorInRoom", 0, 2, isActorInRoomNative, "isActorInRoom", "isActorInRoom(actor[, room])"},
-    {"isActorInTrigger", 2, 2, isActorInTriggerNative, "isActorInTrigger",
-     "isActorInTrigger(actor, trigger)"},
-    {"objectOffset", 2, 2, offsetNative, "actorOffset",
-     "objectOffset(object, point) | actorOffsetTo(object, point, time[, curve])"},
-    {"actorOffset", 2, 2, offsetNative, "actorOffset",
-     "objectOffset(object, point) | actorOffsetTo(object, point, time[, curve])"},
-    {"objectOffsetTo", 3, 4, offsetToNative, "actorOffset",
-     "objectOffset(object, point) | actorOffsetTo(object, point, time[, curve])"},
-    {"actorOffsetTo", 3, 4, offsetToNative, "actorOffset",
-     "objectOffset(object, point) | actorOffsetTo(object, point, time[, curve])"},
-    {"objectScale", 2, 2, scaleNative, "actorScale",
-     "actorScale(object, scale) | actorScaleTo(object, scale, time[, curve])"},
-    {"actorScale", 2, 2, scaleNative, "actorScale",
-     "actorScale(object, scale) | actorScaleTo(object, scale, time[, curve])"},
-    {"objectScaleTo", 3, 4, scaleToNative, "actorScale",
-     "actorScale(object, scale) | actorScaleTo(object, scale, time[, curve])"},
-    {"actorScaleTo", 3, 4, scaleToNative, "actorScale",
-     "actorScale(object, scale) | actorScaleTo(object, scale, time[, curve])"},
-    {"objectAlpha", 2, 2, alphaNative, "actorAlpha", "actorAlphaTo(object, alpha, time[, curve])"},
-    {"actorAlpha", 2, 2, alphaNative, "actorAlpha", "actorAlphaTo(object, alpha, time[, curve])"},
-    {"objectAlphaTo", 3, 4, alphaToNative, "actorAlpha", "actorAlphaTo(object, alpha, time[, curve])"},
-    {"actorAlphaTo", 3, 4, alphaToNative, "actorAlpha", "actorAlphaTo(object, alpha, time[, curve])"},
-    {"actorRemapAnimation", 2, 2, actorRemapAnimationNative, "actorRemapAnimation",
-     "actorRemapAnimation(actor, remap_table|null)"},
-    {"objectAttachToLayer", 2, 2, objectAttachToLayerNative, "objectAttachToLayer",
-     "objectAttachToLayer(object, layer)"},
-    {"actorColor", 2, 2, actorColorNative, "actorColor", "actorColor(actor[, color])"},
-    {"actorCameraOffset", 2, 2, actorCameraOffsetNative, "actorCameraOffset",
-     "actorCameraOffset(actor, point)"},
-    {"createObject", 0, 2, createObjectNative, "createObject",
-     "createObject() | createObject(image) | createObject(sheet, image)"},
-};
+constexpr std::string_view kEntityOrder[] = {"objectState",
+                                             "playAnimation",
+                                             "sayLine",
+                                             "actorAt",
+                                             "objectAt",
+                                             "createActor",
+                                             "actorCostume",
+                                             "actorHideLayer",
+                                             "actorShowLayer",
+                                             "actorWalkTo",
+                                             "actorWalkForward",
+                                             "actorFastWalk",
+                                             "actorStopWalking",
+                                             "actorStand",
+                                             "actorFace",
+                                             "actorFacing",
+                                             "actorLockFacing",
+                                             "actorTurnTo",
+                                             "setSelectedActor",
+                                             "actorDistanceTo",
+                                             "objectHidden",
+                                             "actorHidden",
+                                             "objectTouchable",
+                                             "actorTouchable",
+                                             "actorUseWalkboxSet",
+                                             "objectHotspot",
+                                             "actorHotspot",
+                                             "objectUseDir",
+                                             "objectUseDir2",
+                                             "objectUsePos",
+                                             "actorUsePos",
+                                             "objectUsePos2",
+                                             "actorUsePos2",
+                                             "objectUseLighting",
+                                             "actorUseLighting",
+                                             "objectPosition",
+                                             "actorPosition",
+                                             "actorPos",
+                                             "isActor",
+                                             "isActorWalking",
+                                             "isActorTalking",
+                                             "isActorInRoom",
+                                             "isActorInTrigger",
+                                             "objectOffset",
+                                             "actorOffset",
+                                             "objectOffsetTo",
+                                             "actorOffsetTo",
+                                             "objectScale",
+                                             "actorScale",
+                                             "objectScaleTo",
+                                             "actorScaleTo",
+                                             "objectAlpha",
+                                             "actorAlpha",
+                                             "objectAlphaTo",
+                                             "actorAlphaTo",
+                                             "actorRemapAnimation",
+                                             "objectAttachToLayer",
+                                             "actorColor",
+                                             "actorCameraOffset",
+                                             "createObject"};
 
 } // namespace
 
-void registerEntityNatives(Mossy::MossyVM& vm) { vm.registerNatives(kEntityNatives); }
+void registerEntityNatives(Mossy::MossyVM& vm)
+{
+    const std::array parts{entityPlaceNatives(), entityWalkNatives(), entityLooksNatives(),
+                           entityUseNatives(), entitySpeechNatives()};
+    std::vector<Mossy::NativeEntry> rows;
+    rows.reserve(std::size(kEntityOrder));
+    [[maybe_unused]] size_t rowCount = 0;
+    for (const std::span<const Mossy::NativeEntry> part : parts)
+        rowCount += part.size();
+    for (const std::string_view name : kEntityOrder) {
+        for (const std::span<const Mossy::NativeEntry> part : parts) {
+            for (const Mossy::NativeEntry& row : part) {
+                if (row.name == name)
+                    rows.push_back(row);
+            }
+        }
+    }
+    // Every row is named once in the order; a row left out of it would never
+    // be registered.
+    assert(rows.size() == std::size(kEntityOrder) && rows.size() == rowCount);
+    vm.registerNatives(rows);
+}

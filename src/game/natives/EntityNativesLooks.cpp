@@ -5,9 +5,11 @@
 #include "core/GGLog.h"
 #include "core/GGString.h"
 #include "game/natives/EntityNativesSupport.h"
+#include "game/natives/NativeArgs.h"
 #include "render/GGAnimatedSprite.h"
 #include "script/MossyHeap.h"
 #include "world/Entity.h"
+#include "world/ScriptTables.h"
 
 using Mossy::Thread;
 using Mossy::Value;
@@ -19,27 +21,25 @@ constexpr int32_t kMaxStateChangeDepth = 5;
 // The curve timed natives use when the script gives none.
 constexpr int32_t kDefaultCurve = 1;
 
-GGString* engineString(Mossy::String* text) { return stringWithText(text->text()); }
-
 // Costume layers shown or hidden: SHOW is what the native does without a
 // state; a state of 0 does the opposite.
-int setCostumeLayer(Thread& thread, int argCount, bool show, const char* key)
+int setCostumeLayer(Thread& thread, int argCount, bool show)
 {
     Entity* actor = readEntity(thread, -argCount);
     if (!actor)
         return -1;
-    Mossy::String* layer = argText(thread, -argCount + 1);
+    Mossy::String* layer = thread.argStringObject(-argCount + 1);
     if (!layer)
-        return usageError(thread, key);
+        return usageError(thread);
     bool visible = show;
     if (argCount == 3) {
         int32_t state = 0;
         if (thread.argInt(-1, &state) != 0)
-            return usageError(thread, key);
+            return usageError(thread);
         visible = state != 0 ? show : !show;
     }
     if (GGAnimatedSprite* sprite = actor->animated())
-        sprite->setLayerVisible(engineString(layer), visible, true);
+        sprite->setLayerVisible(Mossy::engineString(layer).get(), visible, true);
     return 0;
 }
 
@@ -71,27 +71,24 @@ enum class Tweened { Offset, Scale, Alpha };
 
 int tween(Thread& thread, int argCount, Tweened property, bool timed)
 {
-    const char* key = property == Tweened::Offset  ? "actorOffset"
-                      : property == Tweened::Scale ? "actorScale"
-                                                   : "actorAlpha";
     Entity* entity = readEntity(thread, -argCount);
     if (!entity)
         return -1;
     const int valueIndex = -argCount + 1;
     float time = 0;
-    if (timed && !argNumber(thread, valueIndex + 1, &time))
-        return usageError(thread, key);
+    if (timed && !readNumber(thread, valueIndex + 1, &time))
+        return usageError(thread);
     const int32_t curve = timed ? curveArgument(thread, argCount) : kDefaultCurve;
     if (property == Tweened::Offset) {
         GGPoint point;
-        if (!argPointValue(thread, valueIndex, &point))
-            return usageError(thread, key);
+        if (!readPoint(thread, valueIndex, &point))
+            return usageError(thread);
         entity->offsetTo(point, time, curve);
         return 0;
     }
     float value = 0;
-    if (!argNumber(thread, valueIndex, &value))
-        return usageError(thread, key);
+    if (!readNumber(thread, valueIndex, &value))
+        return usageError(thread);
     if (property == Tweened::Scale)
         entity->scaleTo(value, time, curve);
     else
@@ -138,28 +135,26 @@ int32_t stateNumber(const Entity& entity, const GGString* name)
     return -1;
 }
 
-} // namespace
-
-int actorCostumeNative(Thread& thread, int)
+int nativeActorCostume(Thread& thread, int)
 {
     Entity* actor = readEntity(thread, -2);
     if (!actor)
         return -1;
-    Mossy::String* name = argText(thread, -1);
+    Mossy::String* name = thread.argStringObject(-1);
     if (!name)
-        return usageError(thread, "actorCostume");
-    GGString* costume = engineString(name);
-    GGAnimatedSprite* sprite = costumeForActor(costume, actor);
+        return usageError(thread);
+    const GGRef<GGString> costume = Mossy::engineString(name);
+    GGAnimatedSprite* sprite = costumeForActor(costume.get(), actor);
     if (!sprite) {
         // The actor keeps the costume it has; the game goes on.
-        logWarning("Costume %@ for %@ not found.", costume, actor->name.get());
+        logWarning("Costume %@ for %@ not found.", costume.get(), actor->name.get());
         return 0;
     }
-    wearCostume(*actor, sprite, costume);
+    actor->wearCostume(sprite, costume.get());
     return 0;
 }
 
-int actorRemapAnimationNative(Thread& thread, int)
+int nativeActorRemapAnimation(Thread& thread, int)
 {
     Entity* actor = readEntity(thread, -2);
     if (!actor)
@@ -170,56 +165,50 @@ int actorRemapAnimationNative(Thread& thread, int)
         return 0;
     }
     if (remap.kind != Mossy::kTable)
-        return usageError(thread, "actorRemapAnimation");
+        return usageError(thread);
     GGRef<GGDictionary> names = GGRef<GGDictionary>::adopt(GGDictionary::make());
     Mossy::Table* table = remap.table;
     for (int32_t i = table->nextOccupied(0); i >= 0; i = table->nextOccupied(i + 1)) {
         const Mossy::TableNode& node = table->nodeAt(i);
         if (node.value.kind == Mossy::kString)
-            names->setObject(node.key->view(), engineString(node.value.string));
+            names->setObject(node.key->view(), Mossy::engineString(node.value.string).get());
     }
     actor->animationRemap = names;
     return 0;
 }
 
-int actorHideLayerNative(Thread& thread, int argCount)
-{
-    return setCostumeLayer(thread, argCount, false, "actorHideLayer");
-}
+int nativeActorHideLayer(Thread& thread, int argCount) { return setCostumeLayer(thread, argCount, false); }
 
-int actorShowLayerNative(Thread& thread, int argCount)
-{
-    return setCostumeLayer(thread, argCount, true, "actorShowLayer");
-}
+int nativeActorShowLayer(Thread& thread, int argCount) { return setCostumeLayer(thread, argCount, true); }
 
-int playAnimationNative(Thread& thread, int argCount)
+int nativePlayAnimation(Thread& thread, int argCount)
 {
     Entity* entity = readEntity(thread, -argCount);
     if (!entity)
         return -1;
-    Mossy::String* name = argCount >= 2 ? argText(thread, -argCount + 1) : nullptr;
+    Mossy::String* name = argCount >= 2 ? thread.argStringObject(-argCount + 1) : nullptr;
     if (!name)
-        return usageError(thread, "playAnimation");
+        return usageError(thread);
     int32_t loop = 0;
     if (argCount == 3 && thread.argInt(-1, &loop) != 0)
         loop = 0;
-    entity->playEntityAnimation(engineString(name), loop != 0, true);
+    entity->playEntityAnimation(Mossy::engineString(name).get(), loop != 0, true);
     return 0;
 }
 
-int actorColorNative(Thread& thread, int)
+int nativeActorColor(Thread& thread, int)
 {
-    Entity* entity = readEntityWithUsage(thread, -2, "actorColor");
+    Entity* entity = readEntityWithUsage(thread, -2);
     if (!entity)
         return -1;
     int32_t argb = 0;
-    if (!argWholeNumber(thread, -1, &argb))
-        return usageError(thread, "actorColor");
+    if (!readWholeNumber(thread, -1, &argb))
+        return usageError(thread);
     entity->color = colorFromScript(argb);
     return 0;
 }
 
-int useLightingNative(Thread& thread, int)
+int nativeUseLighting(Thread& thread, int)
 {
     Entity* entity = readEntity(thread, -2, ArgReport::Quiet);
     int32_t state = 0;
@@ -228,21 +217,21 @@ int useLightingNative(Thread& thread, int)
     return 0;
 }
 
-int hiddenNative(Thread& thread, int argCount) { return quietFlag(thread, argCount, &Entity::hidden, 1); }
+int nativeHidden(Thread& thread, int argCount) { return quietFlag(thread, argCount, &Entity::hidden, 1); }
 
-int touchableNative(Thread& thread, int argCount)
+int nativeTouchable(Thread& thread, int argCount)
 {
     return quietFlag(thread, argCount, &Entity::touchable, 0);
 }
 
-int offsetNative(Thread& thread, int argCount) { return tween(thread, argCount, Tweened::Offset, false); }
-int offsetToNative(Thread& thread, int argCount) { return tween(thread, argCount, Tweened::Offset, true); }
-int scaleNative(Thread& thread, int argCount) { return tween(thread, argCount, Tweened::Scale, false); }
-int scaleToNative(Thread& thread, int argCount) { return tween(thread, argCount, Tweened::Scale, true); }
-int alphaNative(Thread& thread, int argCount) { return tween(thread, argCount, Tweened::Alpha, false); }
-int alphaToNative(Thread& thread, int argCount) { return tween(thread, argCount, Tweened::Alpha, true); }
+int nativeOffset(Thread& thread, int argCount) { return tween(thread, argCount, Tweened::Offset, false); }
+int nativeOffsetTo(Thread& thread, int argCount) { return tween(thread, argCount, Tweened::Offset, true); }
+int nativeScale(Thread& thread, int argCount) { return tween(thread, argCount, Tweened::Scale, false); }
+int nativeScaleTo(Thread& thread, int argCount) { return tween(thread, argCount, Tweened::Scale, true); }
+int nativeAlpha(Thread& thread, int argCount) { return tween(thread, argCount, Tweened::Alpha, false); }
+int nativeAlphaTo(Thread& thread, int argCount) { return tween(thread, argCount, Tweened::Alpha, true); }
 
-int objectStateNative(Thread& thread, int argCount)
+int nativeObjectState(Thread& thread, int argCount)
 {
     Entity* entity = readEntity(thread, -argCount);
     if (!entity)
@@ -260,7 +249,7 @@ int objectStateNative(Thread& thread, int argCount)
     GGRef<GGString> name;
     int32_t number = 0;
     if (state.kind == Mossy::kString) {
-        name = GGRef<GGString>::retain(engineString(state.string));
+        name = Mossy::engineString(state.string);
         number = stateNumber(*entity, name.get());
     } else if (state.isNumber() || state.isNull()) {
         number = state.asInt();
@@ -268,7 +257,7 @@ int objectStateNative(Thread& thread, int argCount)
         GGString* numbered = sprite ? sprite->stateName(number) : nullptr;
         name = GGRef<GGString>::retain(numbered ? numbered : stringWithText("default"));
     } else {
-        return usageError(thread, "objectState");
+        return usageError(thread);
     }
     if (entity->setStateEntity(name.get(), animate, false, false) < 0)
         return 0;
@@ -279,3 +268,49 @@ int objectStateNative(Thread& thread, int argCount)
     setTableText(entity->table, "state", name->view());
     return callStateChange(thread, *entity);
 }
+
+constexpr Mossy::NativeUsage kHiddenUsage{"objectHidden(object, state) | objectHidden(object)",
+                                          "objectHidden"};
+constexpr Mossy::NativeUsage kTouchableUsage{"objectTouchable(object, state)| objectTouchable(object)",
+                                             "objectTouchable"};
+constexpr Mossy::NativeUsage kLightingUsage{"actorUseLighting(actor|object)", "actorUseLighting"};
+constexpr Mossy::NativeUsage kOffsetUsage{
+    "objectOffset(object, point) | actorOffsetTo(object, point, time[, curve])", "actorOffset"};
+constexpr Mossy::NativeUsage kScaleUsage{
+    "actorScale(object, scale) | actorScaleTo(object, scale, time[, curve])", "actorScale"};
+constexpr Mossy::NativeUsage kAlphaUsage{"actorAlphaTo(object, alpha, time[, curve])", "actorAlpha"};
+
+constexpr Mossy::NativeEntry kLooksNatives[] = {
+    {"objectState", 1, 3, nativeObjectState,
+     "objectState(object, state[, instant|looping])| =objectState(object)"},
+    {"playAnimation", 1, 3, nativePlayAnimation, "playAnimation(actor,animation[,loop])"},
+    {"actorCostume", 2, 2, nativeActorCostume, "actorCostume(actor, costume)"},
+    {"actorHideLayer", 2, 3, nativeActorHideLayer,
+     "actorHideLayer(actor, layer)|actorHideLayer(actor, layer, state)"},
+    {"actorShowLayer", 2, 3, nativeActorShowLayer,
+     "actorShowLayer(actor, layer)|actorShowLayer(actor, layer, state)"},
+    {"objectHidden", 1, 2, nativeHidden, kHiddenUsage},
+    {"actorHidden", 1, 2, nativeHidden, kHiddenUsage},
+    {"objectTouchable", 1, 2, nativeTouchable, kTouchableUsage},
+    {"actorTouchable", 1, 2, nativeTouchable, kTouchableUsage},
+    {"objectUseLighting", 2, 2, nativeUseLighting, kLightingUsage},
+    {"actorUseLighting", 2, 2, nativeUseLighting, kLightingUsage},
+    {"objectOffset", 2, 2, nativeOffset, kOffsetUsage},
+    {"actorOffset", 2, 2, nativeOffset, kOffsetUsage},
+    {"objectOffsetTo", 3, 4, nativeOffsetTo, kOffsetUsage},
+    {"actorOffsetTo", 3, 4, nativeOffsetTo, kOffsetUsage},
+    {"objectScale", 2, 2, nativeScale, kScaleUsage},
+    {"actorScale", 2, 2, nativeScale, kScaleUsage},
+    {"objectScaleTo", 3, 4, nativeScaleTo, kScaleUsage},
+    {"actorScaleTo", 3, 4, nativeScaleTo, kScaleUsage},
+    {"objectAlpha", 2, 2, nativeAlpha, kAlphaUsage},
+    {"actorAlpha", 2, 2, nativeAlpha, kAlphaUsage},
+    {"objectAlphaTo", 3, 4, nativeAlphaTo, kAlphaUsage},
+    {"actorAlphaTo", 3, 4, nativeAlphaTo, kAlphaUsage},
+    {"actorRemapAnimation", 2, 2, nativeActorRemapAnimation, "actorRemapAnimation(actor, remap_table|null)"},
+    {"actorColor", 2, 2, nativeActorColor, "actorColor(actor[, color])"},
+};
+
+} // namespace
+
+std::span<const Mossy::NativeEntry> entityLooksNatives() { return kLooksNatives; }

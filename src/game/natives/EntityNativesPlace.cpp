@@ -3,10 +3,12 @@
 // and distances, and parallax layers.
 #include "core/GGString.h"
 #include "game/natives/EntityNativesSupport.h"
+#include "game/natives/NativeArgs.h"
 #include "render/GGAnimatedSprite.h"
 #include "script/MossyHeap.h"
 #include "world/Entity.h"
 #include "world/Room.h"
+#include "world/ScriptTables.h"
 #include "world/WorldSeams.h"
 
 #include <cmath>
@@ -15,8 +17,6 @@ using Mossy::Thread;
 using Mossy::Value;
 
 namespace {
-
-GGString* engineString(Mossy::String* text) { return text ? stringWithText(text->text()) : nullptr; }
 
 const char* textOrNull(const GGString* text) { return text ? text->text() : "(null)"; }
 
@@ -31,33 +31,31 @@ bool readPlainPosition(Thread& thread, int index, GGPoint* out)
     return true;
 }
 
-} // namespace
-
-int createActorNative(Thread& thread, int argCount)
+int nativeCreateActor(Thread& thread, int argCount)
 {
     const int first = -argCount;
-    Mossy::String* key = argText(thread, first);
+    Mossy::String* key = thread.argStringObject(first);
     const Value tableValue = thread.argValue(first + 1);
     if (!key || tableValue.kind != Mossy::kTable)
-        return usageError(thread, "createActor");
-    GGString* costume = nullptr;
+        return usageError(thread);
+    GGRef<GGString> costume;
     if (argCount == 3 && !thread.argValue(-1).isNull()) {
-        if (!argText(thread, -1))
-            return usageError(thread, "createActor");
-        costume = engineString(argText(thread, -1));
+        if (!thread.argStringObject(-1))
+            return usageError(thread);
+        costume = Mossy::engineString(thread.argStringObject(-1));
     }
     if (tableValue.table->slot(Mossy::String::intern("_id")))
         return thread.reportError(Mossy::kErrorGeneric, "createActor(table) is already a created actor.");
-    GGAnimatedSprite* sprite = costume ? costumeForActor(costume, nullptr) : nullptr;
+    GGAnimatedSprite* sprite = costume ? costumeForActor(costume.get(), nullptr) : nullptr;
     if (costume && !sprite)
         return thread.reportError(Mossy::kErrorGeneric, "Can't createActor() %s:%s.", key->text(),
                                   costume->text());
-    Entity* actor = Entity::createActorEntity(engineString(key), nullptr);
+    Entity* actor = Entity::createActorEntity(Mossy::engineString(key).get(), nullptr);
     if (!actor)
         return thread.reportError(Mossy::kErrorGeneric, "Can't createActor() %s:%s.", key->text(),
-                                  textOrNull(costume));
+                                  textOrNull(costume.get()));
     if (sprite)
-        wearCostume(*actor, sprite, costume);
+        actor->wearCostume(sprite, costume.get());
     actor->table = Mossy::Held(tableValue);
     setTableInt(actor->table, "_id", actor->id);
     setTableText(actor->table, "_key", key->view());
@@ -65,25 +63,25 @@ int createActorNative(Thread& thread, int argCount)
     return 0;
 }
 
-int createObjectNative(Thread& thread, int argCount)
+int nativeCreateObject(Thread& thread, int argCount)
 {
     Room* room = currentRoom();
     if (!room)
         return 0;
-    GGString* sheet = nullptr;
-    GGString* image = nullptr;
+    GGRef<GGString> sheet;
+    GGRef<GGString> image;
     if (argCount >= 1) {
-        Mossy::String* imageText = argText(thread, -1);
-        Mossy::String* sheetText = argCount == 2 ? argText(thread, -2) : nullptr;
+        Mossy::String* imageText = thread.argStringObject(-1);
+        Mossy::String* sheetText = argCount == 2 ? thread.argStringObject(-2) : nullptr;
         if (!imageText || (argCount == 2 && !sheetText))
-            return usageError(thread, "createObject");
-        image = engineString(imageText);
-        sheet = argCount == 2 ? engineString(sheetText) : room->sheet.get();
+            return usageError(thread);
+        image = Mossy::engineString(imageText);
+        sheet = argCount == 2 ? Mossy::engineString(sheetText) : room->sheet;
     }
-    Entity* object = Entity::createObjectEntity(sheet, image);
+    Entity* object = Entity::createObjectEntity(sheet.get(), image.get());
     if (!object)
-        return thread.reportError(Mossy::kErrorGeneric, "Can't create object(%s,%s)", textOrNull(sheet),
-                                  textOrNull(image));
+        return thread.reportError(Mossy::kErrorGeneric, "Can't create object(%s,%s)", textOrNull(sheet.get()),
+                                  textOrNull(image.get()));
     object->room = GGRef<Room>::retain(room);
     object->roomId = room->id;
     sortedInsert(room->objects, object);
@@ -102,14 +100,14 @@ int createObjectNative(Thread& thread, int argCount)
     return pushEntity(thread, object);
 }
 
-int actorAtNative(Thread& thread, int argCount)
+int nativeActorAt(Thread& thread, int argCount)
 {
     Entity* entity = readEntity(thread, -argCount);
     if (!entity)
         return -1;
     if (entity->type == kEntityObject) {
         if (argCount != 2)
-            return usageError(thread, "actorAt|objectAt");
+            return usageError(thread);
         GGPoint point;
         if (readPlainPosition(thread, -1, &point))
             entity->setPositionEntity(point);
@@ -137,9 +135,9 @@ int actorAtNative(Thread& thread, int argCount)
     return 0;
 }
 
-int objectPositionNative(Thread& thread, int argCount)
+int nativeObjectPosition(Thread& thread, int argCount)
 {
-    Entity* entity = readEntityWithUsage(thread, -argCount, "objectPosition");
+    Entity* entity = readEntityWithUsage(thread, -argCount);
     if (!entity)
         return -1;
     if (argCount == 1)
@@ -150,7 +148,7 @@ int objectPositionNative(Thread& thread, int argCount)
     return 0;
 }
 
-int actorPosNative(Thread& thread, int)
+int nativeActorPos(Thread& thread, int)
 {
     Entity* entity = readEntity(thread, -1);
     if (!entity)
@@ -158,7 +156,7 @@ int actorPosNative(Thread& thread, int)
     return pushed(thread.pushPoint(entity->position.x, entity->position.y));
 }
 
-int actorDistanceToNative(Thread& thread, int)
+int nativeActorDistanceTo(Thread& thread, int)
 {
     GGPoint from, to;
     if (!readPlainPosition(thread, -2, &from))
@@ -168,7 +166,7 @@ int actorDistanceToNative(Thread& thread, int)
     return pushed(thread.pushFloat(std::hypot(to.x - from.x, to.y - from.y)));
 }
 
-int objectAttachToLayerNative(Thread& thread, int)
+int nativeObjectAttachToLayer(Thread& thread, int)
 {
     Entity* object = readEntity(thread, -2);
     if (!object)
@@ -177,10 +175,32 @@ int objectAttachToLayerNative(Thread& thread, int)
     if (!room)
         return 0;
     if (object->type != kEntityObject && object->type != kEntityProp)
-        return usageError(thread, "objectAttachToLayer");
+        return usageError(thread);
     int32_t layer = kDetachedLayer;
-    if (!thread.argValue(-1).isNull() && !argWholeNumber(thread, -1, &layer))
-        return usageError(thread, "objectAttachToLayer");
+    if (!thread.argValue(-1).isNull() && !readWholeNumber(thread, -1, &layer))
+        return usageError(thread);
     room->attachToLayer(object, layer);
     return 0;
 }
+
+constexpr Mossy::NativeUsage kActorAtUsage{"actorAt(entity,[room, ]pos|object|actor) | objectAt(object, pos)",
+                                           "actorAt|objectAt"};
+constexpr Mossy::NativeUsage kPositionUsage{
+    "objectPosition(object) | objectPosition(object, point|object|actor)", "objectPosition"};
+
+constexpr Mossy::NativeEntry kPlaceNatives[] = {
+    {"actorAt", 2, 3, nativeActorAt, kActorAtUsage},
+    {"objectAt", 2, 3, nativeActorAt, kActorAtUsage},
+    {"createActor", 2, 3, nativeCreateActor, "createActor(key, actor_table[, anim_file)"},
+    {"actorDistanceTo", 2, 2, nativeActorDistanceTo, "actorDistanceTo(actor, object|actor|point)"},
+    {"objectPosition", 1, 2, nativeObjectPosition, kPositionUsage},
+    {"actorPosition", 1, 1, nativeObjectPosition, kPositionUsage},
+    {"actorPos", 1, 1, nativeActorPos, "actorPos(actor)"},
+    {"objectAttachToLayer", 2, 2, nativeObjectAttachToLayer, "objectAttachToLayer(object, layer)"},
+    {"createObject", 0, 2, nativeCreateObject,
+     "createObject() | createObject(image) | createObject(sheet, image)"},
+};
+
+} // namespace
+
+std::span<const Mossy::NativeEntry> entityPlaceNatives() { return kPlaceNatives; }

@@ -5,11 +5,10 @@
 #include "game/ActorSpeech.h"
 #include "game/GameScene.h"
 #include "game/natives/EntityNativesSupport.h"
+#include "game/natives/NativeArgs.h"
 #include "script/MossyHeap.h"
 #include "world/Entity.h"
 #include "world/Room.h"
-
-#include <vector>
 
 using Mossy::Thread;
 using Mossy::Value;
@@ -21,7 +20,7 @@ void sayTexts(Thread& thread, Entity& speaker, int first, int argCount)
 {
     auto say = [&](const Mossy::String* text) {
         if (text->length() > 0)
-            speaker.sayText(stringWithText(text->text()));
+            speaker.sayText(Mossy::engineString(text).get());
     };
     for (int i = first; i < argCount; ++i) {
         const Value value = thread.argValue(i - argCount);
@@ -41,15 +40,13 @@ void sayTexts(Thread& thread, Entity& speaker, int first, int argCount)
     }
 }
 
-} // namespace
-
-int isActorNative(Thread& thread, int)
+int nativeIsActor(Thread& thread, int)
 {
     const Entity* entity = readEntity(thread, -1, ArgReport::Quiet);
     return pushed(thread.pushInt(entity && entity->isActor() ? 1 : 0));
 }
 
-int isActorWalkingNative(Thread& thread, int)
+int nativeIsActorWalking(Thread& thread, int)
 {
     const Entity* actor = readEntity(thread, -1);
     if (!actor)
@@ -57,7 +54,7 @@ int isActorWalkingNative(Thread& thread, int)
     return pushed(thread.pushInt(actor->walking ? 1 : 0));
 }
 
-int isActorInTriggerNative(Thread& thread, int)
+int nativeIsActorInTrigger(Thread& thread, int)
 {
     Entity* actor = readEntity(thread, -2);
     if (!actor)
@@ -68,8 +65,7 @@ int isActorInTriggerNative(Thread& thread, int)
         return pushed(thread.pushInt(0));
     if (actor->room.get() != room)
         logWarning("isActorInTrigger(%@,...) use when actor is not in currentRoom", actor->name.get());
-    const Value* id = trigger.table->slot(Mossy::String::intern("_id"));
-    const int32_t triggerId = id && id->isNumber() ? id->asInt() : 0;
+    const int32_t triggerId = tableIdOf(trigger);
     for (int32_t slot = 0; slot < kTriggerSlots; ++slot) {
         // Asked from inside the trigger's own callback too, so the flag that
         // keeps callbacks from nesting does not count here.
@@ -79,7 +75,7 @@ int isActorInTriggerNative(Thread& thread, int)
     return pushed(thread.pushInt(0));
 }
 
-int isActorTalkingNative(Thread& thread, int argCount)
+int nativeIsActorTalking(Thread& thread, int argCount)
 {
     if (argCount == 1) {
         const Entity* actor = readEntity(thread, -1);
@@ -91,17 +87,14 @@ int isActorTalkingNative(Thread& thread, int argCount)
     return pushed(thread.pushInt(scene && scene->isTalking(nullptr) ? 1 : 0));
 }
 
-int sayLineNative(Thread& thread, int argCount)
+int nativeSayLine(Thread& thread, int argCount)
 {
     if (argCount == 0) {
-        // The scene may run scripts as lines end, which may make or drop
-        // entities: walk a retained copy.
-        std::vector<GGRef<Entity>> actors;
-        for (const auto& [id, entity] : entitiesById())
-            if (entity->isActor())
-                actors.push_back(entity);
-        for (const GGRef<Entity>& actor : actors)
-            actor->stopTalking();
+        // Every speech slot ends, whoever holds it (objects speak too), and
+        // each speaker then starts the next line of its queue, as any ended
+        // line does.
+        if (GameScene* scene = gameScene())
+            scene->stopLines(nullptr);
         return 0;
     }
     if (thread.argValue(-argCount).isNull())
@@ -124,7 +117,7 @@ int sayLineNative(Thread& thread, int argCount)
     return 0;
 }
 
-int isActorInRoomNative(Thread& thread, int argCount)
+int nativeIsActorInRoom(Thread& thread, int argCount)
 {
     Entity* actor = nullptr;
     if (argCount == 0) {
@@ -144,15 +137,26 @@ int isActorInRoomNative(Thread& thread, int argCount)
     return pushed(thread.pushInt(actor && room && actor->room.get() == room ? 1 : 0));
 }
 
-int setSelectedActorNative(Thread& thread, int)
+int nativeSetSelectedActor(Thread& thread, int)
 {
     Entity* actor = nullptr;
-    if (!thread.argValue(-1).isNull()) {
-        actor = readEntity(thread, -1);
-        if (!actor)
-            return -1;
-    }
+    if (!readOptionalEntity(thread, -1, &actor))
+        return -1;
     if (GameScene* scene = gameScene())
         scene->setSelectedActor(actor);
     return 0;
 }
+
+constexpr Mossy::NativeEntry kSpeechNatives[] = {
+    {"sayLine", 0, 99, nativeSayLine, "sayLine() | sayLine(text) | sayLine(actor, text)"},
+    {"setSelectedActor", 1, 1, nativeSetSelectedActor, "setSelectedActor(actor)"},
+    {"isActor", 1, 1, nativeIsActor, "isActor(actor|object)"},
+    {"isActorWalking", 1, 1, nativeIsActorWalking, "isActorWalking(actor)"},
+    {"isActorTalking", 0, 1, nativeIsActorTalking, "isActorTalking(actor)"},
+    {"isActorInRoom", 0, 2, nativeIsActorInRoom, "isActorInRoom(actor[, room])"},
+    {"isActorInTrigger", 2, 2, nativeIsActorInTrigger, "isActorInTrigger(actor, trigger)"},
+};
+
+} // namespace
+
+std::span<const Mossy::NativeEntry> entitySpeechNatives() { return kSpeechNatives; }

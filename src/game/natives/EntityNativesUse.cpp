@@ -1,6 +1,7 @@
 // Entity natives for where an actor uses an entity: the hotspot the pointer
 // finds it by, and the two use positions with their directions.
 #include "game/natives/EntityNativesSupport.h"
+#include "game/natives/NativeArgs.h"
 #include "world/Entity.h"
 
 using Mossy::Thread;
@@ -33,21 +34,19 @@ int usePosition(Thread& thread, int argCount, UseSlot slot)
     return 0;
 }
 
-} // namespace
-
-int hotspotNative(Thread& thread, int)
+int nativeHotspot(Thread& thread, int)
 {
     Entity* entity = readEntity(thread, -3);
     if (!entity)
         return -1;
     GGPoint a, b;
-    if (!argPointValue(thread, -2, &a) || !argPointValue(thread, -1, &b))
+    if (!readPoint(thread, -2, &a) || !readPoint(thread, -1, &b))
         return 0;
     entity->hotspot = {a.x, a.y, b.x, b.y};
     return 0;
 }
 
-int objectUseDirNative(Thread& thread, int)
+int nativeObjectUseDir(Thread& thread, int)
 {
     Entity* entity = readEntity(thread, -1);
     if (!entity)
@@ -55,7 +54,7 @@ int objectUseDirNative(Thread& thread, int)
     return pushed(thread.pushInt(entity->useDirection));
 }
 
-int objectUseDir2Native(Thread& thread, int)
+int nativeObjectUseDir2(Thread& thread, int)
 {
     Entity* entity = readEntity(thread, -1);
     if (!entity)
@@ -63,6 +62,29 @@ int objectUseDir2Native(Thread& thread, int)
     return pushed(thread.pushInt(entity->useDirection2));
 }
 
-int usePosNative(Thread& thread, int argCount) { return usePosition(thread, argCount, UseSlot::First); }
+int nativeUsePos(Thread& thread, int argCount) { return usePosition(thread, argCount, UseSlot::First); }
 
-int usePos2Native(Thread& thread, int argCount) { return usePosition(thread, argCount, UseSlot::Second); }
+int nativeUsePos2(Thread& thread, int argCount) { return usePosition(thread, argCount, UseSlot::Second); }
+
+// The hotspot natives enter no text of their own: they share the
+// use-direction text, as the console has always shown it.
+constexpr Mossy::NativeUsage kUseDirUsage{"objectUseDir(object)", "objectUseDir"};
+constexpr Mossy::NativeUsage kUsePosUsage{"objectUsePos(entity, pos[,facing]) | objectUsePos(entity)",
+                                          "objectUsePos"};
+constexpr Mossy::NativeUsage kUsePos2Usage{"objectUsePos2(entity, pos) | objectUsePos2(entity)",
+                                           "objectUsePos2"};
+
+constexpr Mossy::NativeEntry kUseNatives[] = {
+    {"objectHotspot", 3, 3, nativeHotspot, kUseDirUsage},
+    {"actorHotspot", 3, 3, nativeHotspot, kUseDirUsage},
+    {"objectUseDir", 1, 1, nativeObjectUseDir, kUseDirUsage},
+    {"objectUseDir2", 1, 1, nativeObjectUseDir2, "objectUseDir2(object)"},
+    {"objectUsePos", 1, 3, nativeUsePos, kUsePosUsage},
+    {"actorUsePos", 1, 3, nativeUsePos, kUsePosUsage},
+    {"objectUsePos2", 1, 3, nativeUsePos2, kUsePos2Usage},
+    {"actorUsePos2", 1, 3, nativeUsePos2, kUsePos2Usage},
+};
+
+} // namespace
+
+std::span<const Mossy::NativeEntry> entityUseNatives() { return kUseNatives; }

@@ -2,6 +2,7 @@
 // points, directions or other entities (which stand for their use positions).
 #include "core/GGLog.h"
 #include "game/natives/EntityNativesSupport.h"
+#include "game/natives/NativeArgs.h"
 #include "script/MossyHeap.h"
 #include "world/Entity.h"
 
@@ -34,11 +35,9 @@ bool faceTarget(Thread& thread, Entity& actor, int index, FaceMode mode)
     return false;
 }
 
-} // namespace
-
-int actorWalkToNative(Thread& thread, int argCount)
+int nativeActorWalkTo(Thread& thread, int argCount)
 {
-    Entity* actor = readEntityWithUsage(thread, -argCount, "actorWalkTo");
+    Entity* actor = readEntityWithUsage(thread, -argCount);
     if (!actor)
         return -1;
     const int targetIndex = -argCount + 1;
@@ -48,11 +47,11 @@ int actorWalkToNative(Thread& thread, int argCount)
     if (target.kind == Mossy::kPoint || isPointTable(target)) {
         ScriptPosition position;
         if (!readPosition(thread, targetIndex, &position))
-            return usageError(thread, "actorWalkTo");
+            return usageError(thread);
         goal = position.point;
         direction = position.hasDir ? position.dir : 0;
     } else {
-        Entity* other = readEntityWithUsage(thread, targetIndex, "actorWalkTo");
+        Entity* other = readEntityWithUsage(thread, targetIndex);
         if (!other)
             return -1;
         if (other->isActor()) {
@@ -80,14 +79,14 @@ int actorWalkToNative(Thread& thread, int argCount)
     return 0;
 }
 
-int actorWalkForwardNative(Thread& thread, int)
+int nativeActorWalkForward(Thread& thread, int)
 {
-    Entity* actor = readEntityWithUsage(thread, -2, "actorWalkForward");
+    Entity* actor = readEntityWithUsage(thread, -2);
     if (!actor)
         return -1;
     int32_t distance = 0;
-    if (!argWholeNumber(thread, -1, &distance))
-        return usageError(thread, "actorWalkForward");
+    if (!readWholeNumber(thread, -1, &distance))
+        return usageError(thread);
     GGPoint goal = actor->position;
     const auto d = static_cast<float>(distance);
     switch (actor->facing) {
@@ -102,91 +101,111 @@ int actorWalkForwardNative(Thread& thread, int)
     return 0;
 }
 
-int actorFastWalkNative(Thread& thread, int argCount)
+int nativeActorFastWalk(Thread& thread, int argCount)
 {
-    Entity* actor = readEntityWithUsage(thread, -argCount, "actorFastWalk");
+    Entity* actor = readEntityWithUsage(thread, -argCount);
     if (!actor)
         return -1;
     if (argCount == 1)
         return pushed(thread.pushInt(actor->fastWalk ? 1 : 0));
     int32_t state = 0;
     if (thread.argInt(-1, &state) != 0)
-        return usageError(thread, "actorFastWalk");
+        return usageError(thread);
     actor->setFastWalk(state != 0);
     return 0;
 }
 
-int actorStopWalkingNative(Thread& thread, int)
+int nativeActorStopWalking(Thread& thread, int)
 {
-    Entity* actor = readEntityWithUsage(thread, -1, "actorStopWalking");
+    Entity* actor = readEntityWithUsage(thread, -1);
     if (!actor)
         return -1;
     actor->stopWalking();
     return 0;
 }
 
-int actorFaceNative(Thread& thread, int)
+int nativeActorFace(Thread& thread, int)
 {
-    Entity* actor = readEntityWithUsage(thread, -2, "actorFace");
+    Entity* actor = readEntityWithUsage(thread, -2);
     if (!actor)
         return -1;
     if (faceTarget(thread, *actor, -1, FaceMode::AtOnce))
         return 0;
     // Anything else is read as the entity it should have been, which fails
     // with the reader's message.
-    readEntityWithUsage(thread, -1, "actorFace");
+    readEntityWithUsage(thread, -1);
     return -1;
 }
 
-int actorTurnToNative(Thread& thread, int)
+int nativeActorTurnTo(Thread& thread, int)
 {
-    Entity* actor = readEntityWithUsage(thread, -2, "actorTurnTo");
+    Entity* actor = readEntityWithUsage(thread, -2);
     if (!actor)
         return -1;
     faceTarget(thread, *actor, -1, FaceMode::Turning);
     return 0;
 }
 
-int actorFacingNative(Thread& thread, int)
+int nativeActorFacing(Thread& thread, int)
 {
-    Entity* actor = readEntityWithUsage(thread, -1, "actorFacing");
+    Entity* actor = readEntityWithUsage(thread, -1);
     if (!actor)
         return -1;
     return pushed(thread.pushInt(actor->facing));
 }
 
-int actorLockFacingNative(Thread& thread, int)
+int nativeActorLockFacing(Thread& thread, int)
 {
-    Entity* actor = readEntityWithUsage(thread, -2, "actorLockFacing");
+    Entity* actor = readEntityWithUsage(thread, -2);
     if (!actor)
         return -1;
     int32_t mask = 0;
     if (thread.argInt(-1, &mask) != 0)
-        return usageError(thread, "actorLockFacing");
+        return usageError(thread);
     actor->lockFacing(mask);
     return 0;
 }
 
-int actorUseWalkboxSetNative(Thread& thread, int)
+int nativeActorUseWalkboxSet(Thread& thread, int)
 {
     Entity* actor = readEntity(thread, -2);
     if (!actor)
         return -1;
     int32_t set = 0;
     if (thread.argInt(-1, &set) != 0)
-        return usageError(thread, "actorUseWalkboxSet");
+        return usageError(thread);
     actor->walkboxSet = set;
     return 0;
 }
 
-int actorCameraOffsetNative(Thread& thread, int)
+int nativeActorCameraOffset(Thread& thread, int)
 {
     Entity* actor = readEntity(thread, -2);
     if (!actor)
         return -1;
     GGPoint offset;
-    if (!argPointValue(thread, -1, &offset))
-        return usageError(thread, "actorCameraOffset");
+    if (!readPoint(thread, -1, &offset))
+        return usageError(thread);
     actor->cameraOffset = offset;
     return 0;
 }
+
+constexpr Mossy::NativeUsage kStopWalkingUsage{"actorStopWalking(actor)", "actorStopWalking"};
+
+constexpr Mossy::NativeEntry kWalkNatives[] = {
+    {"actorWalkTo", 2, 3, nativeActorWalkTo, "actorWalkTo(actor, pos|object|actor[, dir])"},
+    {"actorWalkForward", 2, 2, nativeActorWalkForward, "actorWalkForward(actor,dist)"},
+    {"actorFastWalk", 1, 2, nativeActorFastWalk, "actorFastWalk(actor, state)"},
+    {"actorStopWalking", 1, 1, nativeActorStopWalking, kStopWalkingUsage},
+    {"actorStand", 1, 1, nativeActorStopWalking, kStopWalkingUsage},
+    {"actorFace", 2, 2, nativeActorFace, "actorFace(actor, pos|dir|object|actor)"},
+    {"actorFacing", 1, 1, nativeActorFacing, "actorFacing(actor)"},
+    {"actorLockFacing", 2, 2, nativeActorLockFacing, "actorLockFacing(actor, valid_dirs)"},
+    {"actorTurnTo", 2, 2, nativeActorTurnTo, "actorTurnTo(actor, pos|dir|object|actor)"},
+    {"actorUseWalkboxSet", 2, 2, nativeActorUseWalkboxSet, "actorUseWalkboxSet(actor, set)"},
+    {"actorCameraOffset", 2, 2, nativeActorCameraOffset, "actorCameraOffset(actor, point)"},
+};
+
+} // namespace
+
+std::span<const Mossy::NativeEntry> entityWalkNatives() { return kWalkNatives; }

@@ -5,7 +5,6 @@
 // entities.
 #include "game/natives/GameNatives.h"
 
-#include "game/natives/DialogNatives.h"
 #include "game/natives/EntityNatives.h"
 #include "game/natives/GameStateNatives.h"
 #include "game/natives/ImageNatives.h"
@@ -23,7 +22,6 @@ void registerGameNatives(Mossy::MossyVM& vm)
     registerImageNatives(vm);
     registerSoundNatives(vm);
     registerGameStateNatives(vm);
-    registerDialogNatives(vm);
     registerRoomNatives(vm);
     registerEntityNatives(vm);
 }

@@ -1,5 +1,5 @@
-// The game-state natives over the scene, the application and the font
-// cache.
+// The game-state natives over the scene, the application, the running
+// dialog and the font cache.
 #include "game/natives/GameStateNatives.h"
 
 #include "app/GGAppAccess.h"
@@ -8,6 +8,8 @@
 #include "core/GGString.h"
 #include "game/GameAnalytics.h"
 #include "game/GameScene.h"
+#include "game/GameSeams.h"
+#include "game/dialog/ZudoDialogs.h"
 #include "game/natives/NativeArgs.h"
 #include "render/GGFontCache.h"
 #include "script/MossyHeap.h"
@@ -85,11 +87,40 @@ int nativeOverlayFlashColor(Thread& thread, int)
     return 0;
 }
 
+int nativeStartZudo(Thread& thread, int)
+{
+    Entity* first = nullptr;
+    Entity* second = nullptr;
+    // A dialog may have no second party.
+    if (!readOptionalEntity(thread, -3, &first) || !readOptionalEntity(thread, -2, &second))
+        return Mossy::kErrorGeneric;
+    const GGRef<GGString> fileAndNode = Mossy::engineString(thread.argStringObject(-1));
+    if (!fileAndNode)
+        return usageError(thread);
+    if (!startZudo(first, second, fileAndNode.get()))
+        return Mossy::kErrorGeneric;
+    return pushed(thread.pushInt(1));
+}
+
+int nativeEndZudo(Thread&, int)
+{
+    endZudo();
+    return 0;
+}
+
+int nativeZudoChoice(Thread& thread, int)
+{
+    int32_t index = 0;
+    if (thread.argInt(-1, &index) != 0)
+        return usageError(thread);
+    return pushed(thread.pushInt(zudoChoice(index)));
+}
+
 int nativeCutscene(Thread& thread, int n)
 {
     for (int index = -n; index < 0; ++index) {
         if (thread.argKind(index) != Mossy::kClosure)
-            return usageError(thread, "cutscene");
+            return usageError(thread);
     }
     GameScene* scene = gameScene();
     if (!scene)
@@ -157,11 +188,11 @@ int nativeSetLanguage(Thread& thread, int)
     return 0;
 }
 
-int nativeRoomForID(Thread& thread, int) { return pushRoom(thread, findRoomById(thread.argIntOrZero(-1))); }
+int nativeRoomForID(Thread& thread, int) { return pushRoom(thread, findRoom(thread.argIntOrZero(-1))); }
 
 int nativeObjectForID(Thread& thread, int)
 {
-    return pushEntity(thread, findEntityById(thread.argIntOrZero(-1)));
+    return pushEntity(thread, findEntity(thread.argIntOrZero(-1)));
 }
 
 int nativeFlipDir(Thread& thread, int)
@@ -185,10 +216,10 @@ int nativeAnalyticsEvent(Thread& thread, int n)
 int nativeCreateFont(Thread& thread, int n)
 {
     if (thread.argKind(-n) != Mossy::kString)
-        return usageError(thread, "createFont");
-    GGString* name = stringWithText(textArg(thread, -n).c_str());
+        return usageError(thread);
+    const GGRef<GGString> name = Mossy::engineString(thread.argStringObject(-n));
     const int32_t size = n == 2 ? thread.argIntOrZero(-1) : 0;
-    return pushed(thread.pushInt(createFont(name, size)));
+    return pushed(thread.pushInt(createFont(name.get(), size)));
 }
 
 // The code is an integer, or a string whose first character counts.
@@ -211,49 +242,54 @@ int nativeFontAddImage(Thread& thread, int)
 {
     Mossy::PointPayload offset{};
     if (thread.argKind(-3) != Mossy::kString || !thread.argPoint(-2, &offset))
-        return usageError(thread, "fontAddImage");
-    GGString* image = stringWithText(textArg(thread, -3).c_str());
-    if (!fontAddImage(thread.argIntOrZero(-5), codePointArg(thread, -4), image, {offset.x, offset.y},
+        return usageError(thread);
+    const GGRef<GGString> image = Mossy::engineString(thread.argStringObject(-3));
+    if (!fontAddImage(thread.argIntOrZero(-5), codePointArg(thread, -4), image.get(), {offset.x, offset.y},
                       thread.argIntOrZero(-1)))
-        return usageError(thread, "fontAddImage");
+        return usageError(thread);
     return 0;
 }
 
 int nativeFontProps(Thread& thread, int)
 {
     if (thread.argKind(-1) != Mossy::kTable)
-        return usageError(thread, "fontProps");
+        return usageError(thread);
     const GGDictionary* props = asDictionary(Mossy::valueToObject(thread.argValue(-1)));
     if (!fontProps(thread.argIntOrZero(-2), props))
-        return usageError(thread, "fontProps");
+        return usageError(thread);
     return 0;
 }
 
+constexpr Mossy::NativeUsage kForIdUsage{"=objectForID(room_id)|=actorForID(actor_id)", "objectForID"};
+
+// Dialogs sit with the input state and cutscenes, as the engine has always
+// listed them.
 constexpr Mossy::NativeEntry kGameStateNatives[] = {
-    {"iskeydown", 1, 1, nativeIskeydown, "iskeydown", "iskeydown(key)"},
-    {"overlayFlashColor", 2, 2, nativeOverlayFlashColor, "overlayFlashColor",
-     "overlayFlashColor(color,time)"},
-    {"overlayColor", 1, 1, nativeOverlayColor, "overlayColor", "overlayColor(color)"},
-    {"overlayColorTo", 2, 2, nativeOverlayColorTo, "overlayColorTo", "overlayColorTo(color,time)"},
-    {"createFont", 1, 2, nativeCreateFont, "createFont",
-     "createFont(font_name_ttf,font_size)|createFont(font_name_bmf)"},
-    {"fontAddImage", 5, 5, nativeFontAddImage, "fontAddImage", "fontAddImage(font,code,image,offset,advance"},
-    {"fontProps", 2, 2, nativeFontProps, "fontProps", "fontProps(font,props_table)"},
-    {"roomForID", 1, 1, nativeRoomForID, "roomForID", "roomForID(room_id)"},
-    {"objectForID", 1, 1, nativeObjectForID, "objectForID", "=objectForID(room_id)|=actorForID(actor_id)"},
-    {"actorForID", 1, 1, nativeObjectForID, "objectForID", "=objectForID(room_id)|=actorForID(actor_id)"},
-    {"flipDir", 1, 1, nativeFlipDir, "flipDir", "=flipDir(dir)"},
-    {"refreshUI", 0, 1, nativeRefreshUI, "refreshUI", "refreshUI([state])"},
-    {"inputState", 0, 1, nativeInputState, "inputState", "inputState([state])"},
-    {"cutscene", 1, 2, nativeCutscene, "cutscene", "cutscene(func[,override])"},
-    {"inCutscene", 0, 0, nativeInCutscene, "inCutscene", "inCutscene()"},
-    {"cutsceneDoOverride", 0, 0, nativeCutsceneDoOverride, "cutsceneDoOverride", "cutsceneDoOverride()"},
-    {"freezeGame", 0, 1, nativeFreezeGame, "freezeGame", "freezeGame([state])"},
-    {"pauseGame", 0, 1, nativePauseGame, "pauseGame", "pauseGame([state])"},
-    {"quitGame", 0, 0, nativeQuitGame, "quitGame", "quitGame()"},
-    {"gameFullscreen", 0, 1, nativeGameFullscreen, "gameFullscreen", "gameFullscreen([state])"},
-    {"analyticsEvent", 1, 2, nativeAnalyticsEvent, "analyticsEvent", "analyticsEvent(event[,dimension]"},
-    {"setLanguage", 1, 1, nativeSetLanguage, "gameSetLanguage", "gameSetLanguage(name)"},
+    {"iskeydown", 1, 1, nativeIskeydown, "iskeydown(key)"},
+    {"overlayFlashColor", 2, 2, nativeOverlayFlashColor, "overlayFlashColor(color,time)"},
+    {"overlayColor", 1, 1, nativeOverlayColor, "overlayColor(color)"},
+    {"overlayColorTo", 2, 2, nativeOverlayColorTo, "overlayColorTo(color,time)"},
+    {"createFont", 1, 2, nativeCreateFont, "createFont(font_name_ttf,font_size)|createFont(font_name_bmf)"},
+    {"fontAddImage", 5, 5, nativeFontAddImage, "fontAddImage(font,code,image,offset,advance"},
+    {"fontProps", 2, 2, nativeFontProps, "fontProps(font,props_table)"},
+    {"roomForID", 1, 1, nativeRoomForID, "roomForID(room_id)"},
+    {"objectForID", 1, 1, nativeObjectForID, kForIdUsage},
+    {"actorForID", 1, 1, nativeObjectForID, kForIdUsage},
+    {"flipDir", 1, 1, nativeFlipDir, "=flipDir(dir)"},
+    {"refreshUI", 0, 1, nativeRefreshUI, "refreshUI([state])"},
+    {"inputState", 0, 1, nativeInputState, "inputState([state])"},
+    {"startZudo", 3, 3, nativeStartZudo, "startZudo(entity,entity,filename)"},
+    {"endZudo", 0, 0, nativeEndZudo, "endZudo()"},
+    {"zudoChoice", 1, 1, nativeZudoChoice, "zudoChoice(index)"},
+    {"cutscene", 1, 2, nativeCutscene, "cutscene(func[,override])"},
+    {"inCutscene", 0, 0, nativeInCutscene, "inCutscene()"},
+    {"cutsceneDoOverride", 0, 0, nativeCutsceneDoOverride, "cutsceneDoOverride()"},
+    {"freezeGame", 0, 1, nativeFreezeGame, "freezeGame([state])"},
+    {"pauseGame", 0, 1, nativePauseGame, "pauseGame([state])"},
+    {"quitGame", 0, 0, nativeQuitGame, "quitGame()"},
+    {"gameFullscreen", 0, 1, nativeGameFullscreen, "gameFullscreen([state])"},
+    {"analyticsEvent", 1, 2, nativeAnalyticsEvent, "analyticsEvent(event[,dimension]"},
+    {"setLanguage", 1, 1, nativeSetLanguage, {"gameSetLanguage(name)", "gameSetLanguage"}},
 };
 
 } // namespace

@@ -1,6 +1,6 @@
 // The game-state family: keys and input state, the overlay colours,
-// cutscenes, pause and freeze, quitting, fullscreen, the language, ids to
-// rooms and entities, directions, analytics and the font natives.
+// dialogs, cutscenes, pause and freeze, quitting, fullscreen, the language,
+// ids to rooms and entities, directions, analytics and the font natives.
 #pragma once
 
 namespace Mossy {

@@ -29,15 +29,6 @@ constexpr uint32_t kDefaultTextFlags = kTextCentred;
 constexpr uint32_t kTextShadowFlag = 0x400000;
 constexpr uint32_t kTextAlignmentBits = kTextLeftAnchored | kTextCentred | kTextRightAligned;
 
-bool pointAt(const Thread& thread, int index, GGPoint* out)
-{
-    const Value value = thread.argValue(index);
-    if (value.kind != Mossy::kPoint)
-        return false;
-    *out = {value.point.x, value.point.y};
-    return true;
-}
-
 bool positionAt(Thread& thread, int index, GGPoint* out)
 {
     ScriptPosition position;
@@ -56,12 +47,6 @@ template <class Apply> int withImage(Thread& thread, int argCount, Apply apply)
         return kFailed;
     GameImage* image = imageUI().find(id);
     return image ? apply(*image) : 0;
-}
-
-// A script string as an engine string (null for none).
-GGString* engineText(const Mossy::String* text)
-{
-    return text ? stringWithBytes(text->text(), text->length()) : nullptr;
 }
 
 int pushImageId(Thread& thread, int32_t id) { return pushed(thread.pushInt(id)); }
@@ -111,35 +96,36 @@ int addOrWarn(Thread& thread, GGRenderNode* node, GGPoint position, GGString* na
     return pushImageId(thread, imageUI().addImage(node, position));
 }
 
-int createImage(Thread& thread, int argCount)
+int nativeCreateImage(Thread& thread, int argCount)
 {
     if (argCount == 0) {
         const GGRef<GGRenderNode> node = GGRef<GGRenderNode>::adopt(GGRenderNode::make());
         return pushImageId(thread, imageUI().addImage(node.get(), {}));
     }
     if (argCount == 1) {
-        GGString* name = engineText(thread.argStringObject(-1));
+        const GGRef<GGString> name = Mossy::engineString(thread.argStringObject(-1));
         if (!name)
-            return usageError(thread, "createImage");
-        return addOrWarn(thread, nodeForName(name), {}, name);
+            return usageError(thread);
+        return addOrWarn(thread, nodeForName(name.get()), {}, name.get());
     }
     if (argCount == 4)
-        return usageError(thread, "createImage");
+        return usageError(thread);
     const Mossy::String* sheet = thread.argStringObject(-argCount);
     const Mossy::String* frame = thread.argStringObject(-argCount + 1);
     GGPoint position;
     if (!sheet || !frame || (argCount == 3 && !positionAt(thread, -1, &position)))
-        return usageError(thread, "createImage");
-    GGString* frameName = engineText(frame);
-    return addOrWarn(thread, findSheetImage(engineText(sheet), frameName, GGSheetMessages::Logged), position,
-                     frameName);
+        return usageError(thread);
+    const GGRef<GGString> frameName = Mossy::engineString(frame);
+    return addOrWarn(
+        thread, findSheetImage(Mossy::engineString(sheet).get(), frameName.get(), GGSheetMessages::Logged),
+        position, frameName.get());
 }
 
-int createTextImage(Thread& thread, int)
+int nativeCreateTextImage(Thread& thread, int)
 {
     const int32_t fontId = thread.argIntOrZero(-3);
     if (fontId == 0)
-        return usageError(thread, "createTextImage");
+        return usageError(thread);
     GGBitmapFont* font = fontForId(fontId);
     if (!font) {
         gameWarning("Can't load font %d", fontId);
@@ -151,7 +137,7 @@ int createTextImage(Thread& thread, int)
     auto flags = static_cast<uint32_t>(thread.argIntOrZero(-1));
     if (flags == 0)
         flags = kDefaultTextFlags;
-    GGTextSprite* sprite = GGTextSprite::make(font, engineText(text), flags);
+    GGTextSprite* sprite = GGTextSprite::make(font, Mossy::engineString(text).get(), flags);
     if (!sprite)
         return pushImageId(thread, 0);
     if (flags & kTextShadowFlag)
@@ -159,17 +145,17 @@ int createTextImage(Thread& thread, int)
     return pushImageId(thread, imageUI().addImage(sprite, {}));
 }
 
-int imageReplaceText(Thread& thread, int argCount)
+int nativeImageReplaceText(Thread& thread, int argCount)
 {
     return withImage(thread, argCount, [&](GameImage& image) {
         const Mossy::String* text = thread.argStringObject(-1);
         if (image.isText() && text)
-            static_cast<GGTextSprite*>(image.node.get())->setText(engineText(text));
+            static_cast<GGTextSprite*>(image.node.get())->setText(Mossy::engineString(text).get());
         return 0;
     });
 }
 
-int deleteImage(Thread& thread, int)
+int nativeDeleteImage(Thread& thread, int)
 {
     int32_t id = 0;
     if (!readImageId(thread, -1, &id))
@@ -178,7 +164,7 @@ int deleteImage(Thread& thread, int)
     return pushImageId(thread, 0);
 }
 
-int deleteImagesChildren(Thread& thread, int)
+int nativeDeleteImagesChildren(Thread& thread, int)
 {
     int32_t id = 0;
     if (!readImageId(thread, -1, &id))
@@ -187,25 +173,25 @@ int deleteImagesChildren(Thread& thread, int)
     return 0;
 }
 
-int imageScale(Thread& thread, int argCount)
+int nativeImageScale(Thread& thread, int argCount)
 {
     if (argCount != 2)
-        return usageError(thread, "imageScale");
+        return usageError(thread);
     return withImage(thread, argCount, [&](GameImage& image) {
         GGPoint scale;
-        if (pointAt(thread, -1, &scale)) {
+        if (readPoint(thread, -1, &scale)) {
             image.scaleX = scale.x;
             image.scaleY = scale.y;
             return 0;
         }
         if (!thread.argValue(-1).isNumber())
-            return usageError(thread, "imageScale");
+            return usageError(thread);
         setScaleOf(image, thread.argFloatOrZero(-1));
         return 0;
     });
 }
 
-int imageScaleFromTo(Thread& thread, int argCount)
+int nativeImageScaleFromTo(Thread& thread, int argCount)
 {
     return withImage(thread, argCount, [&](GameImage& image) {
         tweenFloat(image, kCurveLinear, thread.argFloatOrZero(-3), thread.argFloatOrZero(-2),
@@ -214,7 +200,7 @@ int imageScaleFromTo(Thread& thread, int argCount)
     });
 }
 
-int imageQuickPop(Thread& thread, int argCount)
+int nativeImageQuickPop(Thread& thread, int argCount)
 {
     return withImage(thread, argCount, [&](GameImage& image) {
         image.startPop(thread.argFloatOrZero(-2), thread.argFloatOrZero(-1));
@@ -222,12 +208,12 @@ int imageQuickPop(Thread& thread, int argCount)
     });
 }
 
-int imageTextDropShadow(Thread& thread, int argCount)
+int nativeImageTextDropShadow(Thread& thread, int argCount)
 {
     return withImage(thread, argCount, [&](GameImage& image) {
         GGPoint offset;
-        if (!pointAt(thread, -2, &offset))
-            return usageError(thread, "imageTextDropShadow");
+        if (!readPoint(thread, -2, &offset))
+            return usageError(thread);
         const GGColor color = colorFromScript(thread.argIntOrZero(-1));
         image.forTree([&](GameImage& each) {
             if (each.isText())
@@ -237,7 +223,7 @@ int imageTextDropShadow(Thread& thread, int argCount)
     });
 }
 
-int imageTextOutline(Thread& thread, int argCount)
+int nativeImageTextOutline(Thread& thread, int argCount)
 {
     return withImage(thread, argCount, [&](GameImage& image) {
         const GGColor color = colorFromScript(thread.argIntOrZero(-argCount + 1));
@@ -250,7 +236,7 @@ int imageTextOutline(Thread& thread, int argCount)
     });
 }
 
-int imageRotate(Thread& thread, int argCount)
+int nativeImageRotate(Thread& thread, int argCount)
 {
     return withImage(thread, argCount, [&](GameImage& image) {
         image.rotation = thread.argFloatOrZero(-1);
@@ -258,7 +244,7 @@ int imageRotate(Thread& thread, int argCount)
     });
 }
 
-int imageSize(Thread& thread, int argCount)
+int nativeImageSize(Thread& thread, int argCount)
 {
     return withImage(thread, argCount, [&](GameImage& image) {
         const GGRect bounds = image.node->bounds();
@@ -266,20 +252,20 @@ int imageSize(Thread& thread, int argCount)
     });
 }
 
-int imageAt(Thread& thread, int argCount)
+int nativeImageAt(Thread& thread, int argCount)
 {
     if (argCount == 3)
-        return usageError(thread, "imageAt");
+        return usageError(thread);
     return withImage(thread, argCount, [&](GameImage& image) {
         if (argCount == 1)
             return pushed(thread.pushPoint(image.position.x, image.position.y));
         if (!positionAt(thread, -1, &image.position))
-            return usageError(thread, "imageAt");
+            return usageError(thread);
         return 0;
     });
 }
 
-int imageMoveFromTo(Thread& thread, int argCount)
+int nativeImageMoveFromTo(Thread& thread, int argCount)
 {
     return withImage(thread, argCount, [&](GameImage& image) {
         const int32_t animation = thread.argIntOrZero(-4);
@@ -287,7 +273,7 @@ int imageMoveFromTo(Thread& thread, int argCount)
         GGPoint from;
         GGPoint to;
         if (!positionAt(thread, -2, &from) || !positionAt(thread, -1, &to))
-            return usageError(thread, "imageMoveFromTo");
+            return usageError(thread);
         GGEventManager* manager = eventManager();
         if (time <= 0 || !manager) {
             image.position = to;
@@ -302,7 +288,7 @@ int imageMoveFromTo(Thread& thread, int argCount)
     });
 }
 
-int imageAlign(Thread& thread, int argCount)
+int nativeImageAlign(Thread& thread, int argCount)
 {
     return withImage(thread, argCount, [&](GameImage& image) {
         if (!image.isText())
@@ -315,7 +301,7 @@ int imageAlign(Thread& thread, int argCount)
     });
 }
 
-int imageFilter(Thread& thread, int argCount)
+int nativeImageFilter(Thread& thread, int argCount)
 {
     return withImage(thread, argCount, [&](GameImage& image) {
         const bool linear = thread.argIntOrZero(-1) != 0;
@@ -324,7 +310,7 @@ int imageFilter(Thread& thread, int argCount)
     });
 }
 
-int imageAlpha(Thread& thread, int argCount)
+int nativeImageAlpha(Thread& thread, int argCount)
 {
     return withImage(thread, argCount, [&](GameImage& image) {
         setAlphaOf(image, thread.argFloatOrZero(-1));
@@ -333,7 +319,7 @@ int imageAlpha(Thread& thread, int argCount)
 }
 
 // The curve comes first, after the image, whatever the usage text shows.
-int imageAlphaFromTo(Thread& thread, int argCount)
+int nativeImageAlphaFromTo(Thread& thread, int argCount)
 {
     return withImage(thread, argCount, [&](GameImage& image) {
         tweenFloat(image, thread.argIntOrZero(-4), thread.argFloatOrZero(-3), thread.argFloatOrZero(-2),
@@ -342,7 +328,7 @@ int imageAlphaFromTo(Thread& thread, int argCount)
     });
 }
 
-int imageColor(Thread& thread, int argCount)
+int nativeImageColor(Thread& thread, int argCount)
 {
     return withImage(thread, argCount, [&](GameImage& image) {
         const GGColor color = opaqueColorFromScript(thread.argIntOrZero(-1));
@@ -351,7 +337,7 @@ int imageColor(Thread& thread, int argCount)
     });
 }
 
-int imageWiggle(Thread& thread, int argCount)
+int nativeImageWiggle(Thread& thread, int argCount)
 {
     return withImage(thread, argCount, [&](GameImage& image) {
         image.startWiggle(thread.argFloatOrZero(-3), thread.argFloatOrZero(-2), thread.argIntOrZero(-1));
@@ -359,7 +345,7 @@ int imageWiggle(Thread& thread, int argCount)
     });
 }
 
-int imageScissor(Thread& thread, int argCount)
+int nativeImageScissor(Thread& thread, int argCount)
 {
     return withImage(thread, argCount, [&](GameImage& image) {
         image.scissor = {thread.argFloatOrZero(-4), thread.argFloatOrZero(-3), thread.argFloatOrZero(-2),
@@ -370,7 +356,7 @@ int imageScissor(Thread& thread, int argCount)
     });
 }
 
-int imageSort(Thread& thread, int argCount)
+int nativeImageSort(Thread& thread, int argCount)
 {
     int32_t id = 0;
     if (!readImageId(thread, -argCount, &id))
@@ -388,7 +374,7 @@ int imageSort(Thread& thread, int argCount)
     return pushed(thread.pushInt(image->sortKey));
 }
 
-int imageHide(Thread& thread, int argCount)
+int nativeImageHide(Thread& thread, int argCount)
 {
     return withImage(thread, argCount, [&](GameImage& image) {
         image.hidden = thread.argIntOrZero(-1) != 0;
@@ -396,7 +382,7 @@ int imageHide(Thread& thread, int argCount)
     });
 }
 
-int imageTouchable(Thread& thread, int argCount)
+int nativeImageTouchable(Thread& thread, int argCount)
 {
     return withImage(thread, argCount, [&](GameImage& image) {
         image.untouchable = thread.argIntOrZero(-1) == 0;
@@ -404,18 +390,18 @@ int imageTouchable(Thread& thread, int argCount)
     });
 }
 
-int imageParentChild(Thread& thread, int)
+int nativeImageParentChild(Thread& thread, int)
 {
     int32_t parent = 0;
     int32_t child = 0;
     if (!readImageId(thread, -2, &parent) || !readImageId(thread, -1, &child))
         return kFailed;
     if (imageUI().parentChild(parent, child) == ParentResult::Cycle)
-        return usageError(thread, "imageParentChild");
+        return usageError(thread);
     return 0;
 }
 
-int imagePushPopFrozen(Thread& thread, int)
+int nativeImagePushPopFrozen(Thread& thread, int)
 {
     int32_t state = 0;
     if (!readImageId(thread, -1, &state))
@@ -424,7 +410,7 @@ int imagePushPopFrozen(Thread& thread, int)
     return 0;
 }
 
-int findButtonAt(Thread& thread, int)
+int nativeFindButtonAt(Thread& thread, int)
 {
     GGPoint point;
     if (!positionAt(thread, -1, &point))
@@ -433,7 +419,7 @@ int findButtonAt(Thread& thread, int)
     return pushed(button ? thread.pushValue(*button->value) : thread.pushNull());
 }
 
-int createButton(Thread& thread, int)
+int nativeCreateButton(Thread& thread, int)
 {
     int32_t image = 0;
     int32_t parent = 0;
@@ -444,41 +430,34 @@ int createButton(Thread& thread, int)
 }
 
 constexpr Mossy::NativeEntry kImageNatives[] = {
-    {"createImage", 0, 4, createImage, "createImage", "createImage(sheet,image,point)"},
-    {"createTextImage", 3, 3, createTextImage, "createTextImage", "createTextImage(font, text, flags)"},
-    {"imageReplaceText", 2, 2, imageReplaceText, "imageReplaceText", "imageReplaceText(image,text)"},
-    {"deleteImage", 1, 1, deleteImage, "deleteImage", "deleteImage(image)"},
-    {"deleteImagesChildren", 1, 1, deleteImagesChildren, "deleteImagesChildren",
-     "deleteImagesChildren(image)"},
-    {"imageScale", 2, 3, imageScale, "imageScale", "imageScale(image, scale) | imageScale(image, point)"},
-    {"imageScaleFromTo", 4, 4, imageScaleFromTo, "imageScaleFromTo",
-     "imageScaleFromTo(image, time, from, to)"},
-    {"imageQuickPop", 3, 3, imageQuickPop, "imageQuickPop", "imageQuickPop(image, time, amount)"},
-    {"imageTextDropShadow", 3, 3, imageTextDropShadow, "imageTextDropShadow",
-     "imageTextDropShadow(image,offset,color)"},
-    {"imageTextOutline", 2, 3, imageTextOutline, "imageTextOutline",
-     "imageTextOutline(image, color[, dist=1)"},
-    {"imageRotate", 2, 2, imageRotate, "imageRotate", "imageRotate(image, angle)"},
-    {"imageSize", 1, 1, imageSize, "imageSize", "imageSize(image)"},
-    {"imageAt", 1, 3, imageAt, "imageAt", "imageAt(image, pos)"},
-    {"imageMoveFromTo", 5, 5, imageMoveFromTo, "imageMoveFromTo",
-     "imageMoveFromTo(image, type, time, from, to)"},
-    {"imageAlign", 2, 2, imageAlign, "imageAlign", "imageAlign(image, alignment)"},
-    {"imageFilter", 2, 2, imageFilter, "imageFilter", "imageFilter(image, filter)"},
-    {"imageAlpha", 2, 2, imageAlpha, "imageAlpha", "imageAlpha(image, alpha)"},
-    {"imageAlphaFromTo", 5, 5, imageAlphaFromTo, "imageAlphaFromTo",
-     "imageAlphaFromTo(image, time, from, to)"},
-    {"imageColor", 2, 2, imageColor, "imageColor", "imageColor(image,color)"},
-    {"imageWiggle", 4, 4, imageWiggle, "imageWiggle", "imageWiggle(image, time, amount, loops)"},
-    {"imageScissor", 5, 5, imageScissor, "imageScissor", "imageScissor(image, x, y, dx, dy)"},
-    {"imageSort", 1, 2, imageSort, "imageSort", "imageSort(image, sort)"},
-    {"imageHide", 2, 2, imageHide, "imageHide", "imageHide(image, state)"},
-    {"imageTouchable", 2, 2, imageTouchable, "imageTouchable", "imageTouchable(image, state)"},
-    {"imageParentChild", 2, 2, imageParentChild, "imageParentChild", "parent_image, child_image"},
-    {"imagePushPopFrozen", 1, 1, imagePushPopFrozen, "imagePushPopFrozen",
-     "imagePushPopFrozen(image, state)"},
-    {"findButtonAt", 1, 1, findButtonAt, "findButtonAt", "findButtonAt(screen_pos)"},
-    {"createButton", 4, 4, createButton, "createButton", "createButton(id, image, parent, code)"},
+    {"createImage", 0, 4, nativeCreateImage, "createImage(sheet,image,point)"},
+    {"createTextImage", 3, 3, nativeCreateTextImage, "createTextImage(font, text, flags)"},
+    {"imageReplaceText", 2, 2, nativeImageReplaceText, "imageReplaceText(image,text)"},
+    {"deleteImage", 1, 1, nativeDeleteImage, "deleteImage(image)"},
+    {"deleteImagesChildren", 1, 1, nativeDeleteImagesChildren, "deleteImagesChildren(image)"},
+    {"imageScale", 2, 3, nativeImageScale, "imageScale(image, scale) | imageScale(image, point)"},
+    {"imageScaleFromTo", 4, 4, nativeImageScaleFromTo, "imageScaleFromTo(image, time, from, to)"},
+    {"imageQuickPop", 3, 3, nativeImageQuickPop, "imageQuickPop(image, time, amount)"},
+    {"imageTextDropShadow", 3, 3, nativeImageTextDropShadow, "imageTextDropShadow(image,offset,color)"},
+    {"imageTextOutline", 2, 3, nativeImageTextOutline, "imageTextOutline(image, color[, dist=1)"},
+    {"imageRotate", 2, 2, nativeImageRotate, "imageRotate(image, angle)"},
+    {"imageSize", 1, 1, nativeImageSize, "imageSize(image)"},
+    {"imageAt", 1, 3, nativeImageAt, "imageAt(image, pos)"},
+    {"imageMoveFromTo", 5, 5, nativeImageMoveFromTo, "imageMoveFromTo(image, type, time, from, to)"},
+    {"imageAlign", 2, 2, nativeImageAlign, "imageAlign(image, alignment)"},
+    {"imageFilter", 2, 2, nativeImageFilter, "imageFilter(image, filter)"},
+    {"imageAlpha", 2, 2, nativeImageAlpha, "imageAlpha(image, alpha)"},
+    {"imageAlphaFromTo", 5, 5, nativeImageAlphaFromTo, "imageAlphaFromTo(image, time, from, to)"},
+    {"imageColor", 2, 2, nativeImageColor, "imageColor(image,color)"},
+    {"imageWiggle", 4, 4, nativeImageWiggle, "imageWiggle(image, time, amount, loops)"},
+    {"imageScissor", 5, 5, nativeImageScissor, "imageScissor(image, x, y, dx, dy)"},
+    {"imageSort", 1, 2, nativeImageSort, "imageSort(image, sort)"},
+    {"imageHide", 2, 2, nativeImageHide, "imageHide(image, state)"},
+    {"imageTouchable", 2, 2, nativeImageTouchable, "imageTouchable(image, state)"},
+    {"imageParentChild", 2, 2, nativeImageParentChild, "parent_image, child_image"},
+    {"imagePushPopFrozen", 1, 1, nativeImagePushPopFrozen, "imagePushPopFrozen(image, state)"},
+    {"findButtonAt", 1, 1, nativeFindButtonAt, "findButtonAt(screen_pos)"},
+    {"createButton", 4, 4, nativeCreateButton, "createButton(id, image, parent, code)"},
 };
 
 } // namespace

@@ -1,7 +1,6 @@
 #include "game/natives/NativeArgs.h"
 
 #include "script/MossyHeap.h"
-#include "script/MossyUsage.h"
 #include "world/Entity.h"
 #include "world/Room.h"
 
@@ -28,32 +27,6 @@ int32_t tableIdOf(const Value& value)
     return id && id->isNumber() ? id->asInt() : 0;
 }
 
-Entity* findEntityById(int32_t id)
-{
-    if (id == 0)
-        return nullptr;
-    if (Entity* entity = entityWithId(id))
-        return entity;
-    if (Room* room = currentRoom()) {
-        for (const GGRef<Entity>& object : room->objects) {
-            if (object->id == id)
-                return object.get();
-        }
-    }
-    return nullptr;
-}
-
-Room* findRoomById(int32_t id)
-{
-    if (id == 0)
-        return nullptr;
-    for (const GGRef<Room>& room : definedRooms()) {
-        if (room->id == id)
-            return room.get();
-    }
-    return nullptr;
-}
-
 Entity* readEntity(Thread& thread, int index, ArgReport report)
 {
     const Value value = thread.argValue(index);
@@ -62,10 +35,27 @@ Entity* readEntity(Thread& thread, int index, ArgReport report)
             thread.reportError(Mossy::kErrorGeneric, "Entity null on stack.");
         return nullptr;
     }
-    Entity* entity = findEntityById(tableIdOf(value));
+    Entity* entity = findEntity(tableIdOf(value));
     if (!entity && report == ArgReport::Report)
         thread.reportError(Mossy::kErrorGeneric, "Entity not found on stack.");
     return entity;
+}
+
+Entity* readEntityWithUsage(Thread& thread, int index)
+{
+    Entity* entity = readEntity(thread, index);
+    if (!entity)
+        usageError(thread);
+    return entity;
+}
+
+bool readOptionalEntity(Thread& thread, int index, Entity** out)
+{
+    *out = nullptr;
+    if (thread.argValue(index).isNull())
+        return true;
+    *out = readEntity(thread, index);
+    return *out != nullptr;
 }
 
 Room* readRoom(Thread& thread, int index, ArgReport report)
@@ -76,7 +66,7 @@ Room* readRoom(Thread& thread, int index, ArgReport report)
             thread.reportError(Mossy::kErrorGeneric, "Room null on stack.");
         return nullptr;
     }
-    Room* room = findRoomById(tableIdOf(value));
+    Room* room = findRoom(tableIdOf(value));
     if (!room && report == ArgReport::Report)
         thread.reportError(Mossy::kErrorGeneric, "Room not found on stack.");
     return room;
@@ -94,6 +84,33 @@ bool readImageId(Thread& thread, int index, int32_t* out)
     else
         thread.reportError(Mossy::kErrorGeneric, "image id must be an int.");
     return false;
+}
+
+bool readNumber(Thread& thread, int index, float* out)
+{
+    const Value value = thread.argValue(index);
+    if (!value.isNumber())
+        return false;
+    *out = value.asFloat();
+    return true;
+}
+
+bool readWholeNumber(Thread& thread, int index, int32_t* out)
+{
+    const Value value = thread.argValue(index);
+    if (!value.isNumber())
+        return false;
+    *out = value.asInt();
+    return true;
+}
+
+bool readPoint(Thread& thread, int index, GGPoint* out)
+{
+    const Value value = thread.argValue(index);
+    if (value.kind != Mossy::kPoint)
+        return false;
+    *out = {value.point.x, value.point.y};
+    return true;
 }
 
 bool readPosition(Thread& thread, int index, ScriptPosition* out)
@@ -116,7 +133,7 @@ bool readPosition(Thread& thread, int index, ScriptPosition* out)
         }
         return true;
     }
-    Entity* entity = findEntityById(tableIdOf(value));
+    Entity* entity = findEntity(tableIdOf(value));
     if (!entity)
         return false;
     out->entity = entity;
@@ -138,12 +155,6 @@ GGColor opaqueColorFromScript(int32_t rgb)
     GGColor color = colorFromScript(rgb);
     color.a = 1;
     return color;
-}
-
-int usageError(Thread& thread, const char* key)
-{
-    const char* text = Mossy::usageFor(key);
-    return thread.reportError(Mossy::kErrorGeneric, "%s", text ? text : "Unknown cmd");
 }
 
 int pushEntity(Thread& thread, const Entity* entity)

@@ -14,6 +14,7 @@
 #include "script/host/ScriptHost.h"
 #include "world/Entity.h"
 #include "world/Room.h"
+#include "world/ScriptTables.h"
 #include "world/WalkBoxes.h"
 #include "world/WorldSeams.h"
 
@@ -48,13 +49,6 @@ bool pointArg(Thread& thread, int index, GGPoint* out)
     return true;
 }
 
-// The engine's copy of a script string.
-GGString* engineText(const Mossy::String* text)
-{
-    const std::string_view view = text->view();
-    return stringWithBytes(view.data(), static_cast<int32_t>(view.size()));
-}
-
 int pushGGPoint(Thread& thread, GGPoint point) { return pushed(thread.pushPoint(point.x, point.y)); }
 
 int nativeDefineRoom(Thread& thread, int)
@@ -66,8 +60,8 @@ int nativeDefineRoom(Thread& thread, int)
     if (!sheet || sheet->kind != Mossy::kString)
         return thread.reportError(Mossy::kErrorGeneric, "Room table missing valid 'sheet' value.");
     // Copied before the table grows: the slot may move.
-    GGString* name = engineText(sheet->string);
-    Room* room = Room::defineRoom(name);
+    const GGRef<GGString> name = Mossy::engineString(sheet->string);
+    Room* room = Room::defineRoom(name.get());
     if (!room)
         return 0;
     room->table = Mossy::Held(table);
@@ -99,7 +93,7 @@ int nativeEnterRoom(Thread& thread, int argCount)
     Entity* door = readEntity(thread, -1, ArgReport::Quiet);
     if (!door)
         return thread.reportError(Mossy::kErrorGeneric, "enterRoom() unknown door");
-    Room* room = door->room ? door->room.get() : findRoomById(door->roomId);
+    Room* room = door->room ? door->room.get() : findRoom(door->roomId);
     if (!room)
         return thread.reportError(Mossy::kErrorGeneric, "enterRoom() unknown room");
     if (scene)
@@ -111,7 +105,7 @@ int nativeRoomToScreen(Thread& thread, int)
 {
     GGPoint point;
     if (!pointArg(thread, -1, &point))
-        return usageError(thread, "roomToScreen");
+        return usageError(thread);
     const GameScene* scene = gameScene();
     return pushGGPoint(thread, scene ? scene->toScreenPoint(point) : point);
 }
@@ -120,7 +114,7 @@ int nativeScreenToRoom(Thread& thread, int)
 {
     GGPoint point;
     if (!pointArg(thread, -1, &point))
-        return usageError(thread, "screenToRoom");
+        return usageError(thread);
     const GameScene* scene = gameScene();
     return pushGGPoint(thread, scene ? scene->toRoomPoint(point) : point);
 }
@@ -143,7 +137,7 @@ int nativeCameraAt(Thread& thread, int)
     if (!readPosition(thread, -1, &position)) {
         if (thread.argKind(-1) == Mossy::kTable)
             return 0;
-        return usageError(thread, "cameraAt");
+        return usageError(thread);
     }
     if (GameScene* scene = gameScene())
         scene->setCameraAt(position.entity ? position.entity->position : position.point);
@@ -153,7 +147,7 @@ int nativeCameraAt(Thread& thread, int)
 int nativeCameraZoom(Thread& thread, int)
 {
     if (!thread.argValue(-1).isNumber())
-        return usageError(thread, "cameraZoom");
+        return usageError(thread);
     if (GameScene* scene = gameScene())
         scene->setZoom(thread.argFloatOrZero(-1));
     return 0;
@@ -163,7 +157,7 @@ int nativeCameraZoomFromTo(Thread& thread, int argCount)
 {
     for (int index = -argCount; index < 0; ++index) {
         if (!thread.argValue(index).isNumber())
-            return usageError(thread, "cameraZoom");
+            return usageError(thread);
     }
     const int32_t curve = argCount == 4 ? thread.argIntOrZero(-4) : kDefaultZoomCurve;
     if (GameScene* scene = gameScene())
@@ -204,10 +198,10 @@ struct HitTest {
 };
 
 // False after the usage error; a hit test without a room finds nothing.
-bool readHitTest(Thread& thread, const char* key, HitTest* out)
+bool readHitTest(Thread& thread, HitTest* out)
 {
     if (!pointArg(thread, -1, &out->point)) {
-        usageError(thread, key);
+        usageError(thread);
         return false;
     }
     out->room = currentRoom();
@@ -219,7 +213,7 @@ bool readHitTest(Thread& thread, const char* key, HitTest* out)
 int nativeFindObjectAt(Thread& thread, int)
 {
     HitTest hit;
-    if (!readHitTest(thread, "findObjectAt", &hit))
+    if (!readHitTest(thread, &hit))
         return Mossy::kErrorGeneric;
     return pushEntity(thread, hit.room ? hit.room->objectAt(hit.point, hit.camera) : nullptr);
 }
@@ -227,7 +221,7 @@ int nativeFindObjectAt(Thread& thread, int)
 int nativeFindActorAt(Thread& thread, int)
 {
     HitTest hit;
-    if (!readHitTest(thread, "findActorAt", &hit))
+    if (!readHitTest(thread, &hit))
         return Mossy::kErrorGeneric;
     return pushEntity(thread, hit.room ? hit.room->actorAt(hit.point, nullptr) : nullptr);
 }
@@ -237,7 +231,7 @@ int nativeFindActorAt(Thread& thread, int)
 int nativeFindActorObjectAt(Thread& thread, int)
 {
     HitTest hit;
-    if (!readHitTest(thread, "findActorObjectAt", &hit))
+    if (!readHitTest(thread, &hit))
         return Mossy::kErrorGeneric;
     if (!hit.room)
         return pushed(thread.pushNull());
@@ -260,10 +254,10 @@ int nativeFindRoom(Thread& thread, int)
 {
     const Value value = thread.argValue(-1);
     if (value.kind == Mossy::kString)
-        return pushRoom(thread, roomNamed(engineText(value.string)));
+        return pushRoom(thread, roomNamed(Mossy::engineString(value.string).get()));
     if (value.isNumber())
-        return pushRoom(thread, findRoomById(value.asInt()));
-    return pushRoom(thread, findRoomById(tableIdOf(value)));
+        return pushRoom(thread, findRoom(value.asInt()));
+    return pushRoom(thread, findRoom(tableIdOf(value)));
 }
 
 int nativeRoomLayer(Thread& thread, int)
@@ -280,10 +274,10 @@ int nativeRoomLayer(Thread& thread, int)
 int nativeWalkboxHidden(Thread& thread, int)
 {
     Room* room = currentRoom();
-    Mossy::String* name = argText(thread, -2);
+    const GGRef<GGString> name = Mossy::engineString(thread.argStringObject(-2));
     if (!room || !name)
         return pushed(thread.pushInt(0));
-    return pushed(thread.pushInt(room->setWalkboxHidden(engineText(name), thread.argIntOrZero(-1) != 0)));
+    return pushed(thread.pushInt(room->setWalkboxHidden(name.get(), thread.argIntOrZero(-1) != 0)));
 }
 
 int nativeAmbientLight(Thread& thread, int argCount)
@@ -300,7 +294,7 @@ int nativeRoomLightPosition(Thread& thread, int)
 {
     GGPoint point;
     if (!pointArg(thread, -1, &point))
-        return usageError(thread, "roomLightPosition");
+        return usageError(thread);
     if (Room* room = currentRoom())
         room->setLightPosition(thread.argIntOrZero(-2), point);
     return 0;
@@ -322,7 +316,7 @@ int nativeClampInWalkbox(Thread& thread, int argCount)
     GGPoint from;
     GGPoint to;
     if (!pointArg(thread, -argCount, &from) || (argCount == 2 && !pointArg(thread, -1, &to)))
-        return usageError(thread, "clampInWalkbox");
+        return usageError(thread);
     Room* room = currentRoom();
     if (!room || !room->walkboxes)
         return pushed(thread.pushNull());
@@ -334,29 +328,31 @@ int nativeClampInWalkbox(Thread& thread, int argCount)
     return pushGGPoint(thread, path->points().back());
 }
 
+constexpr Mossy::NativeUsage kZoomUsage{"cameraZoom(zoom)", "cameraZoom"};
+
 constexpr Mossy::NativeEntry kRoomNatives[] = {
-    {"defineRoom", 1, 1, nativeDefineRoom, "defineRoom", "defineRoom(room_table)"},
-    {"enterRoom", 1, 2, nativeEnterRoom, "enterRoom", "enterRoom(room|door)"},
-    {"roomToScreen", 1, 1, nativeRoomToScreen, "roomToScreen", "=roomToScreen(point)"},
-    {"screenToRoom", 1, 1, nativeScreenToRoom, "screenToRoom", "=screenToRoom(point)"},
-    {"cameraFollow", 1, 1, nativeCameraFollow, "cameraFollow", "cameraFollow(actor)"},
-    {"cameraAt", 1, 1, nativeCameraAt, "cameraAt", "cameraAt(pos|object|actor)"},
-    {"cameraZoomFromTo", 3, 4, nativeCameraZoomFromTo, "cameraZoom", "cameraZoom(zoom)"},
-    {"cameraZoom", 1, 1, nativeCameraZoom, "cameraZoom", "cameraZoom(zoom)"},
-    {"addTrigger", 1, 2, nativeAddTrigger, "addTrigger", "addTrigger(object, func)"},
-    {"removeTrigger", 1, 1, nativeRemoveTrigger, "removeTrigger", "removeTrigger(object|id)"},
-    {"enableTrigger", 2, 2, nativeEnableTrigger, "enableTrigger", "enableTrigger(object|id, state)"},
-    {"findObjectAt", 1, 1, nativeFindObjectAt, "findObjectAt", "findObjectAt(pos)"},
-    {"findActorAt", 1, 1, nativeFindActorAt, "findActorAt", "findActorAt(pos)"},
-    {"findActorObjectAt", 1, 1, nativeFindActorObjectAt, "findActorObjectAt", "findActorObjectAt(pos)"},
-    {"roomSize", 1, 1, nativeRoomSize, "roomSize", "roomSize(room)"},
-    {"findRoom", 1, 1, nativeFindRoom, "findRoom", "findRoom(name|id|room)"},
-    {"roomLayer", 3, 3, nativeRoomLayer, "roomLayer", "roomLayer(room, layer, state)"},
-    {"walkboxHidden", 2, 2, nativeWalkboxHidden, "walkboxHidden", "walkboxHidden(name, state)"},
-    {"ambientLight", 1, 2, nativeAmbientLight, "ambientLight", "ambientLight([room,]color)"},
-    {"roomLightPosition", 2, 2, nativeRoomLightPosition, "roomLightPosition", "roomLightPosition(id, pos)"},
-    {"roomLightEnable", 2, 2, nativeRoomLightEnable, "roomLightEnable", "roomLightEnable(id, state)"},
-    {"clampInWalkbox", 1, 2, nativeClampInWalkbox, "clampInWalkbox", "clampInWalkbox(pos[,pos2]"},
+    {"defineRoom", 1, 1, nativeDefineRoom, "defineRoom(room_table)"},
+    {"enterRoom", 1, 2, nativeEnterRoom, "enterRoom(room|door)"},
+    {"roomToScreen", 1, 1, nativeRoomToScreen, "=roomToScreen(point)"},
+    {"screenToRoom", 1, 1, nativeScreenToRoom, "=screenToRoom(point)"},
+    {"cameraFollow", 1, 1, nativeCameraFollow, "cameraFollow(actor)"},
+    {"cameraAt", 1, 1, nativeCameraAt, "cameraAt(pos|object|actor)"},
+    {"cameraZoomFromTo", 3, 4, nativeCameraZoomFromTo, kZoomUsage},
+    {"cameraZoom", 1, 1, nativeCameraZoom, kZoomUsage},
+    {"addTrigger", 1, 2, nativeAddTrigger, "addTrigger(object, func)"},
+    {"removeTrigger", 1, 1, nativeRemoveTrigger, "removeTrigger(object|id)"},
+    {"enableTrigger", 2, 2, nativeEnableTrigger, "enableTrigger(object|id, state)"},
+    {"findObjectAt", 1, 1, nativeFindObjectAt, "findObjectAt(pos)"},
+    {"findActorAt", 1, 1, nativeFindActorAt, "findActorAt(pos)"},
+    {"findActorObjectAt", 1, 1, nativeFindActorObjectAt, "findActorObjectAt(pos)"},
+    {"roomSize", 1, 1, nativeRoomSize, "roomSize(room)"},
+    {"findRoom", 1, 1, nativeFindRoom, "findRoom(name|id|room)"},
+    {"roomLayer", 3, 3, nativeRoomLayer, "roomLayer(room, layer, state)"},
+    {"walkboxHidden", 2, 2, nativeWalkboxHidden, "walkboxHidden(name, state)"},
+    {"ambientLight", 1, 2, nativeAmbientLight, "ambientLight([room,]color)"},
+    {"roomLightPosition", 2, 2, nativeRoomLightPosition, "roomLightPosition(id, pos)"},
+    {"roomLightEnable", 2, 2, nativeRoomLightEnable, "roomLightEnable(id, state)"},
+    {"clampInWalkbox", 1, 2, nativeClampInWalkbox, "clampInWalkbox(pos[,pos2]"},
 };
 
 } // namespace

@@ -51,7 +51,7 @@ const char* definitionName(int32_t id)
     return path ? path->c_str() : "UNKNOWN";
 }
 
-int defineSoundNative(Thread& thread, int)
+int nativeDefineSound(Thread& thread, int)
 {
     const char* name = eventName(thread, -1);
     if (!name)
@@ -59,7 +59,7 @@ int defineSoundNative(Thread& thread, int)
     return pushed(thread.pushInt(gameSound().defineEvent(name)));
 }
 
-int validateSoundNative(Thread& thread, int)
+int nativeValidateSound(Thread& thread, int)
 {
     const char* name = eventName(thread, -1);
     if (!name)
@@ -67,7 +67,7 @@ int validateSoundNative(Thread& thread, int)
     return pushed(thread.pushInt(gameSound().eventExists(name) ? 1 : 0));
 }
 
-int loadSoundBankNative(Thread& thread, int)
+int nativeLoadSoundBank(Thread& thread, int)
 {
     const char* name = nullptr;
     if (thread.argString(-1, &name) != 0)
@@ -75,19 +75,19 @@ int loadSoundBankNative(Thread& thread, int)
     return pushed(thread.pushInt(gameSound().loadBank(name, GGBankLoading::Streamed)));
 }
 
-int playSoundNative(Thread& thread, int argCount)
+int nativePlaySound(Thread& thread, int argCount)
 {
     const char* path = nullptr;
     if (thread.argString(-argCount, &path) == 0)
         return pushPlayed(thread, gameSound().playEvent(path), path);
     if (!isNumber(thread, -argCount) && thread.argKind(-argCount) != Mossy::kNull)
-        return usageError(thread, "playSound");
+        return usageError(thread);
     const int32_t id = thread.argIntOrZero(-argCount);
     const int32_t uid = gameSound().playDefined(id, std::nullopt, scopeArg(thread, argCount, 1));
     return pushPlayed(thread, uid, definitionName(id));
 }
 
-int playSoundAtNative(Thread& thread, int argCount)
+int nativePlaySoundAt(Thread& thread, int argCount)
 {
     const int32_t id = thread.argIntOrZero(-argCount);
     if (id == kNoSound)
@@ -108,80 +108,80 @@ int playSoundAtNative(Thread& thread, int argCount)
     return pushPlayed(thread, uid, definitionName(id));
 }
 
-int playSoundVolumeNative(Thread& thread, int)
+int nativePlaySoundVolume(Thread& thread, int)
 {
     const int32_t id = thread.argIntOrZero(-2);
     float volume = 0;
     if (thread.argFloat(-1, &volume) != 0)
-        return usageError(thread, "playSoundVolume");
+        return usageError(thread);
     return pushPlayed(thread, gameSound().playDefined(id, volume, SoundScope::Local), definitionName(id));
 }
 
-int stopSoundNative(Thread& thread, int)
+int nativeStopSound(Thread& thread, int)
 {
     gameSound().stopInstance(thread.argIntOrZero(-1));
     return pushed(thread.pushInt(0));
 }
 
-int stopLocalSoundsNative(Thread&, int)
+int nativeStopLocalSounds(Thread&, int)
 {
     gameSound().stopLocals();
     return 0;
 }
 
-int stopAllSoundsNative(Thread& thread, int argCount)
+int nativeStopAllSounds(Thread& thread, int argCount)
 {
     const char* group = kMasterGroup;
     if (argCount == 1 && thread.argString(-1, &group) != 0)
-        return usageError(thread, "stopAllSounds");
+        return usageError(thread);
     gameSound().stopGroup(group, GGStopMode::Immediate);
     return 0;
 }
 
-int pauseAllSoundsNative(Thread& thread, int argCount)
+int nativePauseAllSounds(Thread& thread, int argCount)
 {
     const char* group = kMasterGroup;
     if ((argCount == 2 && thread.argString(-2, &group) != 0) || !isNumber(thread, -1))
-        return usageError(thread, "pauseAllSounds");
+        return usageError(thread);
     gameSound().pauseGroup(group, thread.argIntOrZero(-1) != 0);
     return 0;
 }
 
-int soundParamNative(Thread& thread, int)
+int nativeSoundParam(Thread& thread, int)
 {
     const char* name = nullptr;
     float value = 0;
     if (thread.argString(-2, &name) != 0 || thread.argFloat(-1, &value) != 0)
-        return usageError(thread, "soundParam");
+        return usageError(thread);
     // A refused parameter has been reported; the script carries on.
     gameSound().setParameter(thread.argIntOrZero(-3), name, value);
     return 0;
 }
 
-int soundListenerAtNative(Thread& thread, int argCount)
+int nativeSoundListenerAt(Thread& thread, int argCount)
 {
     Mossy::PointPayload point{};
     if (argCount == 2 && isNumber(thread, -2) && isNumber(thread, -1)) {
         thread.argFloat(-2, &point.x);
         thread.argFloat(-1, &point.y);
     } else if (argCount != 1 || thread.argPoint(-1, &point) != 0) {
-        return usageError(thread, "soundListenerAt");
+        return usageError(thread);
     }
     gameSound().setListener({point.x, point.y, 0});
     return 0;
 }
 
-int isSoundPlayingNative(Thread& thread, int)
+int nativeIsSoundPlaying(Thread& thread, int)
 {
     return pushed(thread.pushInt(gameSound().isPlaying(thread.argIntOrZero(-1)) ? 1 : 0));
 }
 
-int soundMixVolumeNative(Thread& thread, int argCount)
+int nativeSoundMixVolume(Thread& thread, int argCount)
 {
     const char* group = nullptr;
     float volume = 0;
     if (thread.argString(-argCount, &group) != 0 || (argCount == 2 && thread.argFloat(-1, &volume) != 0))
-        return usageError(thread, "soundMixVolume");
+        return usageError(thread);
     GameSound& sound = gameSound();
     const std::optional<GGVolumeCategory> category = volumeCategory(group);
     if (argCount == 1)
@@ -193,7 +193,7 @@ int soundMixVolumeNative(Thread& thread, int argCount)
     return 0;
 }
 
-int soundVolumeNative(Thread& thread, int argCount)
+int nativeSoundVolume(Thread& thread, int argCount)
 {
     const char* group = nullptr;
     float volume = 0;
@@ -202,35 +202,34 @@ int soundVolumeNative(Thread& thread, int argCount)
         if (argCount == 1)
             return category ? pushed(thread.pushFloat(gameSound().factor(*category))) : 0;
         if (thread.argFloat(-1, &volume) != 0)
-            return usageError(thread, "soundVolume");
+            return usageError(thread);
         if (category)
             gameSound().setFactor(*category, volume);
         return 0;
     }
     if (argCount != 2 || !isNumber(thread, -2) || !isNumber(thread, -1))
-        return usageError(thread, "soundVolume");
+        return usageError(thread);
     thread.argFloat(-1, &volume);
     gameSound().setInstanceVolume(thread.argIntOrZero(-2), volume);
     return 0;
 }
 
 constexpr NativeEntry kSoundNatives[] = {
-    {"defineSound", 1, 1, defineSoundNative, "defineSound", "id=defineSound(name)"},
-    {"validateSound", 1, 1, validateSoundNative, "validateSound", "ok=validateSound(name)"},
-    {"loadSoundBank", 1, 1, loadSoundBankNative, "loadSoundBank", "loadSoundBank(name)"},
-    {"soundMixVolume", 1, 2, soundMixVolumeNative, "soundMixVolume", "soundMixVolume(group[,volume])"},
-    {"soundVolume", 1, 2, soundVolumeNative, "soundVolume",
-     "soundVolume(group[,volume]) | soundVolume(sound_uid,volume)"},
-    {"playSound", 1, 2, playSoundNative, "playSound", "playSound(name|sound_id[,global])"},
-    {"playSoundAt", 2, 3, playSoundAtNative, "playSoundAt", "playSoundAt(sound_uid,point[,global])"},
-    {"playSoundVolume", 2, 2, playSoundVolumeNative, "playSoundVolume", "playSoundVolume(sound_uid,volume)"},
-    {"stopSound", 1, 1, stopSoundNative, "stopSound", "stopSound(sound_uid)"},
-    {"stopLocalSounds", 0, 0, stopLocalSoundsNative, "stopLocalSounds", "stopLocalSounds()"},
-    {"stopAllSounds", 0, 1, stopAllSoundsNative, "stopAllSounds", "stopAllSounds([group])"},
-    {"pauseAllSounds", 1, 2, pauseAllSoundsNative, "pauseAllSounds", "pauseAllSounds([group])"},
-    {"soundParam", 3, 3, soundParamNative, "soundParam", "soundParam(sound_uid,name,value)"},
-    {"soundListenerAt", 1, 2, soundListenerAtNative, "soundListenerAt", "soundListenerAt(point)"},
-    {"isSoundPlaying", 1, 1, isSoundPlayingNative, "isSoundPlaying", "isSoundPlaying(sound_uid)"},
+    {"defineSound", 1, 1, nativeDefineSound, "id=defineSound(name)"},
+    {"validateSound", 1, 1, nativeValidateSound, "ok=validateSound(name)"},
+    {"loadSoundBank", 1, 1, nativeLoadSoundBank, "loadSoundBank(name)"},
+    {"soundMixVolume", 1, 2, nativeSoundMixVolume, "soundMixVolume(group[,volume])"},
+    {"soundVolume", 1, 2, nativeSoundVolume, "soundVolume(group[,volume]) | soundVolume(sound_uid,volume)"},
+    {"playSound", 1, 2, nativePlaySound, "playSound(name|sound_id[,global])"},
+    {"playSoundAt", 2, 3, nativePlaySoundAt, "playSoundAt(sound_uid,point[,global])"},
+    {"playSoundVolume", 2, 2, nativePlaySoundVolume, "playSoundVolume(sound_uid,volume)"},
+    {"stopSound", 1, 1, nativeStopSound, "stopSound(sound_uid)"},
+    {"stopLocalSounds", 0, 0, nativeStopLocalSounds, "stopLocalSounds()"},
+    {"stopAllSounds", 0, 1, nativeStopAllSounds, "stopAllSounds([group])"},
+    {"pauseAllSounds", 1, 2, nativePauseAllSounds, "pauseAllSounds([group])"},
+    {"soundParam", 3, 3, nativeSoundParam, "soundParam(sound_uid,name,value)"},
+    {"soundListenerAt", 1, 2, nativeSoundListenerAt, "soundListenerAt(point)"},
+    {"isSoundPlaying", 1, 1, nativeIsSoundPlaying, "isSoundPlaying(sound_uid)"},
 };
 
 } // namespace

@@ -93,11 +93,8 @@ int nativeBreakwhiletalking(Thread& thread, int n)
     if (!record)
         return Mossy::kErrorGeneric;
     Entity* actor = nullptr;
-    if (n == 1 && thread.argKind(-1) != Mossy::kNull) {
-        actor = readEntity(thread, -1);
-        if (!actor)
-            return Mossy::kErrorGeneric;
-    }
+    if (n == 1 && !readOptionalEntity(thread, -1, &actor))
+        return Mossy::kErrorGeneric;
     return startWait(thread, *record, kWaitTalking, 0, actor);
 }
 

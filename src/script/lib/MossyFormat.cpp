@@ -148,7 +148,7 @@ int appendConversion(Thread& thread, std::string& out, const Conversion& convers
 
 } // namespace
 
-int format(Thread& thread, int n)
+int nativeFormat(Thread& thread, int n)
 {
     const String* formatString = thread.argStringObject(-n);
     if (!formatString)

@@ -13,12 +13,6 @@ namespace Mossy {
 
 namespace {
 
-// An engine string of the text; "" is the shared empty string.
-GGString* engineString(const String* text)
-{
-    return text->length() == 0 ? emptyString() : stringWithBytes(text->text(), text->length());
-}
-
 int storePref(Thread& thread, GGUserPrefs* prefs)
 {
     const char* key = nullptr;
@@ -29,7 +23,7 @@ int storePref(Thread& thread, GGUserPrefs* prefs)
     case kPoint: prefs->setPoint(key, {v.point.x, v.point.y}); return 0;
     case kInt: prefs->setInt(key, v.i); return 0;
     case kFloat: prefs->setFloat(key, v.f); return 0;
-    case kString: prefs->setObject(key, engineString(v.string)); return 0;
+    case kString: prefs->setObject(key, engineString(v.string).get()); return 0;
     case kArray:
     case kTable: prefs->setObjectOrRemove(key, valueToObject(v)); return 0;
     default: return thread.reportError(kErrorGeneric, "Saving unreconized value to Prefs.");
@@ -38,20 +32,20 @@ int storePref(Thread& thread, GGUserPrefs* prefs)
 
 int readPref(Thread& thread, int n, GGUserPrefs* prefs)
 {
-    GGObject* fallback = nullptr;
+    GGRef<GGObject> fallback;
     if (n == 2) {
         const Value v = thread.argValue(-1);
         if (v.kind == kString)
             fallback = engineString(v.string);
         else if (v.kind == kInt)
-            fallback = numberWithInt(v.i);
+            fallback = GGRef<GGObject>::retain(numberWithInt(v.i));
         else if (v.kind == kFloat)
-            fallback = numberWithFloat(v.f);
+            fallback = GGRef<GGObject>::retain(numberWithFloat(v.f));
     }
     const char* key = nullptr;
     if (thread.argString(-n, &key) < 0)
         return thread.reportError(kErrorGeneric, "Use getUserPref(string,[default_value])");
-    GGObject* stored = prefs->getObject(key, fallback);
+    GGObject* stored = prefs->getObject(key, fallback.get());
     if (!stored)
         return thread.pushValue(n == 2 ? thread.argValue(-1) : Value()) ? 1 : -1;
     if (const GGString* text = asString(stored))
@@ -60,7 +54,7 @@ int readPref(Thread& thread, int n, GGUserPrefs* prefs)
         return thread.pushObject(stored) ? 1 : -1;
     if (const GGNumber* number = asNumber(stored)) {
         // Asked with a text default, a number answers as text.
-        if (isString(fallback))
+        if (isString(fallback.get()))
             return thread.pushString(number->stringValue()->view()) ? 1 : -1;
         if (number->isFloat())
             return thread.pushFloat(number->floatValue()) ? 1 : -1;
@@ -111,12 +105,12 @@ int nativeSyncprefs(Thread&, int)
 } // namespace
 
 constexpr NativeEntry kPrefsNatives[] = {
-    {"setuserpref", 2, 2, nativeSetuserpref, "setuserpref", "setuserpref(key,value)"},
-    {"getuserpref", 1, 2, nativeGetuserpref, "getuserpref", "getuserpref(key,default=null)"},
-    {"setprivatepref", 2, 2, nativeSetprivatepref, "setprivatepref", "setprivatepref(key,value)"},
-    {"getprivatepref", 1, 2, nativeGetprivatepref, "getprivatepref", "getprivatepref(key,default=null)"},
-    {"addprivatepref", 1, 2, nativeAddprivatepref, "addprivatepref", "addprivatepref(key,value)"},
-    {"syncprefs", 0, 0, nativeSyncprefs, "syncprefs", "syncprefs()"},
+    {"setuserpref", 2, 2, nativeSetuserpref, "setuserpref(key,value)"},
+    {"getuserpref", 1, 2, nativeGetuserpref, "getuserpref(key,default=null)"},
+    {"setprivatepref", 2, 2, nativeSetprivatepref, "setprivatepref(key,value)"},
+    {"getprivatepref", 1, 2, nativeGetprivatepref, "getprivatepref(key,default=null)"},
+    {"addprivatepref", 1, 2, nativeAddprivatepref, "addprivatepref(key,value)"},
+    {"syncprefs", 0, 0, nativeSyncprefs, "syncprefs()"},
 };
 
 std::span<const NativeEntry> prefsNatives() { return kPrefsNatives; }

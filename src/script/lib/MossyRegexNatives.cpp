@@ -68,7 +68,7 @@ std::string_view spanText(const char* text, const onig_posix_regmatch_t& span)
 
 } // namespace
 
-int regexcompile(Thread& thread, int)
+int nativeRegexcompile(Thread& thread, int)
 {
     const char* source = nullptr;
     if (thread.argString(-1, &source) != 0)
@@ -85,7 +85,7 @@ int regexcompile(Thread& thread, int)
     return pushed(thread.pushInt(handle));
 }
 
-int regexmatch(Thread& thread, int)
+int nativeRegexmatch(Thread& thread, int)
 {
     onig_posix_regex_t* pattern = nullptr;
     const String* text = nullptr;
@@ -101,7 +101,7 @@ int regexmatch(Thread& thread, int)
     return 0;
 }
 
-int regexcapture(Thread& thread, int)
+int nativeRegexcapture(Thread& thread, int)
 {
     onig_posix_regex_t* pattern = nullptr;
     const String* subject = nullptr;
@@ -126,7 +126,7 @@ int regexcapture(Thread& thread, int)
 // whose group 1 took no part moves on past the whole match instead, and a
 // match that would not move the position on moves it one byte, so the scan
 // always ends.
-int regexcaptureall(Thread& thread, int)
+int nativeRegexcaptureall(Thread& thread, int)
 {
     onig_posix_regex_t* pattern = nullptr;
     const String* subject = nullptr;
@@ -153,7 +153,7 @@ int regexcaptureall(Thread& thread, int)
     return pushed(thread.pushValue(Value::makeObject(kArray, captures)));
 }
 
-int regexfree(Thread& thread, int)
+int nativeRegexfree(Thread& thread, int)
 {
     int32_t handle = 0;
     if (thread.argInt(-1, &handle) == 0)

@@ -21,39 +21,39 @@ namespace TextLibrary {
 
 // Defined beside this file; each takes the calling thread and the argument
 // count, as a handler does.
-int regexcompile(Thread& thread, int n);
-int regexmatch(Thread& thread, int n);
-int regexcapture(Thread& thread, int n);
-int regexcaptureall(Thread& thread, int n);
-int regexfree(Thread& thread, int n);
-int strreplace(Thread& thread, int n);
-int strfind(Thread& thread, int n);
-int strfindi(Thread& thread, int n);
-int strlines(Thread& thread, int n);
-int strsplit(Thread& thread, int n);
-int strseperate(Thread& thread, int n);
-int strjoin(Thread& thread, int n);
-int strfirst(Thread& thread, int n);
-int strlast(Thread& thread, int n);
-int strcount(Thread& thread, int n);
-int strlen(Thread& thread, int n);
-int strhash(Thread& thread, int n);
-int strslice(Thread& thread, int n);
-int format(Thread& thread, int n);
-int strlower(Thread& thread, int n);
-int strupper(Thread& thread, int n);
-int strfromunicode(Thread& thread, int n);
-int strguid(Thread& thread, int n);
-int strtime(Thread& thread, int n);
-int strstartswith(Thread& thread, int n);
-int strendswith(Thread& thread, int n);
+int nativeRegexcompile(Thread& thread, int n);
+int nativeRegexmatch(Thread& thread, int n);
+int nativeRegexcapture(Thread& thread, int n);
+int nativeRegexcaptureall(Thread& thread, int n);
+int nativeRegexfree(Thread& thread, int n);
+int nativeStrreplace(Thread& thread, int n);
+int nativeStrfind(Thread& thread, int n);
+int nativeStrfindi(Thread& thread, int n);
+int nativeStrlines(Thread& thread, int n);
+int nativeStrsplit(Thread& thread, int n);
+int nativeStrseperate(Thread& thread, int n);
+int nativeStrjoin(Thread& thread, int n);
+int nativeStrfirst(Thread& thread, int n);
+int nativeStrlast(Thread& thread, int n);
+int nativeStrcount(Thread& thread, int n);
+int nativeStrlen(Thread& thread, int n);
+int nativeStrhash(Thread& thread, int n);
+int nativeStrslice(Thread& thread, int n);
+int nativeFormat(Thread& thread, int n);
+int nativeStrlower(Thread& thread, int n);
+int nativeStrupper(Thread& thread, int n);
+int nativeStrfromunicode(Thread& thread, int n);
+int nativeStrguid(Thread& thread, int n);
+int nativeStrtime(Thread& thread, int n);
+int nativeStrstartswith(Thread& thread, int n);
+int nativeStrendswith(Thread& thread, int n);
 
 // The helpers the natives of this half share.
 int pushed(bool ok) { return ok ? 1 : -1; }
 
 namespace {
 
-int random(Thread& thread, int)
+int nativeRandom(Thread& thread, int)
 {
     if (thread.argKind(-2) != kFloat && thread.argKind(-1) != kFloat) {
         // Widened, so that no pair of bounds overflows; reversed bounds are
@@ -70,7 +70,7 @@ int random(Thread& thread, int)
     return pushed(thread.pushFloat(start + engineRandomUnit() * (end - start)));
 }
 
-int randomodds(Thread& thread, int)
+int nativeRandomodds(Thread& thread, int)
 {
     const float p = thread.argFloatOrZero(-1);
     if (p == 0.0f || p == 1.0f)
@@ -78,7 +78,7 @@ int randomodds(Thread& thread, int)
     return pushed(thread.pushInt(p >= engineRandomUnit() ? 1 : 0));
 }
 
-int randomseed(Thread& thread, int n)
+int nativeRandomseed(Thread& thread, int n)
 {
     if (n == 0)
         return pushed(thread.pushInt(static_cast<int32_t>(engineRandomState())));
@@ -89,7 +89,7 @@ int randomseed(Thread& thread, int n)
     return 0;
 }
 
-int randomfrom(Thread& thread, int n)
+int nativeRandomfrom(Thread& thread, int n)
 {
     if (n >= 2) {
         const int32_t pick = n - static_cast<int32_t>(engineRandomInt() % static_cast<uint32_t>(n));
@@ -120,7 +120,7 @@ int randomfrom(Thread& thread, int n)
     return pushed(thread.pushValue(v));
 }
 
-int distance(Thread& thread, int)
+int nativeDistance(Thread& thread, int)
 {
     const Value a = thread.argValue(-2);
     const Value b = thread.argValue(-1);
@@ -134,21 +134,21 @@ int distance(Thread& thread, int)
     return thread.reportError(kErrorArithmetic, "Using distance() on non-points.");
 }
 
-int min(Thread& thread, int)
+int nativeMin(Thread& thread, int)
 {
     const float a = thread.argFloatOrZero(-2);
     const float b = thread.argFloatOrZero(-1);
     return pushed(thread.pushFloat(a < b ? a : b));
 }
 
-int max(Thread& thread, int)
+int nativeMax(Thread& thread, int)
 {
     const float a = thread.argFloatOrZero(-2);
     const float b = thread.argFloatOrZero(-1);
     return pushed(thread.pushFloat(a > b ? a : b));
 }
 
-int lerp(Thread& thread, int)
+int nativeLerp(Thread& thread, int)
 {
     const float a = thread.argFloatOrZero(-3);
     const float b = thread.argFloatOrZero(-2);
@@ -160,7 +160,7 @@ int lerp(Thread& thread, int)
     return pushed(thread.pushFloat((1 - t) * a + t * b));
 }
 
-int clamp(Thread& thread, int)
+int nativeClamp(Thread& thread, int)
 {
     const float v = thread.argFloatOrZero(-3);
     const float low = thread.argFloatOrZero(-2);
@@ -173,17 +173,17 @@ double radians(const Thread& thread)
     return static_cast<double>(thread.argFloatOrZero(-1)) * std::numbers::pi / 180.0;
 }
 
-int sin(Thread& thread, int)
+int nativeSin(Thread& thread, int)
 {
     return pushed(thread.pushFloat(static_cast<float>(std::sin(radians(thread)))));
 }
 
-int cos(Thread& thread, int)
+int nativeCos(Thread& thread, int)
 {
     return pushed(thread.pushFloat(static_cast<float>(std::cos(radians(thread)))));
 }
 
-int abs(Thread& thread, int)
+int nativeAbs(Thread& thread, int)
 {
     const Value v = thread.argValue(-1);
     if (v.kind == kInt)
@@ -191,12 +191,12 @@ int abs(Thread& thread, int)
     return pushed(thread.pushFloat(std::fabs(thread.argFloatOrZero(-1))));
 }
 
-int pow(Thread& thread, int)
+int nativePow(Thread& thread, int)
 {
     return pushed(thread.pushFloat(std::pow(thread.argFloatOrZero(-2), thread.argFloatOrZero(-1))));
 }
 
-int ord(Thread& thread, int)
+int nativeOrd(Thread& thread, int)
 {
     const String* text = thread.argStringObject(-1);
     if (!text || text->length() == 0)
@@ -204,13 +204,13 @@ int ord(Thread& thread, int)
     return pushed(thread.pushInt(static_cast<int8_t>(text->text()[0])));
 }
 
-int chr(Thread& thread, int)
+int nativeChr(Thread& thread, int)
 {
     const char byte = static_cast<char>(thread.argIntOrZero(-1) & 0xFF);
     return pushed(thread.pushString(std::string_view(&byte, byte ? 1 : 0)));
 }
 
-int as_int(Thread& thread, int)
+int nativeAsInt(Thread& thread, int)
 {
     const Value v = thread.argValue(-1);
     if (v.kind == kFloat || v.kind == kInt)
@@ -233,7 +233,7 @@ bool looksNumeric(std::string_view text)
     return true;
 }
 
-int as_float(Thread& thread, int)
+int nativeAsFloat(Thread& thread, int)
 {
     const Value v = thread.argValue(-1);
     if (v.kind == kString) {
@@ -244,7 +244,7 @@ int as_float(Thread& thread, int)
     return pushed(thread.pushFloat(v.asFloat()));
 }
 
-int as_string(Thread& thread, int)
+int nativeAsString(Thread& thread, int)
 {
     const Value v = thread.argValue(-1);
     switch (v.kind) {
@@ -259,7 +259,7 @@ int as_string(Thread& thread, int)
     }
 }
 
-int as_point(Thread& thread, int)
+int nativeAsPoint(Thread& thread, int)
 {
     const Value v = thread.argValue(-1);
     if (v.kind == kPoint)
@@ -281,51 +281,51 @@ int as_point(Thread& thread, int)
 namespace TextLibrary {
 
 constexpr NativeEntry kNatives[] = {
-    {"random", 2, 2, random, "random", "random(start,end)"},
-    {"randomodds", 1, 1, randomodds},
-    {"randomseed", 0, 1, randomseed},
-    {"randomfrom", 1, 99, randomfrom},
-    {"distance", 2, 2, distance},
-    {"min", 2, 2, min},
-    {"max", 2, 2, max},
-    {"lerp", 3, 3, lerp},
-    {"clamp", 3, 3, clamp},
-    {"sin", 1, 1, sin},
-    {"cos", 1, 1, cos},
-    {"abs", 1, 1, abs},
-    {"pow", 2, 2, pow},
-    {"ord", 1, 1, ord},
-    {"chr", 1, 1, chr},
-    {"as_int", 1, 1, as_int},
-    {"as_float", 1, 1, as_float},
-    {"as_string", 1, 1, as_string},
-    {"as_point", 1, 1, as_point},
-    {"regexcompile", 1, 1, regexcompile},
-    {"regexmatch", 2, 2, regexmatch},
-    {"regexcapture", 2, 2, regexcapture},
-    {"regexcaptureall", 2, 2, regexcaptureall},
-    {"regexfree", 1, 1, regexfree},
-    {"strreplace", 3, 3, strreplace},
-    {"strfind", 2, 2, strfind},
-    {"strfindi", 2, 2, strfindi},
-    {"strlines", 1, 1, strlines},
-    {"strsplit", 2, 2, strsplit},
-    {"strseperate", 2, 2, strseperate},
-    {"strjoin", 2, 2, strjoin, "strjoin", "=strjoin(array,str)"},
-    {"strfirst", 1, 1, strfirst},
-    {"strlast", 1, 1, strlast},
-    {"strcount", 2, 2, strcount},
-    {"strlen", 1, 1, strlen},
-    {"strhash", 1, 1, strhash},
-    {"strslice", 2, 3, strslice},
-    {"format", 1, 99, format},
-    {"strlower", 1, 1, strlower},
-    {"strupper", 1, 1, strupper},
-    {"strfromunicode", 1, 1, strfromunicode},
-    {"strguid", 1, 2, strguid},
-    {"strtime", 0, 2, strtime},
-    {"strstartswith", 2, 2, strstartswith},
-    {"strendswith", 2, 2, strendswith},
+    {"random", 2, 2, nativeRandom, "random(start,end)"},
+    {"randomodds", 1, 1, nativeRandomodds},
+    {"randomseed", 0, 1, nativeRandomseed},
+    {"randomfrom", 1, 99, nativeRandomfrom},
+    {"distance", 2, 2, nativeDistance},
+    {"min", 2, 2, nativeMin},
+    {"max", 2, 2, nativeMax},
+    {"lerp", 3, 3, nativeLerp},
+    {"clamp", 3, 3, nativeClamp},
+    {"sin", 1, 1, nativeSin},
+    {"cos", 1, 1, nativeCos},
+    {"abs", 1, 1, nativeAbs},
+    {"pow", 2, 2, nativePow},
+    {"ord", 1, 1, nativeOrd},
+    {"chr", 1, 1, nativeChr},
+    {"as_int", 1, 1, nativeAsInt},
+    {"as_float", 1, 1, nativeAsFloat},
+    {"as_string", 1, 1, nativeAsString},
+    {"as_point", 1, 1, nativeAsPoint},
+    {"regexcompile", 1, 1, nativeRegexcompile},
+    {"regexmatch", 2, 2, nativeRegexmatch},
+    {"regexcapture", 2, 2, nativeRegexcapture},
+    {"regexcaptureall", 2, 2, nativeRegexcaptureall},
+    {"regexfree", 1, 1, nativeRegexfree},
+    {"strreplace", 3, 3, nativeStrreplace},
+    {"strfind", 2, 2, nativeStrfind},
+    {"strfindi", 2, 2, nativeStrfindi},
+    {"strlines", 1, 1, nativeStrlines},
+    {"strsplit", 2, 2, nativeStrsplit},
+    {"strseperate", 2, 2, nativeStrseperate},
+    {"strjoin", 2, 2, nativeStrjoin, "=strjoin(array,str)"},
+    {"strfirst", 1, 1, nativeStrfirst},
+    {"strlast", 1, 1, nativeStrlast},
+    {"strcount", 2, 2, nativeStrcount},
+    {"strlen", 1, 1, nativeStrlen},
+    {"strhash", 1, 1, nativeStrhash},
+    {"strslice", 2, 3, nativeStrslice},
+    {"format", 1, 99, nativeFormat},
+    {"strlower", 1, 1, nativeStrlower},
+    {"strupper", 1, 1, nativeStrupper},
+    {"strfromunicode", 1, 1, nativeStrfromunicode},
+    {"strguid", 1, 2, nativeStrguid},
+    {"strtime", 0, 2, nativeStrtime},
+    {"strstartswith", 2, 2, nativeStrstartswith},
+    {"strendswith", 2, 2, nativeStrendswith},
 };
 
 } // namespace TextLibrary

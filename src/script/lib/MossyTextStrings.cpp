@@ -25,8 +25,6 @@ int pushed(bool ok);
 
 namespace {
 
-GGRef<GGString> engineString(std::string_view text) { return GGRef<GGString>::adopt(GGString::make(text)); }
-
 // strfind and strfindi: both texts must be strings.
 int find(Thread& thread, bool ignoreCase)
 {
@@ -34,7 +32,7 @@ int find(Thread& thread, bool ignoreCase)
     const String* pattern = thread.argStringObject(-1);
     if (!text || !pattern)
         return 0;
-    const int32_t at = engineString(text->view())->find(pattern->text(), ignoreCase);
+    const int32_t at = engineString(text)->find(pattern->text(), ignoreCase);
     return at < 0 ? 0 : pushed(thread.pushInt(at));
 }
 
@@ -45,7 +43,7 @@ template <class Split> int split(Thread& thread, Split fields)
     const String* separators = thread.argStringObject(-1);
     if (!text || !separators)
         return 0;
-    return pushed(thread.pushObject(fields(*engineString(text->view()), *separators)));
+    return pushed(thread.pushObject(fields(*engineString(text), *separators)));
 }
 
 int oneByte(Thread& thread, bool last)
@@ -137,7 +135,7 @@ std::string randomText(int32_t kind, int32_t length)
 
 } // namespace
 
-int strreplace(Thread& thread, int)
+int nativeStrreplace(Thread& thread, int)
 {
     const String* text = thread.argStringObject(-3);
     if (!text)
@@ -152,19 +150,19 @@ int strreplace(Thread& thread, int)
     return pushed(thread.pushString(result->view()));
 }
 
-int strfind(Thread& thread, int) { return find(thread, false); }
+int nativeStrfind(Thread& thread, int) { return find(thread, false); }
 
-int strfindi(Thread& thread, int) { return find(thread, true); }
+int nativeStrfindi(Thread& thread, int) { return find(thread, true); }
 
-int strlines(Thread& thread, int)
+int nativeStrlines(Thread& thread, int)
 {
     const String* text = thread.argStringObject(-1);
     if (!text)
         return 0;
-    return pushed(thread.pushObject(engineString(text->view())->splitLines()));
+    return pushed(thread.pushObject(engineString(text)->splitLines()));
 }
 
-int strsplit(Thread& thread, int)
+int nativeStrsplit(Thread& thread, int)
 {
     return split(thread, [](GGString& text, const String& separator) {
         if (separator.length() == 0) {
@@ -176,12 +174,12 @@ int strsplit(Thread& thread, int)
     });
 }
 
-int strseperate(Thread& thread, int)
+int nativeStrseperate(Thread& thread, int)
 {
     return split(thread, [](GGString& text, const String& set) { return text.splitAtAny(set.text()); });
 }
 
-int strjoin(Thread& thread, int)
+int nativeStrjoin(Thread& thread, int)
 {
     Array* parts = thread.argArray(-2);
     if (!parts)
@@ -201,13 +199,13 @@ int strjoin(Thread& thread, int)
     return pushed(thread.pushString(joined));
 }
 
-int strfirst(Thread& thread, int) { return oneByte(thread, false); }
+int nativeStrfirst(Thread& thread, int) { return oneByte(thread, false); }
 
-int strlast(Thread& thread, int) { return oneByte(thread, true); }
+int nativeStrlast(Thread& thread, int) { return oneByte(thread, true); }
 
 // Occurrences do not overlap: each search starts after the previous one.
 // An empty pattern occurs nowhere.
-int strcount(Thread& thread, int)
+int nativeStrcount(Thread& thread, int)
 {
     const String* text = thread.argStringObject(-2);
     const String* pattern = thread.argStringObject(-1);
@@ -221,13 +219,13 @@ int strcount(Thread& thread, int)
     return pushed(thread.pushInt(count));
 }
 
-int strlen(Thread& thread, int)
+int nativeStrlen(Thread& thread, int)
 {
     const String* text = thread.argStringObject(-1);
     return pushed(thread.pushInt(text ? text->length() : 0));
 }
 
-int strhash(Thread& thread, int)
+int nativeStrhash(Thread& thread, int)
 {
     const String* text = thread.argStringObject(-1);
     if (!text || text->length() == 0)
@@ -237,7 +235,7 @@ int strhash(Thread& thread, int)
 
 // Both ends are included; negative ends count from the end of the text, a
 // start still before the text begins at its first byte.
-int strslice(Thread& thread, int n)
+int nativeStrslice(Thread& thread, int n)
 {
     const String* text = thread.argStringObject(-n);
     if (!text)
@@ -256,17 +254,17 @@ int strslice(Thread& thread, int n)
         text->view().substr(static_cast<size_t>(start), static_cast<size_t>(end - start + 1))));
 }
 
-int strlower(Thread& thread, int)
+int nativeStrlower(Thread& thread, int)
 {
     return convertCase(thread, [](int c) { return std::tolower(c); });
 }
 
-int strupper(Thread& thread, int)
+int nativeStrupper(Thread& thread, int)
 {
     return convertCase(thread, [](int c) { return std::toupper(c); });
 }
 
-int strfromunicode(Thread& thread, int)
+int nativeStrfromunicode(Thread& thread, int)
 {
     const uint32_t code = static_cast<uint32_t>(thread.argIntOrZero(-1)) & 0xFFFFu;
     // The code 0 gives the empty text.
@@ -284,7 +282,7 @@ int strfromunicode(Thread& thread, int)
     return pushed(thread.pushString(text));
 }
 
-int strguid(Thread& thread, int n)
+int nativeStrguid(Thread& thread, int n)
 {
     const int32_t kind = thread.argIntOrZero(-n);
     const int32_t length = n == 2 ? thread.argIntOrZero(-1) : 32;
@@ -293,7 +291,7 @@ int strguid(Thread& thread, int n)
 
 // ([format] [, time]): one argument is the format when it is a string and
 // the time otherwise; a time of -1 means now.
-int strtime(Thread& thread, int n)
+int nativeStrtime(Thread& thread, int n)
 {
     const char* format = "%F";
     int64_t seconds = -1;
@@ -314,14 +312,14 @@ int strtime(Thread& thread, int n)
     return pushed(thread.pushString(std::string_view(text, written)));
 }
 
-int strstartswith(Thread& thread, int)
+int nativeStrstartswith(Thread& thread, int)
 {
     const String* text = thread.argStringObject(-2);
     const String* prefix = thread.argStringObject(-1);
     return pushed(thread.pushInt(text && prefix && text->view().starts_with(prefix->view()) ? 1 : 0));
 }
 
-int strendswith(Thread& thread, int)
+int nativeStrendswith(Thread& thread, int)
 {
     const String* text = thread.argStringObject(-2);
     const String* suffix = thread.argStringObject(-1);

@@ -20,8 +20,6 @@ namespace Mossy {
 
 namespace {
 
-constexpr const char* kInputStateUsage = "inputState(state) | state=inputState()  ??? wat";
-
 int pushed(bool ok) { return ok ? 1 : -1; }
 
 // The host of the calling thread's machine; a machine made without one has
@@ -298,7 +296,7 @@ int nativeInputState(Thread& thread, int n)
     if (n == 0)
         return pushed(thread.pushInt(host ? host->inputState() : 0));
     if (!thread.argValue(-1).isNumber())
-        return thread.reportError(kErrorGeneric, "%s", kInputStateUsage);
+        return usageError(thread);
     int32_t state = 0;
     thread.argInt(-1, &state);
     if (host)
@@ -371,7 +369,7 @@ constexpr NativeEntry kThreadNatives[] = {
     {"printlog", 1, 99, nativePrintlog},
     {"loglevel", 1, 1, nativeLoglevel},
     {"addconsolebutton", 3, 3, nativeAddconsolebutton},
-    {"inputState", 0, 1, nativeInputState, "inputState", kInputStateUsage},
+    {"inputState", 0, 1, nativeInputState, "inputState(state) | state=inputState()  ??? wat"},
     {"watchvar", 1, 2, nativeWatchvar},
     {"compilestring", 1, 1, nativeCompilestring},
 };

@@ -6,7 +6,7 @@
 #include "core/GGString.h"
 #include "game/GameState.h"
 #include "game/dialog/ZudoDialogs.h"
-#include "game/natives/DialogNatives.h"
+#include "game/natives/GameStateNatives.h"
 #include "script/host/ScriptHost.h"
 #include "script/lib/MossyThreadLibrary.h"
 #include "world/Entity.h"
@@ -84,7 +84,7 @@ class ZudoRun : public ::testing::Test {
             gOut += '\n';
         };
         registerThreadLibrary(m_host.vm());
-        registerDialogNatives(m_host.vm());
+        registerGameStateNatives(m_host.vm());
         run(kCallbacks);
         m_bob = makeActor("bob");
         m_sam = makeActor("sam");

@@ -4,6 +4,8 @@
 // queues, tweens stepped to their end, and the messages of each failure.
 #include "EntityNativesTestSupport.h"
 
+#include "game/natives/EntityNativesSupport.h"
+
 #include "core/GGDictionary.h"
 #include "render/GGAnimatedSprite.h"
 #include "render/GGAnimation.h"
@@ -39,6 +41,25 @@ TEST_F(EntityNativesTest, RegistersEveryEntityNativeWithItsUsageText)
     // The hotspot natives have no text of their own.
     EXPECT_EQ(usage("objectUseDir"), "objectUseDir(object)");
     EXPECT_EQ(Mossy::usageFor("objectHotspot"), nullptr);
+}
+
+TEST_F(EntityNativesTest, EveryRowOfEverySubFamilyIsRegisteredOnce)
+{
+    Mossy::MossyVM vm(0);
+    const int32_t before = vm.nativeCount();
+    registerEntityNatives(vm);
+    size_t rows = 0;
+    for (const std::span<const Mossy::NativeEntry> part :
+         {entityPlaceNatives(), entityWalkNatives(), entityLooksNatives(), entityUseNatives(),
+          entitySpeechNatives()}) {
+        for (const Mossy::NativeEntry& row : part) {
+            ++rows;
+            const int32_t index = vm.nativeIndex(row.name);
+            ASSERT_GE(index, before) << row.name;
+            EXPECT_EQ(vm.native(index)->handler, row.handler) << row.name;
+        }
+    }
+    EXPECT_EQ(static_cast<size_t>(vm.nativeCount() - before), rows);
 }
 
 TEST_F(EntityNativesTest, CreateActorWritesItsTableOnce)
@@ -514,11 +535,14 @@ TEST_F(EntityNativesTest, SayLineQueuesStringsAndArrayStrings)
     ada->lineEnded();
     EXPECT_EQ(spoken(services), (Messages{"stop ada", "ada 1 d", "stop ada", "ada 1 f"}));
     EXPECT_TRUE(ada->speechQueue.empty());
-    // No argument ends every line.
+    // No argument ends the scene's lines (the speech fixture under
+    // tests/game/fixtures shows it) and leaves each speaker its queue, whose
+    // next line starts as the one spoken ends.
     clear();
-    run("sayLine()\nprint(isActorTalking(ada))");
-    EXPECT_EQ(s_out, "0\n");
-    EXPECT_EQ(spoken(services), Messages{"stop ada"});
+    run("sayLine(ada, \"g\", \"h\")\nsayLine()");
+    EXPECT_EQ(spoken(services), (Messages{"stop ada", "ada 1 g"}));
+    ASSERT_EQ(ada->speechQueue.size(), 1u);
+    EXPECT_EQ(ada->speechQueue.front()->view(), "h");
 }
 
 TEST_F(EntityNativesTest, SayLineOutsideTheCurrentRoomDoesNothing)

@@ -46,6 +46,15 @@ int entityNative(Thread& thread, int)
     return pushEntity(thread, entity);
 }
 
+int optionalEntityNative(Thread& thread, int)
+{
+    Entity* entity = nullptr;
+    if (!readOptionalEntity(thread, -1, &entity))
+        return -1;
+    gOut += entity ? std::string(entity->name->text()) + ";" : "none;";
+    return 0;
+}
+
 int imageNative(Thread& thread, int)
 {
     int32_t id = -1;
@@ -55,15 +64,15 @@ int imageNative(Thread& thread, int)
     return 0;
 }
 
-int usageNative(Thread& thread, int) { return usageError(thread, "argsTestUsage"); }
-int unknownUsageNative(Thread& thread, int) { return usageError(thread, "argsTestNoSuchKey"); }
+int usageNative(Thread& thread, int) { return usageError(thread); }
 
 constexpr NativeEntry kTestNatives[] = {
     {"position", 1, 1, positionNative},
     {"entity", 1, 1, entityNative},
+    {"optionalEntity", 1, 1, optionalEntityNative},
     {"image", 1, 1, imageNative},
-    {"usage", 0, 0, usageNative, "argsTestUsage", "usage(thing) | usage()"},
-    {"unknownUsage", 0, 0, unknownUsageNative},
+    {"usage", 0, 0, usageNative, {"usage(thing) | usage()", "argsTestUsage"}},
+    {"unknownUsage", 0, 0, usageNative},
 };
 
 class NativeArgs : public ::testing::Test {
@@ -130,6 +139,9 @@ TEST_F(NativeArgs, EntityReaderMessages)
         {"entity(3)", "", "Entity not found on stack."},
         {"entity({})", "", "Entity not found on stack."},
         {"entity({ _id = 8 })", "", "Entity not found on stack."},
+        {"optionalEntity(door)", "door;", ""},
+        {"optionalEntity(null)", "none;", ""},
+        {"optionalEntity({ _id = 8 })", "", "Entity not found on stack."},
     };
     for (const Case& c : cases) {
         gOut.clear();
