@@ -7,16 +7,11 @@ namespace {
 bool fits(CallbackArg arg, const Mossy::Value& value)
 {
     switch (arg) {
-    case CallbackArg::Table:
-        return value.kind == Mossy::kTable || value.isNull();
-    case CallbackArg::Int:
-        return value.kind == Mossy::kInt;
-    case CallbackArg::Point:
-        return value.kind == Mossy::kPoint;
-    case CallbackArg::String:
-        return value.kind == Mossy::kString;
-    case CallbackArg::Any:
-        return true;
+    case CallbackArg::Table: return value.kind == Mossy::kTable || value.isNull();
+    case CallbackArg::Int: return value.kind == Mossy::kInt;
+    case CallbackArg::Point: return value.kind == Mossy::kPoint;
+    case CallbackArg::String: return value.kind == Mossy::kString;
+    case CallbackArg::Any: return true;
     }
     return false;
 }

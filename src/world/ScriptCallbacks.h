@@ -72,7 +72,11 @@ struct CallbackRow {
 // In the enum's order, so a callback finds its row by index.
 inline constexpr CallbackRow kScriptCallbacks[] = {
     // (room table, step 1-3)
-    {ScriptCallback::EnterRoom, "_enterRoom", {CallbackArg::Table, CallbackArg::Int}, 2, CallbackResult::None},
+    {ScriptCallback::EnterRoom,
+     "_enterRoom",
+     {CallbackArg::Table, CallbackArg::Int},
+     2,
+     CallbackResult::None},
     {ScriptCallback::ExitRoom, "_exitRoom", {CallbackArg::Table, CallbackArg::Int}, 2, CallbackResult::None},
     // (room table), after the room is defined
     {ScriptCallback::InitRoom, "_initRoom", {CallbackArg::Table}, 1, CallbackResult::None},
@@ -84,7 +88,11 @@ inline constexpr CallbackRow kScriptCallbacks[] = {
     {ScriptCallback::EnterActor, "_enterActor", {CallbackArg::Table}, 1, CallbackResult::None},
     {ScriptCallback::ActorArrived, "_actorArrived", {CallbackArg::Table}, 1, CallbackResult::None},
     // (actor table, goal): 1 refuses the walk
-    {ScriptCallback::ActorWalkTo, "_actorWalkTo", {CallbackArg::Table, CallbackArg::Point}, 2, CallbackResult::Int},
+    {ScriptCallback::ActorWalkTo,
+     "_actorWalkTo",
+     {CallbackArg::Table, CallbackArg::Point},
+     2,
+     CallbackResult::Int},
     // (trigger table, actor table, the trigger's callback, 2 entering or 4 leaving)
     {ScriptCallback::TriggerCallback,
      "_triggerCallback",
@@ -92,15 +100,31 @@ inline constexpr CallbackRow kScriptCallbacks[] = {
      4,
      CallbackResult::None},
     // (entity table, trigger name) from an animation frame
-    {ScriptCallback::TriggerSound, "_triggerSound", {CallbackArg::Table, CallbackArg::String}, 2, CallbackResult::None},
+    {ScriptCallback::TriggerSound,
+     "_triggerSound",
+     {CallbackArg::Table, CallbackArg::String},
+     2,
+     CallbackResult::None},
     // (actor table, text): a replacement text, or anything else to keep it
-    {ScriptCallback::SayingLine, "_sayingLine", {CallbackArg::Table, CallbackArg::String}, 2, CallbackResult::String},
+    {ScriptCallback::SayingLine,
+     "_sayingLine",
+     {CallbackArg::Table, CallbackArg::String},
+     2,
+     CallbackResult::String},
     // started as the game's first thread
     {ScriptCallback::Main, "_main", {}, 0, CallbackResult::None},
     // (actor table)
-    {ScriptCallback::SelectedActorChanged, "_selectedActorChanged", {CallbackArg::Table}, 1, CallbackResult::None},
+    {ScriptCallback::SelectedActorChanged,
+     "_selectedActorChanged",
+     {CallbackArg::Table},
+     1,
+     CallbackResult::None},
     // (actor table, text): the image that shows the line
-    {ScriptCallback::StartSayline, "_startSayline", {CallbackArg::Table, CallbackArg::String}, 2, CallbackResult::Any},
+    {ScriptCallback::StartSayline,
+     "_startSayline",
+     {CallbackArg::Table, CallbackArg::String},
+     2,
+     CallbackResult::Any},
     // (actor table)
     {ScriptCallback::DoneSayline, "_doneSayline", {CallbackArg::Table}, 1, CallbackResult::None},
     {ScriptCallback::StartCutscene, "_startCutscene", {}, 0, CallbackResult::None},
@@ -108,11 +132,19 @@ inline constexpr CallbackRow kScriptCallbacks[] = {
     {ScriptCallback::OverrideCutscene, "_overrideCutscene", {CallbackArg::Int}, 1, CallbackResult::None},
     {ScriptCallback::EndCutscene, "_endCutscene", {}, 0, CallbackResult::None},
     // (screen point, buttons)
-    {ScriptCallback::ClickedDownAt, "_clickedDownAt", {CallbackArg::Point, CallbackArg::Int}, 2, CallbackResult::None},
+    {ScriptCallback::ClickedDownAt,
+     "_clickedDownAt",
+     {CallbackArg::Point, CallbackArg::Int},
+     2,
+     CallbackResult::None},
     // (screen point)
     {ScriptCallback::ClickedDragAt, "_clickedDragAt", {CallbackArg::Point}, 1, CallbackResult::None},
     // (screen point, buttons)
-    {ScriptCallback::ClickedUpAt, "_clickedUpAt", {CallbackArg::Point, CallbackArg::Int}, 2, CallbackResult::None},
+    {ScriptCallback::ClickedUpAt,
+     "_clickedUpAt",
+     {CallbackArg::Point, CallbackArg::Int},
+     2,
+     CallbackResult::None},
     // (1 enter, 2 move or 3 leave, entity table, room point or null)
     {ScriptCallback::HoverObject,
      "_hoverObject",
@@ -129,7 +161,11 @@ inline constexpr CallbackRow kScriptCallbacks[] = {
     // (): 1 lets the game quit
     {ScriptCallback::QuitGame, "_quitGame", {}, 0, CallbackResult::Int},
     // (first entity table, second entity table or null)
-    {ScriptCallback::StartZudo, "_startZudo", {CallbackArg::Table, CallbackArg::Table}, 2, CallbackResult::None},
+    {ScriptCallback::StartZudo,
+     "_startZudo",
+     {CallbackArg::Table, CallbackArg::Table},
+     2,
+     CallbackResult::None},
     {ScriptCallback::EndZudo, "_endZudo", {}, 0, CallbackResult::None},
     {ScriptCallback::ShowZudoChoices, "_showZudoChoices", {}, 0, CallbackResult::None},
     {ScriptCallback::BeginZudoChoices, "_beginZudoChoices", {}, 0, CallbackResult::None},

@@ -50,8 +50,10 @@ void setTableNumber(const Held& table, std::string_view name, double value)
     Mossy::Table* self = asTable(table);
     if (!self)
         return;
-    const bool whole = value >= INT32_MIN && value <= INT32_MAX && static_cast<double>(static_cast<int32_t>(value)) == value;
-    self->set(key(name), whole ? Value::makeInt(static_cast<int32_t>(value)) : Value::makeFloat(static_cast<float>(value)));
+    const bool whole =
+        value >= INT32_MIN && value <= INT32_MAX && static_cast<double>(static_cast<int32_t>(value)) == value;
+    self->set(key(name), whole ? Value::makeInt(static_cast<int32_t>(value))
+                               : Value::makeFloat(static_cast<float>(value)));
 }
 
 void setTableInt(const Held& table, std::string_view name, int32_t value)

@@ -22,13 +22,17 @@ WorldServices* worldServices() { return g_worldSeams.services; }
 std::optional<Mossy::Held> raiseScript(ScriptCallback callback, std::initializer_list<Mossy::Value> args)
 {
     const std::span<const Mossy::Value> values(args.begin(), args.size());
-    assert(callbackArgumentsFit(callback, values) && "a callback raised with arguments its row does not take");
+    assert(callbackArgumentsFit(callback, values) &&
+           "a callback raised with arguments its row does not take");
     if (!g_worldSeams.scripts)
         return std::nullopt;
     return g_worldSeams.scripts->raise(callback, values);
 }
 
-WorldSettings worldSettings() { return g_worldSeams.services ? g_worldSeams.services->settings() : WorldSettings{}; }
+WorldSettings worldSettings()
+{
+    return g_worldSeams.services ? g_worldSeams.services->settings() : WorldSettings{};
+}
 
 float lineDuration(size_t bytes, const LineTiming& timing)
 {

@@ -87,7 +87,8 @@ TEST_F(WorldSeamsTest, NothingIsRaisedWithoutInstalledScripts)
     EXPECT_FALSE(raiseScript(ScriptCallback::QuitGame, {}).has_value());
     setWorldScripts(&scripts);
     scripts.walkAnswer = 1;
-    const auto answer = raiseScript(ScriptCallback::ActorWalkTo, {actor->table.get(), Value::makePoint(1, 2)});
+    const auto answer =
+        raiseScript(ScriptCallback::ActorWalkTo, {actor->table.get(), Value::makePoint(1, 2)});
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ((*answer)->asInt(), 1);
     EXPECT_EQ(scripts.calls, Messages{"_actorWalkTo Ada 1,2"});
@@ -116,8 +117,8 @@ TEST_F(WorldSeamsTest, AFrameTriggerReachesTheEntityThatWearsTheSprite)
     setCurrentRoom(room);
     room->addActor(actor);
     scripts.calls.clear();
-    GGRef<GGAnimatedSprite> sprite =
-        GGRef<GGAnimatedSprite>::adopt(GGAnimatedSprite::make(stringWithText("yard"), 15, GGAnimationLayout::Engine));
+    GGRef<GGAnimatedSprite> sprite = GGRef<GGAnimatedSprite>::adopt(
+        GGAnimatedSprite::make(stringWithText("yard"), 15, GGAnimationLayout::Engine));
     actor->wearCostume(sprite.get(), stringWithText("hero"));
     EXPECT_EQ(sprite->ownerId(), actor->id);
     EXPECT_EQ(actor->costumeFile->view(), "hero");

@@ -190,10 +190,7 @@ int nativeSetLanguage(Thread& thread, int)
 
 int nativeRoomForID(Thread& thread, int) { return pushRoom(thread, findRoom(thread.argIntOrZero(-1))); }
 
-int nativeObjectForID(Thread& thread, int)
-{
-    return pushEntity(thread, findEntity(thread.argIntOrZero(-1)));
-}
+int nativeObjectForID(Thread& thread, int) { return pushEntity(thread, findEntity(thread.argIntOrZero(-1))); }
 
 int nativeFlipDir(Thread& thread, int)
 {

@@ -22,8 +22,9 @@ int32_t tableIdOf(const Value& value)
 {
     if (value.kind != Mossy::kTable)
         return 0;
-    static Mossy::String* const key = Mossy::String::intern("_id");
-    const Value* id = value.table->slot(key);
+    // Interned each time rather than kept in a static: the game layer keeps
+    // no state outside g_game, and the lookup hashes three bytes.
+    const Value* id = value.table->slot(Mossy::String::intern("_id"));
     return id && id->isNumber() ? id->asInt() : 0;
 }
 

@@ -23,7 +23,6 @@ using Mossy::usageError;
 // native do nothing when nothing is found.
 enum class ArgReport { Report, Quiet };
 
-
 // "Entity null on stack." for null; "Entity not found on stack." for any
 // other value that is not a table naming an entity.
 Entity* readEntity(Mossy::Thread& thread, int index, ArgReport report = ArgReport::Report);

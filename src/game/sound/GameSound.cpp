@@ -241,17 +241,16 @@ int32_t GameSound::playEvent(std::string_view path)
 
 int32_t GameSound::playDefined(int32_t id, std::optional<float> volume, SoundScope scope)
 {
-    if (!ready() || id == 0)
-        return 0;
-    const GGEventDescription* found = description(id);
-    if (!found)
-        return 0;
-    if (m_logLevel >= 1)
-        logInfo("Playing %s", definitionPath(id)->c_str());
-    return startInstance(found, volume, nullptr, scope);
+    return playDefinedWith(id, volume, nullptr, scope);
 }
 
 int32_t GameSound::playDefinedAt(int32_t id, GGSoundVector position, SoundScope scope)
+{
+    return playDefinedWith(id, std::nullopt, &position, scope);
+}
+
+int32_t GameSound::playDefinedWith(int32_t id, std::optional<float> volume, const GGSoundVector* position,
+                                   SoundScope scope)
 {
     if (!ready() || id == 0)
         return 0;
@@ -260,7 +259,7 @@ int32_t GameSound::playDefinedAt(int32_t id, GGSoundVector position, SoundScope 
         return 0;
     if (m_logLevel >= 1)
         logInfo("Playing %s", definitionPath(id)->c_str());
-    return startInstance(found, std::nullopt, &position, scope);
+    return startInstance(found, volume, position, scope);
 }
 
 std::optional<GGEventInstance> GameSound::playing(int32_t uid)

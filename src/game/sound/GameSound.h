@@ -116,6 +116,9 @@ class GameSound {
     template <class Action> void onBus(std::string_view group, Action action);
     bool ready() const { return m_started && m_bankCount > 0; }
     const GGEventDescription* description(int32_t id);
+    // A defined sound's instance, logged; the uid or 0.
+    int32_t playDefinedWith(int32_t id, std::optional<float> volume, const GGSoundVector* position,
+                            SoundScope scope);
     // Creates, registers and starts an instance; the uid or 0.
     int32_t startInstance(const GGEventDescription* description, std::optional<float> volume,
                           const GGSoundVector* position, SoundScope scope);
