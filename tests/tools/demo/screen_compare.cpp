@@ -1,8 +1,6 @@
-// Compares two screenshots of the same size pixel by pixel, as the sample
-// game's walkthrough test does with its reference frames: a pixel differs
-// when one of its four channels differs by more than the channel tolerance,
-// and the pictures match while the share of differing pixels stays at or
-// under the allowed fraction. Prints one line with the figures either way.
+// The command line over ScreenCompare.h: compares two screenshots of the
+// same size, as the sample game's walkthrough test does with its reference
+// frames, and prints one line with the figures either way.
 #include "ScreenCompare.h"
 
 #include <cstdio>
