@@ -16,4 +16,12 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 if [ "${CI:-}" = "true" ] && command -v clang++-14 >/dev/null; then
   bash scripts/fuzz.sh 10
 fi
+# What no test runs is still built in CI, so it cannot rot unseen: the
+# optimised build with the benchmarks, and the interpreter's switch dispatch.
+if [ "${CI:-}" = "true" ]; then
+  cmake --preset release >/dev/null
+  cmake --build --preset release
+  cmake --preset switch >/dev/null
+  cmake --build --preset switch
+fi
 ctest --preset dev -j"$(nproc)"

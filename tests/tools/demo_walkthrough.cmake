@@ -1,8 +1,17 @@
 # The sample game played end to end: the content build, then the walkthrough
 # replayed on the packed archives with its milestones and reference frames.
-# screen_compare is the small picture comparison the replay uses.
+# screen_compare is the small picture comparison the replay uses;
+# screen_compare_tests shows on the reference frames which faults its
+# tolerance catches.
+add_library(screen_compare_core STATIC ${CMAKE_CURRENT_SOURCE_DIR}/demo/ScreenCompare.cpp)
+target_link_libraries(screen_compare_core PUBLIC velmora_render)
 add_executable(screen_compare ${CMAKE_CURRENT_SOURCE_DIR}/demo/screen_compare.cpp)
-target_link_libraries(screen_compare PRIVATE velmora_render)
+target_link_libraries(screen_compare PRIVATE screen_compare_core)
+add_executable(screen_compare_tests ${CMAKE_CURRENT_SOURCE_DIR}/demo/ScreenCompareTests.cpp)
+target_link_libraries(screen_compare_tests PRIVATE screen_compare_core velmora_test_main)
+target_compile_definitions(screen_compare_tests PRIVATE
+                           VELMORA_DEMO_DIR="${CMAKE_CURRENT_SOURCE_DIR}/demo")
+gtest_discover_tests(screen_compare_tests DISCOVERY_MODE PRE_TEST TEST_PREFIX demo.)
 foreach(case walkthrough compare)
   add_test(NAME demo.${case}
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/demo_walkthrough.sh ${case}

@@ -5,14 +5,18 @@
 # quit the game) with exit status 0, and draw the frames of reference/
 # (frame-NNNN.png is the picture after frame NNNN) within the tolerance.
 #
-# The tolerance: a pixel counts as different when a channel differs by more
-# than 8 levels, and at most 0.5% of the screen (4,608 pixels) may differ.
-# Measured: the sanitizer and the release build draw every reference frame
-# identically (no channel differs at all) on Mesa's llvmpipe. The tolerance is
-# for other machines: another Mesa version or a GPU driver may round blending,
-# filtering and the light falloff by a few levels, and move an anti-aliased
-# glyph edge by a pixel. A story fault is far larger: a missing actor covers
-# about 1.3% of the screen, an inventory slot 1%, a room or a dialog most of it.
+# The tolerance (demo/ScreenCompare.h): a pixel counts as different when a
+# channel differs by more than 8 levels, and at most 0.25% of the screen
+# (2,304 pixels) may differ. Measured on Mesa's llvmpipe: the sanitizer and
+# the release build draw every reference frame identically to each other,
+# and within 131 pixels of the references. The channel tolerance is for
+# other drivers, which may round blending, filtering and the light falloff
+# by a few levels; a line of text moved by a pixel (6,000 pixels and more)
+# is past it, so the references belong to the machines CI runs on. A story
+# fault is larger: the smallest, Maro hidden on the quay, changes 4,323
+# pixels (0.47%), an inventory slot 9,216 (1%), a room or a dialog most of
+# the screen, while one row of changed pixels (1,280) passes;
+# screen_compare_tests shows each on the reference frames.
 #
 # Usage: demo_walkthrough.sh CASE VELMORA TOOLS_BIN GAME_DIR LSAN_SUPPRESSIONS COMPARE
 #   CASE walkthrough  replays and checks (the ctest case)

@@ -47,11 +47,10 @@ void addCommand(ImDrawList& list, ImVec4 clip, GGGraphicsTexture* texture)
 TEST(GLOverlay, DrawsMaskedAndPlainTrianglesClippedIntoTheWindow)
 {
     SDL_Window* window = nullptr;
-    const std::string skipReason = openGLTestWindow(kWindow, {}, window);
-    if (!skipReason.empty()) {
-        closeGLTestWindow(window);
-        GTEST_SKIP() << skipReason;
-    }
+    const GLTestWindow opened = openGLTestWindow(kWindow, {}, window);
+    if (opened.start == GLStart::NoContext)
+        GTEST_SKIP() << opened.reason;
+    ASSERT_TRUE(opened.start == GLStart::Ready) << opened.reason;
     {
         GGOverlayRenderer overlay;
         const uint8_t coverage = 128;

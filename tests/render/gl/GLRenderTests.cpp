@@ -62,13 +62,14 @@ GGRef<GGTexture2D> textureOf(int32_t width, int32_t height, const std::vector<Rg
 
 class GLRender : public testing::Test {
   protected:
-    static void SetUpTestSuite() { s_skipReason = openGLTestWindow({kWidth, kHeight}, {}, s_window); }
+    static void SetUpTestSuite() { s_opened = openGLTestWindow({kWidth, kHeight}, {}, s_window); }
     static void TearDownTestSuite() { closeGLTestWindow(s_window); }
 
     void SetUp() override
     {
-        if (!s_skipReason.empty())
-            GTEST_SKIP() << s_skipReason;
+        if (s_opened.start == GLStart::NoContext)
+            GTEST_SKIP() << s_opened.reason;
+        ASSERT_TRUE(s_opened.start == GLStart::Ready) << s_opened.reason;
         graphicsContext().setSettings({});
         graphicsContext().setDefaultTextureFilter(false, false);
         m_target = GGRef<GGTexture2D>::adopt(GGTexture2D::make());
@@ -109,7 +110,7 @@ class GLRender : public testing::Test {
     }
 
     static inline SDL_Window* s_window = nullptr;
-    static inline std::string s_skipReason;
+    static inline GLTestWindow s_opened;
     GGRef<GGTexture2D> m_target;
 };
 

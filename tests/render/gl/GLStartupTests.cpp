@@ -61,10 +61,11 @@ class GraphicsStartupDeathTest : public testing::TestWithParam<StartupCase> {
         // the parent's OpenGL driver threads.
         GTEST_FLAG_SET(death_test_style, "threadsafe");
         SDL_Window* window = nullptr;
-        const std::string skipReason = openGLTestWindow({16, 16}, {}, window);
+        const GLTestWindow opened = openGLTestWindow({16, 16}, {}, window);
         closeGLTestWindow(window);
-        if (!skipReason.empty())
-            GTEST_SKIP() << skipReason;
+        if (opened.start == GLStart::NoContext)
+            GTEST_SKIP() << opened.reason;
+        ASSERT_TRUE(opened.start == GLStart::Ready) << opened.reason;
     }
 };
 

@@ -27,11 +27,10 @@ TEST(GLText, GlyphCoverageAndOutlineLandWhereLayoutPutThem)
     if (!std::filesystem::exists(kFontFile))
         GTEST_SKIP() << "no TrueType file on this machine";
     SDL_Window* window = nullptr;
-    const std::string skipReason = openGLTestWindow({kWidth, kHeight}, {}, window);
-    if (!skipReason.empty()) {
-        closeGLTestWindow(window);
-        GTEST_SKIP() << skipReason;
-    }
+    const GLTestWindow opened = openGLTestWindow({kWidth, kHeight}, {}, window);
+    if (opened.start == GLStart::NoContext)
+        GTEST_SKIP() << opened.reason;
+    ASSERT_TRUE(opened.start == GLStart::Ready) << opened.reason;
     {
         const GGPoolScope pool;
         GGRef<GGTexture2D> target = GGRef<GGTexture2D>::adopt(GGTexture2D::make());

@@ -19,14 +19,13 @@ class GLWindowTarget : public testing::Test {
   protected:
     void TearDown() override { closeGLTestWindow(m_window); }
 
-    // A new context and window for each size; false (with the reason in
-    // m_skipReason) when OpenGL is not there at all.
-    bool open(GGIntSize window, GGPoint fixedRenderSize)
+    // A new context and window for each size.
+    GLTestWindow open(GGIntSize window, GGPoint fixedRenderSize)
     {
         closeGLTestWindow(m_window);
-        m_skipReason = openGLTestWindow(window, fixedRenderSize, m_window);
+        const GLTestWindow opened = openGLTestWindow(window, fixedRenderSize, m_window);
         transformStack().reset();
-        return m_skipReason.empty();
+        return opened;
     }
 
     GGGraphicsRenderer& renderer() { return graphicsContext().renderer(); }
@@ -40,7 +39,6 @@ class GLWindowTarget : public testing::Test {
     }
 
     SDL_Window* m_window = nullptr;
-    std::string m_skipReason;
 };
 
 // The quarter of the picture a point (game units, y up) of a w × h screen
@@ -83,8 +81,10 @@ TEST_F(GLWindowTarget, FixedRenderSizeIsDrawnAtItsSizeAndStretchedOverTheWindow)
 {
     for (const StretchCase& c : kStretchCases) {
         SCOPED_TRACE(c.name);
-        if (!open(c.window, c.fixed))
-            GTEST_SKIP() << m_skipReason;
+        const GLTestWindow opened = open(c.window, c.fixed);
+        if (opened.start == GLStart::NoContext)
+            GTEST_SKIP() << opened.reason;
+        ASSERT_TRUE(opened.start == GLStart::Ready) << opened.reason;
         EXPECT_EQ(renderer().windowTargetSize(), (GGIntSize{32, 16}));
         ASSERT_NO_FATAL_FAILURE(beginWindowPass(c.fixed));
         EXPECT_EQ(renderer().viewport(), (GGIntRect{0, 0, 32, 16}));
@@ -150,8 +150,10 @@ TEST_F(GLWindowTarget, WindowRectangleViewportKeepsUnevenMarginsInPlace)
 {
     for (const MarginCase& c : kMarginCases) {
         SCOPED_TRACE(c.name);
-        if (!open(c.window, c.fixed))
-            GTEST_SKIP() << m_skipReason;
+        const GLTestWindow opened = open(c.window, c.fixed);
+        if (opened.start == GLStart::NoContext)
+            GTEST_SKIP() << opened.reason;
+        ASSERT_TRUE(opened.start == GLStart::Ready) << opened.reason;
         ASSERT_NO_FATAL_FAILURE(beginWindowPass({32, 16}));
         renderer().setViewportToWindowRect(c.letterbox);
         EXPECT_EQ(renderer().viewport(), c.viewport);
@@ -167,8 +169,10 @@ TEST_F(GLWindowTarget, WindowRectangleViewportKeepsUnevenMarginsInPlace)
 
 TEST_F(GLWindowTarget, RefusedFixedSizeIsReportedAndOpensNoWindowPass)
 {
-    if (!open({32, 16}, {32, 16}))
-        GTEST_SKIP() << m_skipReason;
+    const GLTestWindow opened = open({32, 16}, {32, 16});
+    if (opened.start == GLStart::NoContext)
+        GTEST_SKIP() << opened.reason;
+    ASSERT_TRUE(opened.start == GLStart::Ready) << opened.reason;
     LogCapture log;
     renderer().setFixedRenderSize({100000, 100000});
     renderer().resizeWindowTarget();

@@ -36,11 +36,10 @@ GGRef<GGTexture2D> solidTexture(int32_t width, int32_t height, const Rgba& color
 TEST(GLImageTree, DrawsWhereItsTransformsPutIt)
 {
     SDL_Window* window = nullptr;
-    const std::string skipReason = openGLTestWindow({kWidth, kHeight}, {}, window);
-    if (!skipReason.empty()) {
-        closeGLTestWindow(window);
-        GTEST_SKIP() << skipReason;
-    }
+    const GLTestWindow opened = openGLTestWindow({kWidth, kHeight}, {}, window);
+    if (opened.start == GLStart::NoContext)
+        GTEST_SKIP() << opened.reason;
+    ASSERT_TRUE(opened.start == GLStart::Ready) << opened.reason;
     {
         const GGPoolScope pool;
         const GGRef<GGTexture2D> target = GGRef<GGTexture2D>::adopt(GGTexture2D::make());
