@@ -17,11 +17,13 @@ if [ "${CI:-}" = "true" ] && command -v clang++-14 >/dev/null; then
   bash scripts/fuzz.sh 10
 fi
 # What no test runs is still built in CI, so it cannot rot unseen: the
-# optimised build with the benchmarks, and the interpreter's switch dispatch.
+# optimised build with the benchmarks, and the interpreter's switch dispatch
+# (whose script programs run too: a few seconds).
 if [ "${CI:-}" = "true" ]; then
   cmake --preset release >/dev/null
   cmake --build --preset release
   cmake --preset switch >/dev/null
   cmake --build --preset switch
+  ctest --preset switch -j"$(nproc)"
 fi
 ctest --preset dev -j"$(nproc)"
