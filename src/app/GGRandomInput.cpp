@@ -93,7 +93,8 @@ void GGRandomInput::addCalmFrame(int32_t frame, GGPoint window, const TargetSour
         return;
     }
     m_nextClick = frame + kShortestCalmGap + below(kCalmGapSpread);
-    const std::vector<GGPoint> offered = targets ? targets() : std::vector<GGPoint>();
+    const std::vector<GGPoint> offered =
+        targets.collect ? targets.collect(targets.context) : std::vector<GGPoint>();
     if (!offered.empty() && below(4) != 0) {
         const GGPoint target = offered[static_cast<size_t>(below(static_cast<int32_t>(offered.size())))];
         m_x = static_cast<int32_t>(target.x) + below(2 * kTargetJitter + 1) - kTargetJitter;

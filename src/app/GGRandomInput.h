@@ -12,7 +12,6 @@
 #include "core/GGGeometry.h"
 
 #include <cstdint>
-#include <functional>
 #include <random>
 #include <vector>
 
@@ -20,9 +19,13 @@ class GGRandomInput {
   public:
     explicit GGRandomInput(uint32_t seed) : m_generator(seed) {}
 
-    // The window pixels worth clicking now; asked only when a calm click
-    // is due, a few times a minute.
-    using TargetSource = std::function<std::vector<GGPoint>()>;
+    // The window pixels worth clicking now, asked of CONTEXT only when a
+    // calm click is due, a few times a minute. Without a function every
+    // calm click lands anywhere in the window.
+    struct TargetSource {
+        std::vector<GGPoint> (*collect)(const void* context) = nullptr;
+        const void* context = nullptr;
+    };
 
     // Appends the events of FRAME to REPLAY, pointer positions inside a
     // window of WINDOW pixels. Frames must come in increasing order.

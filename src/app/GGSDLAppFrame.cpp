@@ -56,9 +56,11 @@ void GGSDLApp::injectReplayEvents()
         int height = 0;
         if (m_window)
             SDL_GetWindowSize(m_window, &width, &height);
-        m_randomInput->addFrame(
-            frame, {static_cast<float>(width), static_cast<float>(height)}, [this] { return soakTargets(); },
-            *m_replay);
+        const GGRandomInput::TargetSource targets{
+            .collect = [](const void* app) { return static_cast<const GGSDLApp*>(app)->soakTargets(); },
+            .context = this};
+        m_randomInput->addFrame(frame, {static_cast<float>(width), static_cast<float>(height)}, targets,
+                                *m_replay);
     }
     while (const std::optional<SDL_Event> event = m_replay->next(m_framesDrawn + 1))
         dispatchEvent(*event);

@@ -34,6 +34,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <string>
 
 using Mossy::Value;
@@ -93,6 +94,34 @@ void reportCompileError(const char* message, const char* file, int line)
 void publishInt(Mossy::Table* root, const char* name, int32_t value)
 {
     root->set(Mossy::String::intern(name), Value::makeInt(value));
+}
+
+// What a dialog asks of the scene: its speech slots, its clock and run
+// state, and the entity hover a dialog start ends. "debug" stays the
+// setting's debug level.
+class SceneDialogServices final : public DialogServices {
+  public:
+    explicit SceneDialogServices(GameScene& scene) : m_scene(scene) {}
+
+    bool speechActive() override { return m_scene.isTalking(nullptr); }
+    void stopSpeech() override { m_scene.stopLines(nullptr); }
+    double gameTime() override { return m_scene.gameTime(); }
+    bool halted() override { return m_scene.isHalted(); }
+    void halt(const char* file, int32_t line) override { m_scene.halt(file, line); }
+    void endHover() override { m_scene.refreshPointer(1); }
+
+  private:
+    GameScene& m_scene;
+};
+
+// A button made under the pointer gets its hover at once, unless the game
+// is halted or stopped in the debugger. The UI is installed only while the
+// scene runs, so the running scene is the one that installed it.
+void refreshSceneButtonHover()
+{
+    GameScene* scene = gameScene();
+    if (scene && !scene->isHalted() && !scene->isDebuggerStopped())
+        gameUI().refreshButtonHover(scene->pointerPosition(), scene->buttonPointer());
 }
 
 } // namespace
@@ -179,18 +208,8 @@ void GameScene::installHostHooks()
 // the scene for the pointer, the speech slots and the run state.
 void GameScene::installModules()
 {
-    installGameUI(*m_host, [this] {
-        if (!isHalted() && !isDebuggerStopped())
-            gameUI().refreshButtonHover(m_pointer, m_buttons);
-    });
-    DialogServices services;
-    services.speechActive = [this] { return isTalking(nullptr); };
-    services.stopSpeech = [this] { stopLines(nullptr); };
-    services.gameTime = [this] { return m_gameTime; };
-    services.halted = [this] { return isHalted(); };
-    services.halt = [this](const char* file, int32_t line) { halt(file, line); };
-    services.endHover = [this] { refreshPointer(1); };
-    installGameDialogs(*m_host, std::move(services));
+    installGameUI(*m_host, refreshSceneButtonHover);
+    installGameDialogs(*m_host, std::make_unique<SceneDialogServices>(*this));
 }
 
 void GameScene::publishConstants()

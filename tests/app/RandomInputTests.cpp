@@ -124,9 +124,11 @@ TEST(GGRandomInput, AimsMostCalmClicksAtTheTargetsAndLetsWalksFinish)
     int aimed = 0;
     int aimedTooSoon = 0;
     int lastAimed = -1000;
+    const GGRandomInput::TargetSource source{
+        .collect = [](const void* list) { return *static_cast<const std::vector<GGPoint>*>(list); },
+        .context = &targets};
     for (int32_t frame = 1; frame <= 40000; ++frame) {
-        input.addFrame(
-            frame, kWindow, [&] { return targets; }, replay);
+        input.addFrame(frame, kWindow, source, replay);
         while (const std::optional<SDL_Event> event = replay.next(frame)) {
             if (event->type != SDL_MOUSEBUTTONDOWN)
                 continue;

@@ -58,49 +58,21 @@ void stopEveryEntity()
 
 void clearDialogTempOnce() { g_game.dialogMemory.tempOnce.clear(); }
 
-DialogEnvironment::DialogEnvironment(Mossy::ScriptHost& host, DialogServices services)
-    : m_host(host), m_services(std::move(services))
-{
-}
+bool DialogServices::speechActive() { return anyEntityTalking(); }
 
-bool DialogEnvironment::speechActive() const
-{
-    return m_services.speechActive ? m_services.speechActive() : anyEntityTalking();
-}
+void DialogServices::stopSpeech() { stopEveryEntity(); }
 
-void DialogEnvironment::stopSpeech() const
+double DialogServices::gameTime()
 {
-    if (m_services.stopSpeech)
-        m_services.stopSpeech();
-    else
-        stopEveryEntity();
-}
-
-double DialogEnvironment::now() const
-{
-    if (m_services.gameTime)
-        return m_services.gameTime();
     WorldServices* world = worldServices();
     return world ? world->now() : 0;
 }
 
-bool DialogEnvironment::halted() const { return m_services.halted && m_services.halted(); }
+bool DialogServices::debugOn() { return settings().debugLevel != 0; }
 
-void DialogEnvironment::halt(const char* file, int32_t line) const
+DialogEnvironment::DialogEnvironment(Mossy::ScriptHost& host, std::unique_ptr<DialogServices> services)
+    : m_host(host), m_services(std::move(services))
 {
-    if (m_services.halt)
-        m_services.halt(file, line);
-}
-
-void DialogEnvironment::endHover() const
-{
-    if (m_services.endHover)
-        m_services.endHover();
-}
-
-bool DialogEnvironment::debugOn() const
-{
-    return m_services.debugOn ? m_services.debugOn() : settings().debugLevel != 0;
 }
 
 void DialogEnvironment::callback(ScriptCallback callback, std::span<const Value> values)
@@ -113,7 +85,7 @@ int32_t Zudo::fail(DialogEnvironment& env, const ZudoCommand& command, const std
     // Reported at error level: the game halts at the dialog's line and can
     // be looked at, where a fatal report would end the program.
     logError("%s(%d) %s", m_fileName->text(), command.line(), message.c_str());
-    env.halt(m_fileName->text(), command.line());
+    env.services().halt(m_fileName->text(), command.line());
     m_error = true;
     return kZudoFailed;
 }
@@ -140,7 +112,7 @@ bool Zudo::evaluateCondition(DialogEnvironment& env, const ZudoCommand& command,
     if (condition->isEqualToText("debug")) {
         // With debugging on, "debug" passes the whole list at once.
         *stop = true;
-        return (purpose == ZudoPurpose::Run || purpose == ZudoPurpose::Check) && env.debugOn();
+        return (purpose == ZudoPurpose::Run || purpose == ZudoPurpose::Check) && env.services().debugOn();
     }
     const OnceKey kind = onceKind(condition, m_fileName.get());
     if (kind == OnceKey::None) {
@@ -293,12 +265,12 @@ int32_t Zudo::step(DialogEnvironment& env)
     if (m_waitingForChoice)
         return kZudoWait;
     if (m_waitingForSpeech) {
-        if (env.speechActive())
+        if (env.services().speechActive())
             return kZudoWait;
         m_waitingForSpeech = false;
     }
     if (m_pauseEnd) {
-        if (env.now() < *m_pauseEnd)
+        if (env.services().gameTime() < *m_pauseEnd)
             return kZudoWait;
         m_pauseEnd.reset();
     }
@@ -329,7 +301,7 @@ int32_t Zudo::runCommand(DialogEnvironment& env, ZudoCommand& command)
         m_waitingForSpeech = true;
         return kStepPaused;
     };
-    if (type == kZudoSay && env.speechActive())
+    if (type == kZudoSay && env.services().speechActive())
         return waitForSpeech();
     if (type == kZudoIf) {
         if (!evaluate(env, command, ZudoPurpose::Run))
@@ -345,7 +317,7 @@ int32_t Zudo::runCommand(DialogEnvironment& env, ZudoCommand& command)
     switch (type) {
     case kZudoSay:
     case kZudoSayExpression: {
-        if (env.speechActive())
+        if (env.services().speechActive())
             return waitForSpeech();
         Entity* actor = findActor(env, command.name());
         if (!actor)
@@ -362,14 +334,14 @@ int32_t Zudo::runCommand(DialogEnvironment& env, ZudoCommand& command)
         return kZudoWait;
     }
     case kZudoPause:
-        if (env.speechActive())
+        if (env.services().speechActive())
             --m_pc;
         else
-            m_pauseEnd = env.now() + std::strtod(command.name()->text(), nullptr);
+            m_pauseEnd = env.services().gameTime() + std::strtod(command.name()->text(), nullptr);
         return kStepPaused;
     case kZudoWaitFor: {
         Entity* actor = findActor(env, command.name());
-        const bool busy = actor ? actor->walking || actor->talking : env.speechActive();
+        const bool busy = actor ? actor->walking || actor->talking : env.services().speechActive();
         if (busy)
             --m_pc;
         return kStepPaused;
@@ -386,12 +358,12 @@ int32_t Zudo::runCommand(DialogEnvironment& env, ZudoCommand& command)
         m_waitingForChoice = true;
         return kStepPaused;
     case kZudoBeginChoices:
-        if (env.speechActive())
+        if (env.services().speechActive())
             return waitForSpeech();
         clearChoices();
         raise(env, ScriptCallback::BeginZudoChoices, {});
         return kZudoWait;
-    case kZudoShutUp: env.stopSpeech(); return kStepPaused;
+    case kZudoShutUp: env.services().stopSpeech(); return kStepPaused;
     case kZudoParrot:
         m_parrot = !command.name()->isEqualToText("off") && !command.name()->isEqualToText("OFF");
         return kStepPaused;
@@ -416,7 +388,7 @@ int32_t Zudo::runCommand(DialogEnvironment& env, ZudoCommand& command)
     Mossy::Held target(Value::makeObject(Mossy::kString, Mossy::String::intern(command.argument()->view())));
     const Value values[] = {Value::makeInt(index), shown.get(), target.get()};
     raise(env, ScriptCallback::AddZudoChoice, values);
-    if (env.halted())
+    if (env.services().halted())
         return kZudoFailed;
     ++m_choiceCount;
     return kZudoWait;

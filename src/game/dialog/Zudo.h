@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -29,41 +30,39 @@ class ScriptHost;
 struct Value;
 } // namespace Mossy
 
-// What the scene does for a dialog. Unset members fall back to what the
-// world can answer alone: speech is any entity talking, stopping speech
-// stops every entity, the clock is the world's, nothing halts, there is no
-// hover to end, and "debug" is the setting's debug level.
-struct DialogServices {
-    std::function<bool()> speechActive;
-    std::function<void()> stopSpeech;
-    std::function<double()> gameTime;
-    std::function<bool()> halted;
+// What the scene does for a dialog. Each method's default is what the world
+// can answer alone, so a double overrides only what it watches: speech is
+// any entity talking, stopping speech stops every entity, the clock is the
+// world's, nothing halts, there is no hover to end, and "debug" is the
+// setting's debug level.
+class DialogServices {
+  public:
+    virtual ~DialogServices() = default;
+    virtual bool speechActive();
+    virtual void stopSpeech();
+    virtual double gameTime();
+    virtual bool halted() { return false; }
     // Halts the game at a dialog's file and line.
-    std::function<void(const char* file, int32_t line)> halt;
+    virtual void halt([[maybe_unused]] const char* file, [[maybe_unused]] int32_t line) {}
     // Ends the pointer's hover over an entity, as a dialog start does.
-    std::function<void()> endHover;
-    std::function<bool()> debugOn;
+    virtual void endHover() {}
+    virtual bool debugOn();
 };
 
-// The host and the services together, as a running dialog uses them.
+// The host and the services together, as a running dialog uses them. The
+// environment owns its services.
 class DialogEnvironment {
   public:
-    DialogEnvironment(Mossy::ScriptHost& host, DialogServices services);
+    DialogEnvironment(Mossy::ScriptHost& host, std::unique_ptr<DialogServices> services);
 
     Mossy::ScriptHost& host() { return m_host; }
-    bool speechActive() const;
-    void stopSpeech() const;
-    double now() const;
-    bool halted() const;
-    void halt(const char* file, int32_t line) const;
-    void endHover() const;
-    bool debugOn() const;
+    DialogServices& services() { return *m_services; }
     // Calls the global script function NAME (skipped when missing).
     void callback(ScriptCallback callback, std::span<const Mossy::Value> values);
 
   private:
     Mossy::ScriptHost& m_host;
-    DialogServices m_services;
+    std::unique_ptr<DialogServices> m_services;
 };
 
 // Why a condition list is walked; each purpose reads the once keys its own

@@ -12,7 +12,8 @@ Mossy::Value tableOf(const Entity* entity) { return entity ? entity->table.get()
 
 } // namespace
 
-ZudoDialogs::ZudoDialogs(Mossy::ScriptHost& host, DialogServices services) : m_env(host, std::move(services))
+ZudoDialogs::ZudoDialogs(Mossy::ScriptHost& host, std::unique_ptr<DialogServices> services)
+    : m_env(host, std::move(services))
 {
 }
 
@@ -68,7 +69,7 @@ bool ZudoDialogs::start(Entity* first, Entity* second, GGString* fileAndNode)
     // From here on, scripts the dialog runs may end or replace it.
     if (!stillRunning(dialog))
         return true;
-    m_env.endHover();
+    m_env.services().endHover();
     const Mossy::Value entities[] = {tableOf(first), tableOf(second)};
     m_env.callback(ScriptCallback::StartZudo, entities);
     if (!stillRunning(dialog))
@@ -102,7 +103,7 @@ int32_t ZudoDialogs::choose(int32_t index)
     return 0;
 }
 
-void installGameDialogs(Mossy::ScriptHost& host, DialogServices services)
+void installGameDialogs(Mossy::ScriptHost& host, std::unique_ptr<DialogServices> services)
 {
     g_game.dialogs = std::make_unique<ZudoDialogs>(host, std::move(services));
 }

@@ -7,9 +7,11 @@
 
 #include "game/dialog/Zudo.h"
 
+#include <memory>
+
 class ZudoDialogs final {
   public:
-    ZudoDialogs(Mossy::ScriptHost& host, DialogServices services);
+    ZudoDialogs(Mossy::ScriptHost& host, std::unique_ptr<DialogServices> services);
     ~ZudoDialogs();
     ZudoDialogs(const ZudoDialogs&) = delete;
     ZudoDialogs& operator=(const ZudoDialogs&) = delete;
@@ -31,9 +33,10 @@ class ZudoDialogs final {
     GGRef<Zudo> m_dialog;
 };
 
-// Makes the dialogs, running scripts on HOST; the scene calls it when it
-// starts and removeGameDialogs when it stops.
-void installGameDialogs(Mossy::ScriptHost& host, DialogServices services);
+// Makes the dialogs, running scripts on HOST and asking SERVICES (which they
+// keep until they are removed); the scene calls it when it starts and
+// removeGameDialogs when it stops.
+void installGameDialogs(Mossy::ScriptHost& host, std::unique_ptr<DialogServices> services);
 void removeGameDialogs();
 
 // Whether a dialog runs.

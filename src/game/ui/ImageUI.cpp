@@ -26,10 +26,10 @@ ImageUI::~ImageUI() = default;
 
 ImageUI& imageUI() { return g_game.imageUI; }
 
-void installGameUI(Mossy::ScriptHost& host, std::function<void()> refreshHover)
+void installGameUI(Mossy::ScriptHost& host, HoverRefresh refreshHover)
 {
     g_game.imageUI.setScriptHost(&host);
-    g_game.imageUI.setHoverRefresh(std::move(refreshHover));
+    g_game.imageUI.setHoverRefresh(refreshHover);
     setGameUI(&g_game.imageUI);
 }
 
@@ -37,7 +37,7 @@ void uninstallGameUI()
 {
     g_game.imageUI.clear();
     g_game.imageUI.setScriptHost(nullptr);
-    g_game.imageUI.setHoverRefresh({});
+    g_game.imageUI.setHoverRefresh(nullptr);
     setGameUI(nullptr);
 }
 

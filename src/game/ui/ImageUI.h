@@ -13,7 +13,6 @@
 #include "game/ui/GameImage.h"
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -54,6 +53,10 @@ enum class ParentResult {
     Cycle,
 };
 
+// The scene's one call back from the UI: refresh the button hover at its
+// pointer, as it does after a button is made under it.
+using HoverRefresh = void (*)();
+
 class ImageUI final : public GameUI {
   public:
     ImageUI() = default;
@@ -72,9 +75,9 @@ class ImageUI final : public GameUI {
     void clear() override;
 
     // Where button code runs, and how the scene refreshes the button hover
-    // at its pointer after a button is made (nothing when empty).
+    // at its pointer after a button is made (nothing when null).
     void setScriptHost(Mossy::ScriptHost* host) { m_host = host; }
-    void setHoverRefresh(std::function<void()> refresh) { m_refreshHover = std::move(refresh); }
+    void setHoverRefresh(HoverRefresh refresh) { m_refreshHover = refresh; }
 
     // Appends an image of the node at the position; its id, or 0 without a
     // node.
@@ -110,7 +113,7 @@ class ImageUI final : public GameUI {
     IdRange m_imageIds = kImageIds;
     IdRange m_buttonIds = kButtonIds;
     Mossy::ScriptHost* m_host = nullptr;
-    std::function<void()> m_refreshHover;
+    HoverRefresh m_refreshHover = nullptr;
 };
 
 // The process-wide UI list.
@@ -119,7 +122,7 @@ ImageUI& imageUI();
 // refreshHover is how the UI asks the scene to refresh the button hover at
 // its pointer (after createButton). The scene calls it at start, once its
 // host exists.
-void installGameUI(Mossy::ScriptHost& host, std::function<void()> refreshHover);
+void installGameUI(Mossy::ScriptHost& host, HoverRefresh refreshHover);
 // Empties the list, forgets the host and puts the quiet stand-in back; the
 // scene calls it when it stops.
 void uninstallGameUI();

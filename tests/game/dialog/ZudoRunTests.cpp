@@ -1,6 +1,7 @@
 // Running dialogs on a bare script host: callbacks and speech are recorded as
 // lines of text, dialog files are written to a scratch folder, and the test
 // plays the scene (steps once a frame, ends spoken lines, moves the clock).
+#include "app/GGSettings.h"
 #include "core/GGLog.h"
 #include "core/GGPaths.h"
 #include "core/GGString.h"
@@ -17,6 +18,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -44,8 +46,10 @@ class SpeechRecorder final : public WorldServices {
     }
     void stopLines(Entity& actor) override { gOut += "stop " + std::string(actor.name->text()) + "\n"; }
     WorldSettings settings() override { return {}; }
-    double now() override { return 0; }
+    double now() override { return clock; }
     GGPoint screenSize() override { return {1280, 720}; }
+
+    double clock = 0;
 };
 
 constexpr const char* kCallbacks = R"(
@@ -108,19 +112,26 @@ class ZudoRun : public ::testing::Test {
         resetSearchPaths();
     }
 
-    void installDialogs()
-    {
-        DialogServices services;
-        services.gameTime = [this] { return m_time; };
-        services.halted = [this] { return m_halted; };
-        services.halt = [this](const char* file, int32_t line) {
+    // The scene's side of a dialog: the test's clock, run state and debug
+    // switch; speech is left to the world's answer.
+    class SceneDouble final : public DialogServices {
+      public:
+        explicit SceneDouble(ZudoRun& test) : m_test(test) {}
+        double gameTime() override { return m_test.m_time; }
+        bool halted() override { return m_test.m_halted; }
+        void halt(const char* file, int32_t line) override
+        {
             gOut += "halt " + std::string(file) + " " + std::to_string(line) + "\n";
-            m_halted = true;
-        };
-        services.endHover = [] { gOut += "endHover\n"; };
-        services.debugOn = [this] { return m_debug; };
-        installGameDialogs(m_host, std::move(services));
-    }
+            m_test.m_halted = true;
+        }
+        void endHover() override { gOut += "endHover\n"; }
+        bool debugOn() override { return m_test.m_debug; }
+
+      private:
+        ZudoRun& m_test;
+    };
+
+    void installDialogs() { installGameDialogs(m_host, std::make_unique<SceneDouble>(*this)); }
 
     Entity* makeActor(const char* name)
     {
@@ -478,6 +489,37 @@ TEST_F(ZudoRun, IfElseAndShutup)
     EXPECT_EQ(m_bob->talking, 0);
     frame();
     EXPECT_EQ(take(), "say sam: next\n_endZudo\n");
+}
+
+// A scene that overrides none of the services still runs dialogs on what
+// the world knows: speech is any entity talking and stopping it stops every
+// entity, the clock is the world's, nothing halts, and "debug" is the
+// setting's debug level.
+TEST_F(ZudoRun, TheWorldAnswersWhatTheSceneLeavesOut)
+{
+    DialogServices world;
+    EXPECT_FALSE(world.speechActive());
+    write("talk", "=start=\nbob: \"Hello.\"\n");
+    ASSERT_TRUE(start("talk"));
+    take();
+    EXPECT_TRUE(world.speechActive());
+    world.stopSpeech();
+    EXPECT_EQ(take(), "stop bob\nstop sam\n");
+    EXPECT_FALSE(world.speechActive());
+
+    m_speech.clock = 7.5;
+    EXPECT_EQ(world.gameTime(), 7.5);
+    setWorldServices(nullptr);
+    EXPECT_EQ(world.gameTime(), 0);
+    setWorldServices(&m_speech);
+
+    EXPECT_FALSE(world.halted());
+    const int32_t savedLevel = settings().debugLevel;
+    for (const int32_t level : {0, 1, 2}) {
+        settings().debugLevel = level;
+        EXPECT_EQ(world.debugOn(), level != 0) << "debug level " << level;
+    }
+    settings().debugLevel = savedLevel;
 }
 
 TEST_F(ZudoRun, ChoiceNativesWithoutADialog)

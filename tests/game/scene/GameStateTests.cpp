@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 TEST(GameState, OneResetPutsTheLayerBackAsAtStartUp)
@@ -22,8 +24,8 @@ TEST(GameState, OneResetPutsTheLayerBackAsAtStartUp)
     Mossy::ScriptHost host(0);
     const GGRef<GameScene> scene = GGRef<GameScene>::adopt(GameScene::make());
     setGameScenePointer(scene.get());
-    installGameUI(host, [] {});
-    installGameDialogs(host, {});
+    installGameUI(host, nullptr);
+    installGameDialogs(host, std::make_unique<DialogServices>());
     const GGRef<GGRenderNode> node = GGRef<GGRenderNode>::adopt(GGRenderNode::make());
     const int32_t first = imageUI().addImage(node.get(), {});
     ASSERT_TRUE(gameUI().imageExists(first));

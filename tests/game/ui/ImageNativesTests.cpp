@@ -94,7 +94,8 @@ class ImageNatives : public RenderWorld {
             g_error = message;
         };
         registerImageNatives(m_host->vm());
-        installGameUI(*m_host, [this] { gameUI().refreshButtonHover(m_pointerAt, m_pointer); });
+        s_running = this;
+        installGameUI(*m_host, refreshHover);
         m_fontId = createFont(stringWithText("Mono"), 0);
         ASSERT_NE(m_fontId, 0);
     }
@@ -102,6 +103,7 @@ class ImageNatives : public RenderWorld {
     void TearDown() override
     {
         uninstallGameUI();
+        s_running = nullptr;
         m_host.reset();
         setDebugConsole(nullptr);
         m_console = nullptr;
@@ -170,6 +172,12 @@ class ImageNatives : public RenderWorld {
     int32_t m_fontId = 0;
     GGPoint m_pointerAt;
     ButtonPointer m_pointer;
+
+  private:
+    // The UI calls back without a context, as it does the scene, so the
+    // refresh finds the running test here.
+    static void refreshHover() { gameUI().refreshButtonHover(s_running->m_pointerAt, s_running->m_pointer); }
+    static inline ImageNatives* s_running = nullptr;
 };
 
 TEST_F(ImageNatives, FailuresReportTheirMessages)
