@@ -12,6 +12,7 @@
 #include "render/GGSpriteSheet.h"
 #include "render/TransformStack.h"
 #include "script/MossyHeap.h"
+#include "script/MossyVM.h"
 #include "world/Room.h"
 #include "world/ScriptTables.h"
 #include "world/WorldSeams.h"
@@ -584,8 +585,7 @@ void Entity::startLine(GGString* text)
         ScriptCallback::SayingLine,
         {table.get(), Mossy::Value::makeObject(Mossy::kString, Mossy::String::intern(text->view()))});
     if (replaced && (*replaced)->kind == Mossy::kString)
-        line = GGRef<GGString>::retain(
-            stringWithBytes((*replaced)->string->text(), (*replaced)->string->length()));
+        line = Mossy::engineString((*replaced)->string);
     if (line->length() == 0) {
         stopTalking();
         return;

@@ -11,7 +11,7 @@ add_executable(screen_compare_tests ${CMAKE_CURRENT_SOURCE_DIR}/demo/ScreenCompa
 target_link_libraries(screen_compare_tests PRIVATE screen_compare_core velmora_test_main)
 target_compile_definitions(screen_compare_tests PRIVATE
                            VELMORA_DEMO_DIR="${CMAKE_CURRENT_SOURCE_DIR}/demo")
-gtest_discover_tests(screen_compare_tests DISCOVERY_MODE PRE_TEST TEST_PREFIX demo.)
+gtest_discover_tests(screen_compare_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_PREFIX demo.)
 foreach(case walkthrough compare)
   add_test(NAME demo.${case}
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/demo_walkthrough.sh ${case}
