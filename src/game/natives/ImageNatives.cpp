@@ -16,7 +16,6 @@
 #include "render/GGTextLayout.h"
 #include "render/GGTextSprite.h"
 
-#include <functional>
 
 using Mossy::Thread;
 using Mossy::Value;
@@ -54,7 +53,7 @@ int pushImageId(Thread& thread, int32_t id) { return pushed(thread.pushInt(id));
 // A float tween of the image over time; at once when there is no time or
 // no event manager to run it.
 void tweenFloat(GameImage& image, int32_t animation, float time, float from, float to,
-                std::function<void(GameImage&, float)> apply)
+                void (*apply)(GameImage&, float))
 {
     GGEventManager* manager = eventManager();
     if (time <= 0 || !manager) {
