@@ -16,7 +16,6 @@
 #include "render/GGTextLayout.h"
 #include "render/GGTextSprite.h"
 
-
 using Mossy::Thread;
 using Mossy::Value;
 
