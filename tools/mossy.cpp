@@ -328,6 +328,10 @@ int bundleFor(const char* path, const Arguments& args, std::vector<uint8_t>& bun
     return compiled.status;
 }
 
+// The simulated clock `gametime` reads during a run (a file-level variable
+// because the host's clock hook is a plain function).
+double g_runTime = 0;
+
 // Runs FILE as the game boots its scripts, then the scheduler once per
 // simulated frame until no thread is left or the frame limit is reached.
 int runScript(const Arguments& args)
@@ -349,9 +353,8 @@ int runScript(const Arguments& args)
     Mossy::registerThreadLibrary(vm);
     Mossy::registerStandardLibrary(vm);
     host.installConsoleHooks();
-    // The simulated clock `gametime` reads during the run.
-    double runTime = 0;
-    host.hooks().gameTime = [&runTime] { return runTime; };
+    g_runTime = 0;
+    host.hooks().gameTime = [] { return g_runTime; };
     logMessage("Code size: %s", Mossy::groupThousands(bundle.size()).c_str());
     Mossy::Prototype* root = vm.loadBundle(bundle);
     if (!root) {
@@ -364,7 +367,7 @@ int runScript(const Arguments& args)
     }
     for (long frame = 0; vm.errorCode() == 0 && !host.scheduler().records().empty() && frame != args.frames;
          ++frame) {
-        runTime += args.dt;
+        g_runTime += args.dt;
         host.updateThreads(static_cast<float>(args.dt));
     }
     const int status = finishOutput();

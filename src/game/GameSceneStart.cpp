@@ -175,12 +175,15 @@ void GameScene::start()
         showBadge();
 }
 
+// The hooks reach the scene through gameScene(), which names this scene for
+// as long as its host lives (set before the host is made, cleared after it
+// goes).
 void GameScene::installHostHooks()
 {
     Mossy::HostHooks& hooks = m_host->hooks();
-    hooks.wait = [](Mossy::ThreadRecord& record) { return gameWaitHolds(record); };
-    hooks.debuggerStopped = [this] { return isDebuggerStopped(); };
-    hooks.threadEnded = [this](int id) { threadEnded(id); };
+    hooks.wait = gameWaitHolds;
+    hooks.debuggerStopped = [] { return gameScene()->isDebuggerStopped(); };
+    hooks.threadEnded = [](int id) { gameScene()->threadEnded(id); };
     // A script's folder names a place in the game's content, not in the
     // directory the game was started from; only a "/" path stands alone.
     hooks.addFolder = [](const char* folder) {
@@ -192,7 +195,7 @@ void GameScene::installHostHooks()
         else
             addSearchPath((std::string(root->view()) + "/" + folder).c_str());
     };
-    hooks.gameTime = [this] { return m_gameTime; };
+    hooks.gameTime = [] { return gameScene()->gameTime(); };
     // With a fixed frame step the library's clocks follow the frame clock,
     // the wall clock starting from the seconds --seed pins (or 1970), so a
     // replay reads the same times on every run.

@@ -113,6 +113,40 @@ TEST_F(HostCalls, StartClosureAnswersTheIdOnlyWhenItWaits)
     EXPECT_EQ(gPrinted, "plain\nresumed\n");
 }
 
+// The game's wait and debugger hooks, as the scheduler asks them.
+int gWaitHolds = 0;
+bool gDebuggerStopped = false;
+std::vector<int> gWaitAsked;
+
+TEST_F(HostCalls, WaitAndDebuggerHooksHoldTheScheduler)
+{
+    define("function steps() { print(\"a\"); breakhere(); print(\"b\") }\n");
+    m_host.startScript("steps", {});
+    ASSERT_EQ(threadList().size(), 1u);
+    const int id = threadList()[0]->id;
+    gWaitHolds = 1;
+    gDebuggerStopped = false;
+    gWaitAsked.clear();
+    m_host.hooks().wait = [](ThreadRecord& record) {
+        gWaitAsked.push_back(record.id);
+        return gWaitHolds;
+    };
+    m_host.hooks().debuggerStopped = [] { return gDebuggerStopped; };
+    EXPECT_EQ(m_host.updateThreads(1 / 60.0f), SchedulerResult::Ran);
+    EXPECT_EQ(gPrinted, "a\n") << "a wait the hook holds keeps the thread waiting";
+    EXPECT_EQ(gWaitAsked, (std::vector<int>{id}));
+    gWaitHolds = 0;
+    gDebuggerStopped = true;
+    EXPECT_EQ(m_host.updateThreads(1 / 60.0f), SchedulerResult::DebuggerStopped);
+    EXPECT_EQ(gPrinted, "a\n") << "a stopped debugger runs no thread";
+    EXPECT_EQ(gWaitAsked.size(), 1u) << "the debugger is asked before the record's wait";
+    EXPECT_EQ(m_host.scheduler().current(), nullptr);
+    gDebuggerStopped = false;
+    EXPECT_EQ(m_host.updateThreads(1 / 60.0f), SchedulerResult::Ran);
+    EXPECT_EQ(gPrinted, "a\nb\n");
+    EXPECT_EQ(gEnded, (std::vector<int>{id}));
+}
+
 TEST_F(HostCalls, ExecTextCompilesEachTextOnce)
 {
     GGMossyRef* first = m_host.execText("counter <- 1\nreturn 40 + 2", {});

@@ -61,8 +61,7 @@ void setDefaultSheetFrameHook(SheetFrameHook hook) { g_defaultSheetFrame = hook;
 
 ScriptHost::ScriptHost(int refCountBits) : m_vm(refCountBits, this), m_scheduler(m_hooks)
 {
-    if (g_defaultSheetFrame)
-        m_hooks.sheetFrame = g_defaultSheetFrame;
+    m_hooks.sheetFrame = g_defaultSheetFrame;
 }
 
 ScriptHost::~ScriptHost()

@@ -30,7 +30,7 @@
 #include "script/host/Scheduler.h"
 
 #include <array>
-#include <functional>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -39,31 +39,35 @@
 
 namespace Mossy {
 
-// Services of the layers above the script machine.
+// Whether "sheet:frame" names a frame of a sprite sheet.
+using SheetFrameHook = bool (*)(const char* name);
+
+// Services of the layers above the script machine: single calls up, so plain
+// function pointers; an unset one does nothing or gives the default below.
+// They take no context: an installer that needs its own state reaches it
+// through its process-wide accessor (the game scene through gameScene()).
 struct HostHooks {
     // The game's wait types 100-105: non-zero while the record's wait holds.
-    std::function<int(ThreadRecord& record)> wait;
+    int (*wait)(ThreadRecord& record) = nullptr;
     // Whether the script debugger stopped execution.
-    std::function<bool()> debuggerStopped;
+    bool (*debuggerStopped)() = nullptr;
     // A record was removed after its thread ended.
-    std::function<void(int id)> threadEnded;
+    void (*threadEnded)(int id) = nullptr;
     // What `addfolder` in a compiled script does (nothing without it).
-    std::function<void(const char* folder)> addFolder;
+    void (*addFolder)(const char* folder) = nullptr;
     // The game clock `gametime` reads, in seconds (0 without it).
-    std::function<double()> gameTime;
+    double (*gameTime)() = nullptr;
     // Stand-ins for the machine's own clocks, for runs that must repeat:
     // seconds on a running clock (`microtime` counts from its first
     // reading), and seconds since 1970 (`systemtime`, and "now" for
     // `strtime`). Unset, the performance counter and the system time answer.
-    std::function<double()> runningClock;
-    std::function<int64_t()> wallClock;
-    // Whether "sheet:frame" names a frame of a sprite sheet (none do
-    // without it).
-    std::function<bool(const char* name)> sheetFrame;
+    double (*runningClock)() = nullptr;
+    int64_t (*wallClock)() = nullptr;
+    // None are frames without it.
+    SheetFrameHook sheetFrame = nullptr;
 };
 
 // The process-wide sheet-frame check that new hosts copy (see above).
-using SheetFrameHook = bool (*)(const char* name);
 void setDefaultSheetFrameHook(SheetFrameHook hook);
 
 // Loading and booting scripts.
