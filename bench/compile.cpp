@@ -187,7 +187,7 @@ bool prepareInputs(Inputs& inputs)
         return false;
     }
     inputs.preprocessed = output;
-    Mossy::Compiler compiler(nullptr, nullptr, nullptr);
+    Mossy::Compiler compiler(nullptr);
     if (!compiler.compile(inputs.preprocessed, "bench.mossy", 1)) {
         std::fprintf(stderr, "the generated script does not compile: %s\n", compiler.lastError().c_str());
         return false;
@@ -225,7 +225,7 @@ void preprocessScript()
 void compileScript()
 {
     const GGPoolScope pool;
-    Mossy::Compiler compiler(nullptr, nullptr, nullptr);
+    Mossy::Compiler compiler(nullptr);
     benchmark::DoNotOptimize(compiler.compile(g_inputs->preprocessed, "bench.mossy", 1));
 }
 
@@ -233,7 +233,7 @@ void preprocessThenCompile()
 {
     const GGPoolScope pool;
     const std::string text = preprocess(g_inputs->source.c_str(), nullptr, 0, "bench.mossy");
-    Mossy::Compiler compiler(nullptr, nullptr, nullptr);
+    Mossy::Compiler compiler(nullptr);
     benchmark::DoNotOptimize(compiler.compile(text, "bench.mossy", 1));
 }
 

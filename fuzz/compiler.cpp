@@ -15,12 +15,19 @@
 
 namespace {
 
-std::optional<std::string> loadFuzzImport(const std::string& name)
-{
-    if (name == "lib")
-        return std::string("function imported(a = 1) { return a * 2 }\n");
-    return std::nullopt;
-}
+class FuzzCompilerHost final : public Mossy::CompilerHost {
+  public:
+    bool reported = false;
+
+    void compileError(const std::string&, int, const std::string&) override { reported = true; }
+
+    std::optional<std::string> loadFile(const std::string& name) override
+    {
+        if (name == "lib")
+            return std::string("function imported(a = 1) { return a * 2 }\n");
+        return std::nullopt;
+    }
+};
 
 } // namespace
 
@@ -34,11 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const GGPoolScope pool;
     const std::string text(reinterpret_cast<const char*>(data), size);
-    bool reported = false;
-    Mossy::Compiler compiler([&](const std::string&, int, const std::string&) { reported = true; },
-                             loadFuzzImport, [](const std::string&) {});
+    FuzzCompilerHost host;
+    Mossy::Compiler compiler(&host);
     const bool compiled = compiler.compile(text, "fuzz.mossy", 1);
-    if (compiled == reported)
+    if (compiled == host.reported)
         std::abort();
     if (compiled && !compiler.functions().front()->body)
         std::abort();

@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -30,6 +29,12 @@ void check(bool condition)
     if (!condition)
         __builtin_trap();
 }
+
+// The fixed script must always compile.
+class TrappingCompilerHost final : public Mossy::CompilerHost {
+  public:
+    void compileError(const std::string&, int, const std::string&) override { check(false); }
+};
 
 } // namespace
 
@@ -60,8 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::fwrite(data, 1, size, file);
     std::fclose(file);
     const GGPoolScope pool;
-    Mossy::Compiler compiler([](const std::string&, int, const std::string&) { check(false); },
-                             [](const std::string&) { return std::optional<std::string>(); }, nullptr);
+    TrappingCompilerHost compilerHost;
+    Mossy::Compiler compiler(&compilerHost);
     check(compiler.compile(g_script, "tables.mossy", 1));
     Mossy::ScriptHost host(size % 2 ? Mossy::kCountingOn : 0);
     Mossy::MossyVM& vm = host.vm();

@@ -14,7 +14,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace {
@@ -37,8 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const GGPoolScope pool;
     const std::string text(reinterpret_cast<const char*>(data), size);
-    Mossy::Compiler compiler([](const std::string&, int, const std::string&) {},
-                             [](const std::string&) { return std::optional<std::string>(); }, nullptr);
+    // Only what compiles matters here, so errors are not reported.
+    Mossy::Compiler compiler(nullptr);
+    compiler.setQuiet(Mossy::Quiet::Yes);
     if (!compiler.compile(text, "fuzz.mossy", 1))
         return 0;
     Mossy::ScriptHost host(size % 2 ? Mossy::kCountingOn : 0);

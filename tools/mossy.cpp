@@ -203,19 +203,28 @@ int runTokens(const Arguments& args)
     return kExitOk;
 }
 
-// Imports are files beside the working folder, preprocessed like the main
-// one; a file that is not there becomes the compiler's own error.
-std::optional<std::string> loadImport(const std::string& name)
-{
-    // As given, else in the folders -I added.
-    const std::optional<std::string> path = findFilePath(name);
-    if (!path)
-        return std::nullopt;
-    Source source = loadPreprocessed(path->c_str());
-    if (source.status != kExitOk)
-        return std::nullopt;
-    return std::move(source.text);
-}
+// Compile errors print as the game prints them. Imports are files beside the
+// working folder or in the folders -I added, preprocessed like the main one;
+// a file that is not there becomes the compiler's own error. Folders only
+// matter to a running game, so compiling ignores addfolder.
+class ToolCompilerHost final : public Mossy::CompilerHost {
+  public:
+    void compileError(const std::string& file, int line, const std::string& message) override
+    {
+        ::compileError(file.c_str(), line, message);
+    }
+
+    std::optional<std::string> loadFile(const std::string& name) override
+    {
+        const std::optional<std::string> path = findFilePath(name);
+        if (!path)
+            return std::nullopt;
+        Source source = loadPreprocessed(path->c_str());
+        if (source.status != kExitOk)
+            return std::nullopt;
+        return std::move(source.text);
+    }
+};
 
 // Compiles the script at path with its imports; status is 2 with the
 // error printed when the compile fails.
@@ -232,14 +241,12 @@ Compiled compileScript(const char* path, const Arguments& args)
         result.status = source.status;
         return result;
     }
-    const auto report = [&result](const std::string& file, int line, const std::string& message) {
-        result.status = compileError(file.c_str(), line, message);
-    };
-    // Folders only matter to a running game; compiling ignores them.
-    result.compiler = std::make_unique<Mossy::Compiler>(report, loadImport, nullptr);
+    // The host holds nothing, so one serves every compile.
+    static ToolCompilerHost host;
+    result.compiler = std::make_unique<Mossy::Compiler>(&host);
     result.compiler->setOptimizationFlags(args.optimize ? Mossy::optimizationFlags(*args.optimize)
                                                         : Mossy::kAllOptimizations);
-    if (!result.compiler->compile(source.text, path, kFirstLine) && result.status == kExitOk)
+    if (!result.compiler->compile(source.text, path, kFirstLine))
         result.status = kExitCompileError;
     return result;
 }

@@ -29,6 +29,8 @@ constexpr int kGuidLength = 10;
 constexpr size_t kLabelDigits = 6;
 
 Compiler* g_currentCompiler = nullptr;
+// The host of compilers given none; it holds no state, so one serves all.
+CompilerHost g_defaultHost;
 
 // Sets the current compiler for one compile and clears it however the
 // compile ends.
@@ -48,9 +50,17 @@ static_assert(int{TOKEN_TK_IDENTIFIER} == int{TK_IDENTIFIER} && int{TOKEN_TK_UMI
 
 Compiler* currentCompiler() { return g_currentCompiler; }
 
-Compiler::Compiler(CompileErrorHandler errorHandler, FileLoader fileLoader, FolderHandler folderHandler)
-    : m_errorHandler(std::move(errorHandler)), m_fileLoader(std::move(fileLoader)),
-      m_folderHandler(std::move(folderHandler)), m_lexer(*this, TokenStrings::TextOnly)
+void CompilerHost::compileError(const std::string&, int line, const std::string& message)
+{
+    logError("Line %d: %s", line, message.c_str());
+}
+
+std::optional<std::string> CompilerHost::loadFile(const std::string&) { return std::nullopt; }
+
+void CompilerHost::addFolder(const std::string&) {}
+
+Compiler::Compiler(CompilerHost* host)
+    : m_host(host ? *host : g_defaultHost), m_lexer(*this, TokenStrings::TextOnly)
 {
 }
 
@@ -70,8 +80,7 @@ bool Compiler::compile(std::string_view text, const std::string& fileName, int s
     m_startLine = startLine;
     try {
         startFile(text, fileName);
-        if (!parseQueuedFiles())
-            return false;
+        parseQueuedFiles();
         generate();
         return true;
     } catch (const Unwind&) {
@@ -104,18 +113,16 @@ void Compiler::startFile(std::string_view text, const std::string& fileName)
     declareLocal(*this, *root, "this");
 }
 
-bool Compiler::parseQueuedFiles()
+void Compiler::parseQueuedFiles()
 {
     for (;;) {
         m_lexer.reset(m_text, m_fileNameString.get(), m_startLine);
         mossyparse(*this);
         if (m_importQueue.empty())
-            return true;
+            return;
         const std::string next = m_importQueue.front();
         m_importQueue.pop_front();
-        if (!m_fileLoader)
-            return false;
-        std::optional<std::string> loaded = m_fileLoader(next);
+        std::optional<std::string> loaded = m_host.loadFile(next);
         if (!loaded)
             fail("Can't open file '" + next + "'");
         startFile(*loaded, next);
@@ -237,11 +244,7 @@ int Compiler::nextToken(MOSSYSTYPE* value)
     return code;
 }
 
-void Compiler::addFolder(const std::string& folder)
-{
-    if (m_folderHandler)
-        m_folderHandler(folder);
-}
+void Compiler::addFolder(const std::string& folder) { m_host.addFolder(folder); }
 
 void Compiler::pragma(const std::string& name)
 {
@@ -266,12 +269,8 @@ GGString* Compiler::currentFunctionName()
 void Compiler::report(int line, const std::string& message)
 {
     if (m_quiet == Quiet::No) {
-        if (m_errorHandler) {
-            m_errorHandler(m_fileName, line, message);
-        } else {
-            m_lastError = "Line " + std::to_string(line) + ": " + message;
-            logError("%s", m_lastError.c_str());
-        }
+        m_lastError = "Line " + std::to_string(line) + ": " + message;
+        m_host.compileError(m_fileName, line, message);
     }
     throw Unwind{};
 }

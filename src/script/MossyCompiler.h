@@ -11,7 +11,6 @@
 
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <memory_resource>
 #include <new>
 #include <optional>
@@ -24,19 +23,29 @@ union MOSSYSTYPE;
 
 namespace Mossy {
 
-// Receives every reported compile error: file name, token line, message.
-using CompileErrorHandler =
-    std::function<void(const std::string& file, int line, const std::string& message)>;
-// File name to the preprocessed text of that file, or nothing.
-using FileLoader = std::function<std::optional<std::string>(const std::string& fileName)>;
-// Called with the folder named by addfolder.
-using FolderHandler = std::function<void(const std::string& folder)>;
+// What a compile asks of the program around it: where errors go, where
+// imported files come from, what addfolder does. Each method's default is
+// what a compile does on its own, so a host overrides only what it serves.
+class CompilerHost {
+  public:
+    virtual ~CompilerHost() = default;
+
+    // Every reported compile error: file name, token line, message. The
+    // compiler has already kept it for lastError(); by default it is logged.
+    virtual void compileError(const std::string& file, int line, const std::string& message);
+    // The preprocessed text of an imported file, or nothing when it cannot be
+    // opened (the compile then fails with "Can't open file"). None by default.
+    virtual std::optional<std::string> loadFile(const std::string& fileName);
+    // The folder named by addfolder; ignored by default.
+    virtual void addFolder(const std::string& folder);
+};
 
 enum class Quiet { No, Yes };
 
 class Compiler final : public LexerHost {
   public:
-    Compiler(CompileErrorHandler errorHandler, FileLoader fileLoader, FolderHandler folderHandler);
+    // The host is not owned and outlives the compiler; null takes every default.
+    explicit Compiler(CompilerHost* host);
     ~Compiler();
     Compiler(const Compiler&) = delete;
     Compiler& operator=(const Compiler&) = delete;
@@ -48,7 +57,7 @@ class Compiler final : public LexerHost {
     [[nodiscard]] bool compile(std::string_view text, const std::string& fileName, int startLine);
 
     void setQuiet(Quiet quiet) { m_quiet = quiet; }
-    // "Line %d: message" of the last error reported without a handler.
+    // "Line %d: message" of the last error reported.
     const std::string& lastError() const { return m_lastError; }
     // Every function of the compile in creation order; each file's
     // "$root$" function comes before the functions it defines.
@@ -117,13 +126,11 @@ class Compiler final : public LexerHost {
 
     [[noreturn]] void report(int line, const std::string& message);
     void startFile(std::string_view text, const std::string& fileName);
-    bool parseQueuedFiles();
+    void parseQueuedFiles();
     void generate();
     void makeCurrent(Function& function);
 
-    CompileErrorHandler m_errorHandler;
-    FileLoader m_fileLoader;
-    FolderHandler m_folderHandler;
+    CompilerHost& m_host;
     Lexer m_lexer;
     Quiet m_quiet = Quiet::No;
     int m_startLine = 1;

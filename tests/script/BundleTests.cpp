@@ -26,7 +26,7 @@ constexpr std::string_view kSource = "local n = 3\n"
 
 std::vector<uint8_t> compileBundle(std::string_view source)
 {
-    Compiler compiler(nullptr, nullptr, nullptr);
+    Compiler compiler(nullptr);
     EXPECT_TRUE(compiler.compile(source, "round.mossy", 1)) << compiler.lastError();
     return compiler.bundle();
 }
@@ -70,7 +70,7 @@ constexpr uint32_t kConstantsTag = 0xFD4BC33A;
 
 TEST(MossyBundle, WriteThenLoadReproducesEveryField)
 {
-    Compiler compiler(nullptr, nullptr, nullptr);
+    Compiler compiler(nullptr);
     ASSERT_TRUE(compiler.compile(kSource, "round.mossy", 1)) << compiler.lastError();
     const std::vector<uint8_t>& bundle = compiler.bundle();
     ASSERT_TRUE(isBundle(bundle));
@@ -177,7 +177,7 @@ TEST(MossyBundle, HostileCodeIsRefusedAtLoad)
 {
     // "local n = 5\nn = t[n]" without optimization:
     // 0 PUSH_CONST 0, 1 STORE_LOCAL 1, 2 PUSH_VAR t, 3 PUSH_LOCAL 1, 4 INDEX, 5 STORE_LOCAL 1, 6 RETURN.
-    Compiler compiler(nullptr, nullptr, nullptr);
+    Compiler compiler(nullptr);
     compiler.setOptimizationFlags(0);
     ASSERT_TRUE(compiler.compile("local n = 5\nn = t[n]", "hostile.mossy", 1));
     const std::vector<uint8_t> bundle = compiler.bundle();

@@ -1,6 +1,7 @@
 // Code generation as the listing shows it: the instruction shapes of
 // expressions, references, stores, statements and loops, the constant
 // table, the closing return and the generation-time errors.
+#include "RecordingCompilerHost.h"
 #include "script/MossyCompiler.h"
 #include "script/MossyListing.h"
 #include "script/MossyOptimizer.h"
@@ -28,16 +29,17 @@ struct Compiled {
 Compiled compileSource(std::string_view source, int flags = 0)
 {
     Compiled result;
-    Compiler compiler(
-        [&](const std::string&, int line, const std::string& message) {
-            result.errorLine = line;
-            result.error = message;
-        },
-        nullptr, nullptr);
+    RecordingCompilerHost host;
+    Compiler compiler(&host);
     compiler.setOptimizationFlags(flags);
     result.ok = compiler.compile(source, "test.mossy", 1);
-    if (!result.ok)
+    if (!result.ok) {
+        if (!host.errors.empty()) {
+            result.errorLine = host.errors.back().line;
+            result.error = host.errors.back().message;
+        }
         return result;
+    }
     for (const Function* function : compiler.functions())
         result.listings.push_back(listingLines(*function));
     for (const Opcode& node : compiler.functions().front()->code)
@@ -242,17 +244,13 @@ TEST(MossyCodegen, ConstantTableHoldsAtMost511)
 
 TEST(MossyCodegen, ErrorsNameTheFileOfTheFunction)
 {
-    std::string file;
-    int line = 0;
-    Compiler compiler(
-        [&](const std::string& errorFile, int errorLine, const std::string&) {
-            file = errorFile;
-            line = errorLine;
-        },
-        [](const std::string&) { return std::optional<std::string>("x = 1\ny = 2\n"); }, nullptr);
+    RecordingCompilerHost host;
+    host.files["lib.mossy"] = "x = 1\ny = 2\n";
+    Compiler compiler(&host);
     EXPECT_FALSE(compiler.compile("import(\"lib.mossy\")\nbreak", "main.mossy", 1));
-    EXPECT_EQ(file, "main.mossy");
-    EXPECT_EQ(line, 2);
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_EQ(host.errors[0].file, "main.mossy");
+    EXPECT_EQ(host.errors[0].line, 2);
 }
 
 TEST(MossyCodegen, GenerationErrors)

@@ -7,6 +7,7 @@
 #include "core/ScratchDataDirectory.h"
 #include "core/ScratchFolder.h"
 
+#include "RecordingCompilerHost.h"
 #include "core/GGArchive.h"
 #include "core/GGFileIO.h"
 #include "core/GGPaths.h"
@@ -93,11 +94,9 @@ class DataLibrary : public testing::Test {
 
     void run(const std::string& source)
     {
-        std::string problem;
-        Compiler compiler(
-            [&problem](const std::string&, int, const std::string& message) { problem = message; },
-            [](const std::string&) { return std::optional<std::string>(); }, nullptr);
-        ASSERT_TRUE(compiler.compile(source, "test.mossy", 1)) << problem << "\n" << source;
+        RecordingCompilerHost host;
+        Compiler compiler(&host);
+        ASSERT_TRUE(compiler.compile(source, "test.mossy", 1)) << host.lastErrorText() << "\n" << source;
         Prototype* root = m_vm->loadBundle(compiler.bundle());
         ASSERT_NE(root, nullptr);
         m_vm->run(root, false, false);

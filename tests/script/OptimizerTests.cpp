@@ -3,6 +3,7 @@
 // threading ends on loops of jumps.
 #include "LogCapture.h"
 
+#include "RecordingCompilerHost.h"
 #include "script/MossyCompiler.h"
 #include "script/MossyListing.h"
 #include "script/MossyOptimizer.h"
@@ -38,12 +39,15 @@ std::string instructionLines(const Function& function)
 Compiled compileRoot(std::string_view source, int flags)
 {
     Compiled result;
-    Compiler compiler([&](const std::string&, int, const std::string& message) { result.error = message; },
-                      nullptr, nullptr);
+    RecordingCompilerHost host;
+    Compiler compiler(&host);
     compiler.setOptimizationFlags(flags);
     result.ok = compiler.compile(source, "test.mossy", 1);
-    if (!result.ok)
+    if (!result.ok) {
+        if (!host.errors.empty())
+            result.error = host.errors.back().message;
         return result;
+    }
     const Function& root = *compiler.functions().front();
     result.code = instructionLines(root);
     const EncodedCode encoded = encode(compiler, root.code);
@@ -185,7 +189,7 @@ TEST(MossyEncode, OperandsArePackedByForm)
 
 TEST(MossyEncode, PopOfZeroIsWrittenAsOne)
 {
-    Compiler compiler(nullptr, nullptr, nullptr);
+    Compiler compiler(nullptr);
     const OpcodeList code{node(OP_POP, "", 0), node(OP_PUSH_UPVAR, "", 3, 2), node(OP_DUP_TOP, "", 7)};
     EXPECT_EQ(encode(compiler, code).words,
               (std::vector<uint32_t>{OP_POP | 1u << kOperandAShift,
@@ -223,7 +227,7 @@ TEST(MossyEncode, ListsThatCannotBeWrittenEndTheCompile)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         LogCapture log;
-        Compiler compiler(nullptr, nullptr, nullptr);
+        Compiler compiler(nullptr);
         OpcodeList code = row.code;
         EncodedCode encoded;
         EXPECT_FALSE(compiler.encodeList(code, encoded));
@@ -231,7 +235,7 @@ TEST(MossyEncode, ListsThatCannotBeWrittenEndTheCompile)
         EXPECT_EQ(compiler.lastError(), std::string(row.error));
     }
 
-    Compiler compiler(nullptr, nullptr, nullptr);
+    Compiler compiler(nullptr);
     OpcodeList code{node(OP_LABEL, "A:"), node(OP_PUSH_NULL), node(OP_JUMP, "A:")};
     EncodedCode encoded;
     ASSERT_TRUE(compiler.encodeList(code, encoded));

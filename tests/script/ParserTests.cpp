@@ -4,6 +4,7 @@
 #include "TreeText.h"
 
 #include "LogCapture.h"
+#include "RecordingCompilerHost.h"
 #include "script/MossyCompiler.h"
 #include "script/MossyTree.h"
 
@@ -28,14 +29,14 @@ struct Parsed {
 Parsed parse(std::string_view source)
 {
     Parsed result;
-    Compiler compiler(
-        [&](const std::string& file, int line, const std::string& message) {
-            result.errorFile = file;
-            result.errorLine = line;
-            result.error = message;
-        },
-        nullptr, nullptr);
+    RecordingCompilerHost host;
+    Compiler compiler(&host);
     result.ok = compiler.compile(source, "test.mossy", 1);
+    if (!host.errors.empty()) {
+        result.errorFile = host.errors.back().file;
+        result.errorLine = host.errors.back().line;
+        result.error = host.errors.back().message;
+    }
     if (result.ok)
         result.tree = treeText(compiler.functions().front()->body);
     return result;
@@ -314,7 +315,7 @@ TEST(MossyFunctions, LambdasTakeTheNameOfANamedTarget)
 
 TEST(MossyFunctions, DefaultParametersAreConstantsAfterThePlainOnes)
 {
-    Compiler compiler(nullptr, nullptr, nullptr);
+    Compiler compiler(nullptr);
     ASSERT_TRUE(compiler.compile("function f(a, b = 2, c = -1.5) { }", "test.mossy", 1));
     const Function* function = compiler.functions().at(1);
     EXPECT_EQ(treeText(*function), "f(a,b=2,c=-1.5f) {  }");
@@ -334,7 +335,7 @@ TEST(MossyFunctions, DefaultParametersAreConstantsAfterThePlainOnes)
 
 TEST(MossyFunctions, EachFunctionKnowsItsParentFileAndGuid)
 {
-    Compiler compiler(nullptr, nullptr, nullptr);
+    Compiler compiler(nullptr);
     ASSERT_TRUE(compiler.compile("function f() { x = @ __FUNC__ }", "game.mossy", 7));
     const std::vector<Function*>& functions = compiler.functions();
     ASSERT_EQ(functions.size(), 3u);
@@ -379,7 +380,7 @@ TEST(MossyConstants, AFailedCompileKeepsTheConstantsItDefined)
 
 TEST(MossyCompiler, LabelsNumberUpFromOneInBuildOrder)
 {
-    Compiler compiler(nullptr, nullptr, nullptr);
+    Compiler compiler(nullptr);
     ASSERT_TRUE(compiler.compile("while (c) { if (d) x = 1 }", "test.mossy", 1));
     const StatementList* body = compiler.functions().front()->body;
     const auto* loop = dynamic_cast<const WhileStatement*>(body->statements.at(0));
@@ -425,19 +426,19 @@ TEST(MossyCompiler, DeepNestingRunsOutOfParserStackNotProcessStack)
 
 TEST(MossyCompiler, IsTheCurrentCompilerOnlyWhileItCompiles)
 {
-    const Compiler* seen = nullptr;
-    Compiler compiler([&](const std::string&, int, const std::string&) { seen = currentCompiler(); }, nullptr,
-                      nullptr);
+    RecordingCompilerHost host;
+    Compiler compiler(&host);
     EXPECT_EQ(currentCompiler(), nullptr);
     EXPECT_FALSE(compiler.compile("x = (", "test.mossy", 1));
-    EXPECT_EQ(seen, &compiler);
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_EQ(host.errors[0].compiling, &compiler);
     EXPECT_EQ(currentCompiler(), nullptr);
 }
 
 TEST(MossyCompiler, WithoutAHandlerErrorsAreRecordedAndLogged)
 {
     LogCapture log;
-    Compiler compiler(nullptr, nullptr, nullptr);
+    Compiler compiler(nullptr);
     EXPECT_FALSE(compiler.compile("x = 1\nx = 1 / 0", "test.mossy", 1));
     EXPECT_EQ(compiler.lastError(), "Line 2: divide by 0");
     EXPECT_EQ(log.errors(), std::vector<std::string>{"Line 2: divide by 0"});
@@ -446,27 +447,22 @@ TEST(MossyCompiler, WithoutAHandlerErrorsAreRecordedAndLogged)
 TEST(MossyCompiler, AQuietCompilerNeitherReportsNorRecords)
 {
     LogCapture log;
-    int reports = 0;
-    Compiler compiler([&](const std::string&, int, const std::string&) { ++reports; }, nullptr, nullptr);
+    RecordingCompilerHost host;
+    Compiler compiler(&host);
     compiler.setQuiet(Quiet::Yes);
     EXPECT_FALSE(compiler.compile("x = (", "test.mossy", 1));
-    EXPECT_EQ(reports, 0);
+    EXPECT_TRUE(host.errors.empty());
     EXPECT_EQ(compiler.lastError(), "");
     EXPECT_TRUE(log.errors().empty());
 }
 
 TEST(MossyCompiler, ImportsCompileAfterTheFileEachWithItsOwnRoot)
 {
-    std::vector<std::string> loaded;
-    const FileLoader loader = [&](const std::string& name) -> std::optional<std::string> {
-        loaded.push_back(name);
-        if (name == "missing.mossy")
-            return std::nullopt;
-        return "y = 2\nfunction g() { }";
-    };
-    Compiler compiler(nullptr, loader, nullptr);
+    RecordingCompilerHost host;
+    host.files["lib.mossy"] = "y = 2\nfunction g() { }";
+    Compiler compiler(&host);
     ASSERT_TRUE(compiler.compile("import(\"lib.mossy\")\nimport(\"lib.mossy\")\nx = 1", "main.mossy", 1));
-    EXPECT_EQ(loaded, (std::vector<std::string>{"lib.mossy", "lib.mossy"}));
+    EXPECT_EQ(host.loaded, (std::vector<std::string>{"lib.mossy", "lib.mossy"}));
     std::vector<std::string> seen;
     for (const Function* function : compiler.functions())
         seen.push_back(function->fileName + ":" + function->name + ":" + treeText(function->body));
@@ -474,30 +470,51 @@ TEST(MossyCompiler, ImportsCompileAfterTheFileEachWithItsOwnRoot)
                         "main.mossy:$root$:(= x 1)", "lib.mossy:$root$:(= y 2); (def - g() {  })",
                         "lib.mossy:g:", "lib.mossy:$root$:(= y 2); (def - g() {  })", "lib.mossy:g:"}));
 
-    Parsed missing;
-    Compiler failing(
-        [&](const std::string& file, int, const std::string& message) {
-            missing.errorFile = file;
-            missing.error = message;
-        },
-        loader, nullptr);
+    Compiler failing(&host);
     EXPECT_FALSE(failing.compile("import(\"missing.mossy\")\n", "main.mossy", 1));
-    EXPECT_EQ(missing.error, "Can't open file 'missing.mossy'");
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_EQ(host.errors[0].message, "Can't open file 'missing.mossy'");
+}
 
-    // Without a loader there is nothing to compile the import from.
-    Compiler noLoader([&](const std::string&, int, const std::string&) { ADD_FAILURE(); }, nullptr, nullptr);
-    EXPECT_FALSE(noLoader.compile("import(\"lib.mossy\")\n", "main.mossy", 1));
+TEST(MossyCompiler, WithoutAHostAnImportIsReportedAsNotFound)
+{
+    // Such a compile used to fail without reporting anything; it now fails
+    // as with a host that has no such file.
+    const char* source = "import(\"lib.mossy\")\n";
+    RecordingCompilerHost empty;
+    Compiler withHost(&empty);
+    EXPECT_FALSE(withHost.compile(source, "main.mossy", 1));
+    ASSERT_EQ(empty.errors.size(), 1u);
+    EXPECT_EQ(empty.errors[0].message, "Can't open file 'lib.mossy'");
+
+    LogCapture log;
+    Compiler compiler(nullptr);
+    EXPECT_FALSE(compiler.compile(source, "main.mossy", 1));
+    EXPECT_EQ(compiler.lastError(),
+              "Line " + std::to_string(empty.errors[0].line) + ": Can't open file 'lib.mossy'");
+    EXPECT_EQ(log.errors(), std::vector<std::string>{compiler.lastError()});
+}
+
+TEST(MossyCompiler, AHostIsToldTheErrorAndLastErrorKeepsIt)
+{
+    LogCapture log;
+    RecordingCompilerHost host;
+    Compiler compiler(&host);
+    EXPECT_FALSE(compiler.compile("x = 1\nx = 1 / 0", "test.mossy", 1));
+    EXPECT_EQ(host.lastErrorText(), "test.mossy(2) divide by 0");
+    EXPECT_EQ(compiler.lastError(), "Line 2: divide by 0");
+    EXPECT_TRUE(log.errors().empty());
 }
 
 TEST(MossyCompiler, AddfolderAndPragmaActAtCompileTime)
 {
     LogCapture log;
-    std::vector<std::string> folders;
-    Compiler compiler(nullptr, nullptr, [&](const std::string& folder) { folders.push_back(folder); });
+    RecordingCompilerHost host;
+    Compiler compiler(&host);
     ASSERT_TRUE(compiler.compile(
         "addfolder(\"Rooms\")\nfunction f() {\nPRAGMA(\"dumpFunction\")\n}\nPRAGMA(\"fast\")\n", "test.mossy",
         1));
-    EXPECT_EQ(folders, std::vector<std::string>{"Rooms"});
+    EXPECT_EQ(host.folders, std::vector<std::string>{"Rooms"});
     EXPECT_FALSE(compiler.functions().at(0)->dump);
     EXPECT_TRUE(compiler.functions().at(1)->dump);
     EXPECT_EQ(log.warnings(), std::vector<std::string>{"Unknown PRAGMA(\"fast\")"});

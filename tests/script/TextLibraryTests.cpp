@@ -3,6 +3,7 @@
 // reseed, local time, the handle table, every failure message with its
 // code, the registration order, and natives given every kind of argument.
 // What the natives answer is tested by the stdlib_text_* programs.
+#include "RecordingCompilerHost.h"
 #include "core/GGRandom.h"
 #include "script/MossyCompiler.h"
 #include "script/MossyUsage.h"
@@ -46,12 +47,13 @@ Outcome runProgram(const std::string& source)
     vm.handlers().print = [](const char* text) { g_printed += text; };
     vm.handlers().runtimeError = [](Thread*, const char* message, const char*, int) { g_error = message; };
     registerStandardLibrary(vm);
-    Compiler compiler([](const std::string&, int line,
-                         const std::string& message) { ADD_FAILURE() << "line " << line << ": " << message; },
-                      [](const std::string&) { return std::optional<std::string>(); }, nullptr);
+    RecordingCompilerHost host;
+    Compiler compiler(&host);
     if (compiler.compile(source, "text.mossy", 1)) {
         if (Prototype* root = vm.loadBundle(compiler.bundle()))
             vm.run(root, false, false);
+    } else {
+        ADD_FAILURE() << host.lastErrorText();
     }
     return {g_printed, g_error, vm.errorCode()};
 }

@@ -5,6 +5,7 @@
 #include "LogCapture.h"
 #include "core/ScratchFolder.h"
 
+#include "RecordingCompilerHost.h"
 #include "core/GGDebugConsole.h"
 #include "core/GGPaths.h"
 #include "core/GGString.h"
@@ -311,9 +312,9 @@ TEST(HostlessMachine, ThreadNativesReportTheMissingHost)
     for (const auto& c : cases) {
         message.clear();
         vm.clearError();
-        Compiler compiler([](const std::string&, int, const std::string&) {},
-                          [](const std::string&) { return std::optional<std::string>(); }, nullptr);
-        ASSERT_TRUE(compiler.compile(c.source, "hostless", 1)) << c.source;
+        RecordingCompilerHost host;
+        Compiler compiler(&host);
+        ASSERT_TRUE(compiler.compile(c.source, "hostless", 1)) << c.source << ": " << host.lastErrorText();
         Prototype* root = vm.loadBundle(compiler.bundle());
         ASSERT_NE(root, nullptr);
         EXPECT_EQ(vm.run(root, false, false), nullptr) << c.source;

@@ -4,6 +4,7 @@
 // tested by the programs under tests/scripts.
 #include "LogCapture.h"
 
+#include "RecordingCompilerHost.h"
 #include "core/GGArray.h"
 #include "core/GGData.h"
 #include "core/GGDictionary.h"
@@ -47,11 +48,12 @@ class ScriptRun {
     // Compiles and runs the source's root function; false when it did not compile.
     bool run(const std::string& source)
     {
-        Compiler compiler(
-            [](const std::string&, int, const std::string& message) { ADD_FAILURE() << message; },
-            [](const std::string&) { return std::optional<std::string>(); }, nullptr);
-        if (!compiler.compile(source, "test.mossy", 1))
+        RecordingCompilerHost host;
+        Compiler compiler(&host);
+        if (!compiler.compile(source, "test.mossy", 1)) {
+            ADD_FAILURE() << host.lastErrorText();
             return false;
+        }
         Prototype* root = m_vm.loadBundle(compiler.bundle());
         if (!root)
             return false;

@@ -55,6 +55,37 @@ bool consoleToggleTracing()
     return g_consoleHost->tracing();
 }
 
+// A compile run by the host reports through the VM's compile-error handler,
+// imports scripts the way boot loads them and hands addfolder to the hooks.
+class ScriptCompilerHost final : public CompilerHost {
+  public:
+    explicit ScriptCompilerHost(ScriptHost& host) : m_host(host) {}
+
+    void compileError(const std::string& file, int line, const std::string& message) override
+    {
+        if (m_host.vm().handlers().compileError)
+            m_host.vm().handlers().compileError(message.c_str(), file.c_str(), line);
+    }
+
+    std::optional<std::string> loadFile(const std::string& fileName) override
+    {
+        BootStatus status = BootStatus::Ok;
+        std::unique_ptr<std::string> source = m_host.loadScriptSource(fileName, &status);
+        if (!source)
+            return std::nullopt;
+        return std::move(*source);
+    }
+
+    void addFolder(const std::string& folder) override
+    {
+        if (m_host.hooks().addFolder)
+            m_host.hooks().addFolder(folder.c_str());
+    }
+
+  private:
+    ScriptHost& m_host;
+};
+
 } // namespace
 
 void setDefaultSheetFrameHook(SheetFrameHook hook) { g_defaultSheetFrame = hook; }
@@ -247,21 +278,8 @@ const std::string* ScriptHost::cachedSourceLine(const std::string& file, int lin
 std::vector<uint8_t> ScriptHost::compileScriptText(const std::string& text, const std::string& name,
                                                    int startLine, bool quiet)
 {
-    auto report = [this, quiet](const std::string& file, int line, const std::string& message) {
-        if (!quiet && m_vm.handlers().compileError)
-            m_vm.handlers().compileError(message.c_str(), file.c_str(), line);
-    };
-    auto loadImport = [this](const std::string& file) -> std::optional<std::string> {
-        BootStatus status = BootStatus::Ok;
-        std::unique_ptr<std::string> source = loadScriptSource(file, &status);
-        if (!source)
-            return std::nullopt;
-        return std::move(*source);
-    };
-    Compiler compiler(report, loadImport, [this](const std::string& folder) {
-        if (m_hooks.addFolder)
-            m_hooks.addFolder(folder.c_str());
-    });
+    ScriptCompilerHost compilerHost(*this);
+    Compiler compiler(&compilerHost);
     if (quiet)
         compiler.setQuiet(Quiet::Yes);
     if (!compiler.compile(text, name, startLine))
