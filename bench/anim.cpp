@@ -33,7 +33,7 @@ constexpr float kFrameTime = 1.0f / 60;
 
 int64_t g_triggersDelivered = 0;
 
-void countTrigger(Entity*, GGString*) { ++g_triggersDelivered; }
+void countTrigger(int32_t, GGString*) { ++g_triggersDelivered; }
 
 GGRef<GGAnimationLayer> makeLayer(GGAnimatedSprite* sprite, const char* name, GGTexture2D* texture)
 {
