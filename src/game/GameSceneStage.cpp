@@ -172,16 +172,15 @@ bool GameScene::startLine(int32_t slot, Entity* actor, GGString* text, float tim
         return false;
     if (SpeechSlot& previous = m_slots[static_cast<size_t>(slot - 1)]; previous.active && previous.actor)
         stopLines(previous.actor.get());
-    const std::optional<Mossy::Held> result = raiseScript(
-        ScriptCallback::StartSayline,
-        {tableValue(actor), Value::makeObject(Mossy::kString, Mossy::String::intern(text->view()))});
+    const std::optional<Mossy::Held> result =
+        raiseScript(ScriptCallback::StartSayline, {tableValue(actor), Mossy::stringValue(text->view())});
     if (!result)
         return false;
     SpeechSlot& line = m_slots[static_cast<size_t>(slot - 1)];
     line.active = true;
     line.imageId = (*result)->isNumber() ? (*result)->asInt() : 0;
     if (time == -1)
-        time = worldSettings().lineSeconds(text->length());
+        time = m_sayLineForever ? kForeverLineSeconds : lineDuration(text->length(), lineTiming());
     line.timeLeft = time;
     line.actor = GGRef<Entity>::retain(actor);
     return true;

@@ -76,7 +76,7 @@ Value objectToValue(GGObject* object)
                                  : Value::makeInt(number->intValue());
     }
     if (GGString* text = asString(object))
-        return Value::makeObject(kString, String::intern(text->view()));
+        return stringValue(text->view());
     if (GGDictionary* dictionary = asDictionary(object)) {
         Table* table = Table::make(nullptr);
         for (const GGDictionary::Entry& entry : *dictionary)

@@ -53,6 +53,9 @@ class String final : public RefCounted {
     char* m_text = nullptr;
 };
 
+// The interned string of TEXT as a script value.
+inline Value stringValue(std::string_view text) { return Value::makeObject(kString, String::intern(text)); }
+
 // Number of strings interned now (tests and the trace use it).
 int internedStringCount();
 

@@ -100,10 +100,7 @@ bool Thread::pushValue(const Value& value)
 
 bool Thread::pushString(const char* text) { return text ? pushString(std::string_view(text)) : pushNull(); }
 
-bool Thread::pushString(std::string_view text)
-{
-    return pushValue(Value::makeObject(kString, String::intern(text)));
-}
+bool Thread::pushString(std::string_view text) { return pushValue(stringValue(text)); }
 
 bool Thread::pushObject(GGObject* object) { return pushValue(objectToValue(object)); }
 

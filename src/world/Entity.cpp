@@ -79,9 +79,7 @@ GGAnimatedSprite* costumeForActor(GGString* costume, const Entity* wearer)
 void raiseFrameTrigger(int32_t ownerId, GGString* trigger)
 {
     if (Entity* owner = findEntity(ownerId))
-        raiseScript(ScriptCallback::TriggerSound,
-                    {owner->table.get(),
-                     Mossy::Value::makeObject(Mossy::kString, Mossy::String::intern(textOf(trigger)))});
+        raiseScript(ScriptCallback::TriggerSound, {owner->table.get(), Mossy::stringValue(textOf(trigger))});
 }
 
 bool registerEntity(Entity* entity)
@@ -566,6 +564,8 @@ int32_t Entity::setStateEntity(GGString* stateName, bool animate, bool loop, boo
     return 0;
 }
 
+bool Entity::speaksInCurrentRoom() const { return room && room.get() == currentRoom(); }
+
 void Entity::sayText(GGString* text)
 {
     if (!talking && speechQueue.empty())
@@ -581,9 +581,8 @@ void Entity::startLine(GGString* text)
     const float duration = worldSettings().lineSeconds(text->length());
     mouthTimer = 0;
     GGRef<GGString> line = GGRef<GGString>::retain(text);
-    const std::optional<Mossy::Held> replaced = raiseScript(
-        ScriptCallback::SayingLine,
-        {table.get(), Mossy::Value::makeObject(Mossy::kString, Mossy::String::intern(text->view()))});
+    const std::optional<Mossy::Held> replaced =
+        raiseScript(ScriptCallback::SayingLine, {table.get(), Mossy::stringValue(text->view())});
     if (replaced && (*replaced)->kind == Mossy::kString)
         line = Mossy::engineString((*replaced)->string);
     if (line->length() == 0) {

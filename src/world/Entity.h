@@ -108,7 +108,9 @@ class Entity final : public GGObject {
     // walk or stand animation the actor is in.
     void wearCostume(GGAnimatedSprite* sprite, GGString* costumeFile);
 
-    // Speech.
+    // Speech. Only an actor in the room on screen says a new line (from a
+    // script or a dialog): its lines would be shown over a room it is not in.
+    bool speaksInCurrentRoom() const;
     void sayText(GGString* text);
     void startLine(GGString* text);
     void lineEnded();

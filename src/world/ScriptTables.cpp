@@ -65,7 +65,7 @@ void setTableInt(const Held& table, std::string_view name, int32_t value)
 void setTableText(const Held& table, std::string_view name, std::string_view text)
 {
     if (Mossy::Table* self = asTable(table))
-        self->set(key(name), Value::makeObject(Mossy::kString, Mossy::String::intern(text)));
+        self->set(key(name), Mossy::stringValue(text));
 }
 
 void setTablePoint(const Held& table, std::string_view name, GGPoint value)

@@ -4,7 +4,6 @@
 
 #include "app/GGSettings.h"
 #include "core/GGLog.h"
-#include "game/ActorSpeech.h"
 #include "game/GameState.h"
 #include "game/natives/NativeArgs.h"
 #include "script/MossyHeap.h"
@@ -329,7 +328,7 @@ int32_t Zudo::runCommand(DialogEnvironment& env, ZudoCommand& command)
                 return fail(env, command, "Exec error.");
             text = *said;
         }
-        if (speaksInCurrentRoom(*actor))
+        if (actor->speaksInCurrentRoom())
             actor->sayText(stringWithBytes(text.data(), static_cast<int32_t>(text.size())));
         return kZudoWait;
     }
@@ -384,8 +383,8 @@ int32_t Zudo::runCommand(DialogEnvironment& env, ZudoCommand& command)
     std::optional<std::string> text = evaluateText(env, command.name());
     if (!text)
         return fail(env, command, "Exec error.");
-    Mossy::Held shown(Value::makeObject(Mossy::kString, Mossy::String::intern(*text)));
-    Mossy::Held target(Value::makeObject(Mossy::kString, Mossy::String::intern(command.argument()->view())));
+    Mossy::Held shown(Mossy::stringValue(*text));
+    Mossy::Held target(Mossy::stringValue(command.argument()->view()));
     const Value values[] = {Value::makeInt(index), shown.get(), target.get()};
     raise(env, ScriptCallback::AddZudoChoice, values);
     if (env.services().halted())
@@ -414,7 +413,7 @@ std::optional<int32_t> Zudo::choose(DialogEnvironment& env, int32_t index)
         std::optional<std::string> text = evaluateText(env, choice->name());
         if (!text)
             return fail(env, *choice, "Exec error.");
-        if (speaksInCurrentRoom(*m_first))
+        if (m_first->speaksInCurrentRoom())
             m_first->sayText(stringWithBytes(text->data(), static_cast<int32_t>(text->size())));
     }
     raise(env, ScriptCallback::EndZudoChoices, {});

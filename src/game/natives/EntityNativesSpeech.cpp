@@ -2,7 +2,6 @@
 // room, in a trigger) and make them speak.
 #include "core/GGLog.h"
 #include "core/GGString.h"
-#include "game/ActorSpeech.h"
 #include "game/GameScene.h"
 #include "game/natives/EntityNativesSupport.h"
 #include "game/natives/NativeArgs.h"
@@ -109,7 +108,7 @@ int nativeSayLine(Thread& thread, int argCount)
     }
     if (!speaker)
         return 0;
-    if (!speaksInCurrentRoom(*speaker))
+    if (!speaker->speaksInCurrentRoom())
         return 0;
     GGRef<Entity> keep = GGRef<Entity>::retain(speaker);
     speaker->stopTalking();

@@ -117,7 +117,7 @@ int nativeRegexcapture(Thread& thread, int)
     Array* groups = Array::make(0);
     for (size_t group = 1; group < spans.size(); ++group) {
         if (tookPart(spans[group]))
-            groups->append(Value::makeObject(kString, String::intern(spanText(text, spans[group]))));
+            groups->append(stringValue(spanText(text, spans[group])));
     }
     return pushed(thread.pushValue(Value::makeObject(kArray, groups)));
 }
@@ -145,7 +145,7 @@ int nativeRegexcaptureall(Thread& thread, int)
             return reportLibraryError(thread, result, pattern);
         size_t advance = static_cast<size_t>(spans[0].rm_eo);
         if (spans.size() > 1 && tookPart(spans[1])) {
-            captures->append(Value::makeObject(kString, String::intern(spanText(from, spans[1]))));
+            captures->append(stringValue(spanText(from, spans[1])));
             advance = static_cast<size_t>(spans[1].rm_eo);
         }
         position += advance > 0 ? advance : 1;
