@@ -189,10 +189,8 @@ class GameScene final : public GGAppScene {
     int32_t cutsceneThread() const { return m_cutsceneThread; }
     const std::string& cutsceneError() const { return m_cutsceneError; }
 
-    // Dialogs, through the dialog module.
-    bool startDialog(Entity* first, Entity* second, GGString* fileAndNode);
+    // Ends the running dialog (through the dialog module).
     void endDialog();
-    void dialogChoice(int32_t index);
 
     // Speech slots (1-based slot numbers as scripts use them; the entity
     // layer uses slot 1). A time of -1 means the text's own length.

@@ -333,11 +333,4 @@ void GameScene::flashColor(const GGColor& color, float time)
                                   [this](const GGColor& value) { m_flashColor = value; });
 }
 
-bool GameScene::startDialog(Entity* first, Entity* second, GGString* fileAndNode)
-{
-    return startZudo(first, second, fileAndNode);
-}
-
 void GameScene::endDialog() { endZudo(); }
-
-void GameScene::dialogChoice(int32_t index) { zudoChoice(index); }

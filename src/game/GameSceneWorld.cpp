@@ -8,13 +8,11 @@
 #include "script/MossyHeap.h"
 #include "script/host/ScriptHost.h"
 #include "world/Entity.h"
-#include "world/Room.h"
 
 using Mossy::Held;
 using Mossy::Value;
 
 Value tableValue(const Entity* entity) { return entity ? entity->table.get() : Value(); }
-Value tableValue(const Room* room) { return room ? room->table.get() : Value(); }
 Value scriptPoint(GGPoint point) { return Value::makePoint(point.x, point.y); }
 
 bool GameWorldBridge::hasFunction(ScriptCallback callback) const

@@ -11,7 +11,6 @@
 
 class Entity;
 class GameScene;
-class Room;
 
 namespace Mossy {
 class ScriptHost;
@@ -38,9 +37,8 @@ class GameWorldBridge final : public WorldScripts, public WorldServices {
     Mossy::ScriptHost& m_host;
 };
 
-// An entity's or room's script table as a value (null when it has none).
+// An entity's script table as a value (null when it has none), and a point.
 Mossy::Value tableValue(const Entity* entity);
-Mossy::Value tableValue(const Room* room);
 Mossy::Value scriptPoint(GGPoint point);
 
 // Only the scene's start and stop set it.
