@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 // Whether the key is held (false without an application).
 bool appKeyDown(int key);
@@ -16,6 +18,14 @@ bool appPrintsToStdout();
 // Whether every frame gets the same time step (--fixed-dt), so the game's
 // clocks must all follow the frame clock for runs to repeat.
 bool appFixedFrameStep();
+// The saved-game slot --load asked for; given once, nothing after.
+std::optional<int32_t> takeAppLoadSlot();
+// The folder --check-saves names, empty for a normal run.
+std::string appCheckSavesFolder();
+// A fresh scene replaces the current one once this frame is over.
+void appRequestRestart();
+// Ends the run with this exit status (after the last screenshot).
+void appQuitWithStatus(int status);
 // The build number scripts see as GAME_BUILD_NUM.
 int32_t appGameBuildNumber();
 // The install identifier, or null before it is read.

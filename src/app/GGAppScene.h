@@ -54,6 +54,9 @@ class GGAppScene : public GGBaseScene {
     // hotspots, which the random input aims its clicks at; and a one-line
     // account of the scene's state for the run's periodic report.
     virtual void touchTargets([[maybe_unused]] std::vector<GGPoint>& points) {}
+    // The frame is drawn and not yet shown: the window's picture can be
+    // read, and work asked for "at the end of the frame" is done.
+    virtual void frameDrawn() {}
     virtual std::string soakStatus() const { return {}; }
 
   protected:

@@ -159,6 +159,12 @@ void GGSDLApp::quit()
     quitWithStatus(kExitNormal);
 }
 
+void GGSDLApp::quitRunWithStatus(int status)
+{
+    writeLastScreenshot();
+    quitWithStatus(status);
+}
+
 void GGSDLApp::quitWithStatus(int status)
 {
     if (!readPreference(kPrefFastQuit))

@@ -59,6 +59,10 @@ struct GGRunMode {
     std::vector<GGScreenshotRequest> screenshotsAt;
     // Frames of random input made from the seed and replayed (soak runs).
     std::optional<int32_t> randomInputFrames;
+    // The saved-game slot the game restores right after its boot scripts.
+    std::optional<int32_t> loadSlot;
+    // A folder of save files the game restores one by one and reports on.
+    std::string checkSavesFolder;
 };
 
 class GGSDLApp : public GGBaseApp {
@@ -128,6 +132,13 @@ class GGSDLApp : public GGBaseApp {
     bool startPlatform();
     // Shutdown unless "fastQuit", then the process ends with the status.
     [[noreturn]] void quitWithStatus(int status);
+
+  public:
+    // The scene asked for a fresh scene once this frame is over (a saved
+    // game is restored into a freshly booted one).
+    void requestRestart() { m_reloadAsked = true; }
+    // Ends the run as a quit does, with this status.
+    [[noreturn]] void quitRunWithStatus(int status);
     // The texture cache and the graphics context, renderer before device.
     void releaseGraphics();
 
@@ -198,6 +209,7 @@ class GGSDLApp : public GGBaseApp {
     std::optional<GGInputReplay> m_replay;
     std::optional<GGRandomInput> m_randomInput;
     bool m_restartAsked = false;
+    bool m_reloadAsked = false;
     bool m_lastScreenshotWritten = false;
     int32_t m_restarts = 0;
 };

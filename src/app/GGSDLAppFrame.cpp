@@ -117,6 +117,8 @@ void GGSDLApp::drawFrame()
     if (!renderer.beginFrame())
         return;
     draw();
+    if (GGAppScene* scene = currentAppScene())
+        scene->frameDrawn();
     const int32_t frame = m_framesDrawn + 1;
     const bool lastFrame = m_runMode.frameLimit && frame >= *m_runMode.frameLimit;
     if (lastFrame && !m_runMode.screenshotPath.empty()) {

@@ -55,6 +55,10 @@ void GGSDLApp::reportSoak() const
 
 void GGSDLApp::restartIfAsked()
 {
+    if (m_reloadAsked) {
+        m_reloadAsked = false;
+        restartGame();
+    }
     if (!m_restartAsked)
         return;
     m_restartAsked = false;

@@ -259,6 +259,37 @@ bool appFixedFrameStep()
 
 int32_t appGameBuildNumber() { return appVersion().build; }
 
+std::optional<int32_t> takeAppLoadSlot()
+{
+    auto* app = dynamic_cast<GGSDLApp*>(application());
+    if (!app || !app->runMode().loadSlot)
+        return std::nullopt;
+    GGRunMode mode = app->runMode();
+    const std::optional<int32_t> slot = mode.loadSlot;
+    mode.loadSlot.reset();
+    app->setRunMode(mode);
+    return slot;
+}
+
+std::string appCheckSavesFolder()
+{
+    const auto* app = dynamic_cast<const GGSDLApp*>(application());
+    return app ? app->runMode().checkSavesFolder : std::string();
+}
+
+void appRequestRestart()
+{
+    if (auto* app = dynamic_cast<GGSDLApp*>(application()))
+        app->requestRestart();
+}
+
+void appQuitWithStatus(int status)
+{
+    if (auto* app = dynamic_cast<GGSDLApp*>(application()))
+        app->quitRunWithStatus(status);
+    std::exit(status);
+}
+
 GGString* appInstallIdentifier()
 {
     const auto* app = dynamic_cast<const GameApp*>(application());

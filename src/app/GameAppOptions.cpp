@@ -14,7 +14,7 @@
 const char* const kVelmoraUsage =
     "usage: velmora [-w|--windowed] [--rmprefs] [--game-dir DIR] [--headless] [--frames N] [--fixed-dt SEC] "
     "[--screenshot FILE] [--screenshot-at FRAME:FILE]... [--input FILE] [--random-input SECONDS] [--seed N] "
-    "[--print-stdout] "
+    "[--print-stdout] [--load SLOT] [--check-saves DIR] "
     "[--version] "
     "[--natives] [--help]";
 
@@ -41,6 +41,10 @@ const char* const kVelmoraHelp =
     "                     again; a report line every 3750 frames (soak runs)\n"
     "  --seed N           seed the random generator with N, also for randomseed()\n"
     "  --print-stdout     also write the scripts' print output, bare, to standard output\n"
+    "  --load SLOT        restore the saved game of SLOT (0 to 99) right after the boot scripts\n"
+    "  --check-saves DIR  restore every save file (*.sav) of DIR against this game, one after the other,\n"
+    "                     and print FILE<TAB>ok or FILE<TAB>broken: REASON for each; status 1 when any is\n"
+    "                     broken (see docs/saves.md)\n"
     "  --version          print the version\n"
     "  --natives          list every native function the game registers, in registration order, one a\n"
     "                     line: NAME<TAB>MIN<TAB>MAX<TAB>USAGE (USAGE \"-\" when it has none); no window\n"
@@ -186,6 +190,18 @@ GGRunOptions parseRunOptions(int argc, char** argv)
             if (!seed)
                 return usageError(std::move(options), "--seed needs a whole number from 0 to 4294967295");
             options.mode.seed = seed;
+            ++i;
+        } else if (argument == "--load") {
+            const std::optional<uint32_t> slot = value ? seedNumber(value) : std::nullopt;
+            if (!slot || *slot > 99)
+                return usageError(std::move(options), "--load needs a slot from 0 to 99");
+            options.mode.loadSlot = static_cast<int32_t>(*slot);
+            ++i;
+        } else if (argument == "--check-saves") {
+            if (!value || !value[0])
+                return usageError(std::move(options), "--check-saves needs a folder");
+            options.mode.checkSavesFolder = value;
+            options.mode.headless = true;
             ++i;
         } else if (argument == "--print-stdout") {
             options.mode.printStdout = true;

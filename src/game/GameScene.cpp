@@ -68,6 +68,13 @@ void InputStack::apply(int32_t value)
     m_state = value & ~(kInputPush | kInputPop);
 }
 
+void InputStack::assign(int32_t state, std::span<const int32_t> saved)
+{
+    m_depth = static_cast<int>(std::min(saved.size(), m_saved.size()));
+    std::copy_n(saved.begin(), m_depth, m_saved.begin());
+    m_state = state;
+}
+
 GameScene* GameScene::make() { return new GameScene(); }
 
 GameScene::GameScene() = default;

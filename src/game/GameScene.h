@@ -20,12 +20,17 @@
 #include "script/MossyHeld.h"
 #include "world/WorldSettings.h"
 
+#include "script/host/ScriptSnapshot.h"
+
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 
 class Entity;
+class GGDictionary;
 class Room;
 class GGRenderNode;
 class GameWorldBridge;
@@ -63,6 +68,8 @@ enum GameButtonFlags : int32_t {
 // "_hoverObject" kinds.
 enum HoverKind : int32_t { kHoverEnter = 1, kHoverLeave = 2, kHoverMove = 3 };
 
+// The engine's build number (ENGINE_BUILD_NUM to scripts).
+inline constexpr int32_t kEngineBuildNumber = 122;
 inline constexpr int kInputStackSize = 9;
 inline constexpr int kSpeechSlots = 10;
 // Seconds a pointer-down is ignored after a room switch, and a held button
@@ -92,6 +99,9 @@ class InputStack {
     // kInputPush, then take v without those bits. Warns "Input stack
     // underflow" or "Input stack overflow".
     void apply(int32_t value);
+    // A saved stack put back: the current state and the saved ones, oldest
+    // first (no more than the stack holds).
+    void assign(int32_t state, std::span<const int32_t> saved);
 
   private:
     int m_depth = 0;
@@ -138,6 +148,7 @@ class GameScene final : public GGAppScene {
     void setPaused(bool paused);
     void setFrozen(bool frozen);
     void focusChanged(bool focused) override;
+    void frameDrawn() override;
     // Reported once, at fatal level, by the next update.
     void setInternalError(int32_t code) { m_internalError = code; }
     // The game time: advanced only while the run state is 0.
@@ -206,6 +217,22 @@ class GameScene final : public GGAppScene {
     bool sayLineForever() const { return m_sayLineForever; }
     void setSayLineForever(bool on) { m_sayLineForever = on; }
 
+    // Saved games (GameSceneSave.cpp). A save or a load asked for now
+    // happens at the end of the frame: 1 when it will, 0 after a warning.
+    int32_t requestSave(int32_t slot, std::string title);
+    int32_t requestLoad(int32_t slot);
+    // Why a save is refused now (a cutscene or a dialog runs), or empty.
+    std::string saveRefusal() const;
+    // The game's state as a save keeps it; autoreleased.
+    GGDictionary* captureState();
+    // Puts the state back into this freshly booted scene: every thread, UI
+    // image and button, dialog, line and sound goes first. What the running
+    // game lacks is added to problems (also logged as warnings).
+    void restoreState(const GGDictionary* state, std::vector<std::string>* problems);
+    // The save file's identity of this game.
+    std::string saveIdentity();
+    const Mossy::FunctionCatalogue& functionCatalogue() const { return m_functions; }
+
     // Errors and their sounds.
     void halt(const char* file, int line);
     void errorSound();
@@ -219,6 +246,11 @@ class GameScene final : public GGAppScene {
     friend class GameSceneAccess;
 
     void startScripts();
+    // After "_main": --load, --check-saves and loadGame's restore.
+    void restorePendingSave();
+    void writeSave(int32_t slot, const std::string& title);
+    GGDictionary* captureSceneState();
+    void restoreSceneState(const GGDictionary* scene);
     void installHostHooks();
     void installModules();
     void publishConstants();
@@ -290,6 +322,16 @@ class GameScene final : public GGAppScene {
     bool m_pausedByFocus = false;
     float m_sayLineSpeed = 1;
     bool m_sayLineForever = false;
+    // The functions the boot scripts defined, by name (saved games keep
+    // functions by these names).
+    Mossy::FunctionCatalogue m_functions;
+    std::optional<std::pair<int32_t, std::string>> m_pendingSave;
+    std::optional<int32_t> m_pendingLoad;
+    // The game time of the last save, for "autosaveMinutes".
+    double m_lastSaveTime = 0;
+    // --check-saves: the run ends (or goes on to the next file) after the
+    // first frame.
+    bool m_checkDone = false;
     // The world's scripts and services over the host, installed at start.
     std::unique_ptr<GameWorldBridge> m_bridge;
 };

@@ -42,7 +42,6 @@ using Mossy::Value;
 namespace {
 
 constexpr int32_t kPlatformNumber = 2;
-constexpr int32_t kEngineBuildNumber = 122;
 constexpr const char* kBundleName = "Velmora.moss";
 // The badge's place: this far from the left and below the top edge.
 constexpr float kBadgeInset = 20;
@@ -168,7 +167,10 @@ void GameScene::start()
         }
     }
     m_backgroundColor = debugBackgroundColor();
+    // Named before "_main" runs: only what the boot scripts defined.
+    m_functions.build(m_host->vm().rootTable());
     m_host->startScript(callbackName(ScriptCallback::Main), {});
+    restorePendingSave();
     if (usingArchives())
         sendBootEvents();
     else
@@ -315,6 +317,7 @@ void GameScene::stop()
     m_roomTexture = nullptr;
     m_cutsceneFunction = {};
     m_overrideFunction = {};
+    m_functions.clear();
     m_zoomMotor = nullptr;
     m_overlayMotor = nullptr;
     m_flashMotor = nullptr;

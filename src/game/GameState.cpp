@@ -20,6 +20,8 @@ void resetGameState()
     g_game.startedDialogs.clear();
     g_game.dialogGrammar.reset();
     g_game.scene = nullptr;
+    g_game.pendingRestore.reset();
+    g_game.saveCheck = {};
     g_game.sound.stopSoundSystem();
     g_game.sound.resetIds();
     g_game.sound.resetFactors();

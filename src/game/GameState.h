@@ -5,18 +5,38 @@
 // imageUI(), gameUI(), the dialog functions, gameScene()).
 #pragma once
 
+#include "core/GGDictionary.h"
+#include "core/GGRef.h"
 #include "game/GameSeams.h"
 #include "game/dialog/Zudo.h"
 #include "game/sound/GameSound.h"
 #include "game/ui/ImageUI.h"
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 class GameScene;
 class ZudoDialogs;
 struct ZudoGrammar;
+
+// A saved game read and checked, waiting for the next scene to boot and
+// take it.
+struct PendingRestore {
+    int32_t slot = 0;
+    GGRef<GGDictionary> state;
+};
+
+// --check-saves: the files found, the next one to restore, and whether any
+// was broken.
+struct SaveCheck {
+    bool listed = false;
+    std::vector<std::string> files;
+    size_t next = 0;
+    bool broken = false;
+};
 
 // Members are made in the order written and go in the reverse order. The
 // scene's stop empties the UI and removes the dialogs, so at exit what is
@@ -45,6 +65,9 @@ struct GameState {
     std::unique_ptr<ZudoGrammar> dialogGrammar;
     // The running scene, or null outside start..stop.
     GameScene* scene = nullptr;
+    // Carried from the scene that asked for a restore to the fresh one.
+    std::optional<PendingRestore> pendingRestore;
+    SaveCheck saveCheck;
 };
 extern GameState g_game;
 

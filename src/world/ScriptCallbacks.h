@@ -44,6 +44,7 @@ enum class ScriptCallback : uint8_t {
     PauseGame,
     GameFocus,
     QuitGame,
+    RestoredGame,
     // Dialogs.
     StartZudo,
     EndZudo,
@@ -160,6 +161,9 @@ inline constexpr CallbackRow kScriptCallbacks[] = {
     {ScriptCallback::GameFocus, "_gameFocus", {CallbackArg::Int}, 1, CallbackResult::None},
     // (): 1 lets the game quit
     {ScriptCallback::QuitGame, "_quitGame", {}, 0, CallbackResult::Int},
+    // (slot): a saved game was restored; threads, images and buttons are
+    // gone and the game builds them again here
+    {ScriptCallback::RestoredGame, "_restoredGame", {CallbackArg::Int}, 1, CallbackResult::None},
     // (first entity table, second entity table or null)
     {ScriptCallback::StartZudo,
      "_startZudo",

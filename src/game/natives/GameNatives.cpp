@@ -2,13 +2,14 @@
 // --natives` lists it), so it is spelled out here once, a family a line:
 // the waits with gameprop, getuserdata and quitgame; images and buttons;
 // sound; game state (with fonts, dialogs and analytics); rooms and camera;
-// entities.
+// entities; saved games.
 #include "game/natives/GameNatives.h"
 
 #include "game/natives/EntityNatives.h"
 #include "game/natives/GameStateNatives.h"
 #include "game/natives/ImageNatives.h"
 #include "game/natives/RoomNatives.h"
+#include "game/natives/SaveNatives.h"
 #include "game/natives/SoundNatives.h"
 #include "game/natives/WaitNatives.h"
 #include "script/MossyUsage.h"
@@ -24,6 +25,7 @@ void registerGameNatives(Mossy::MossyVM& vm)
     registerGameStateNatives(vm);
     registerRoomNatives(vm);
     registerEntityNatives(vm);
+    registerSaveNatives(vm);
 }
 
 void registerEveryGameNative(Mossy::MossyVM& vm)

@@ -8,6 +8,7 @@
 #include "core/GGLog.h"
 #include "game/GameState.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -173,8 +174,9 @@ const GGEventDescription* GameSound::description(int32_t id)
     return found;
 }
 
-int32_t GameSound::startInstance(const GGEventDescription* description, std::optional<float> volume,
-                                 const GGSoundVector* position, SoundScope scope)
+int32_t GameSound::startInstance(const GGEventDescription* description, std::string_view path,
+                                 std::optional<float> volume, const GGSoundVector* position, SoundScope scope,
+                                 int32_t wantedUid)
 {
     GGEventInstance instance;
     GGSoundResult result = m_system.createInstance(description, &instance);
@@ -182,7 +184,10 @@ int32_t GameSound::startInstance(const GGEventDescription* description, std::opt
         result = m_system.setVolume(instance, *volume);
     if (result == GGSoundResult::Ok && position && m_system.is3D(description))
         result = m_system.set3DAttributes(instance, placedAt(*position));
-    const int32_t uid = m_uids.take();
+    // A loop started again keeps its uid, so a later uid must step over it.
+    int32_t uid = wantedUid != 0 && !isPlaying(wantedUid) ? wantedUid : m_uids.take();
+    while (uid != wantedUid && isPlaying(uid))
+        uid = m_uids.take();
     if (result == GGSoundResult::Ok)
         result = m_system.setUserData(instance, uidData(uid));
     if (result != GGSoundResult::Ok) {
@@ -209,6 +214,39 @@ int32_t GameSound::startInstance(const GGEventDescription* description, std::opt
             std::erase_if(m_locals, [this](int32_t local) { return !isPlaying(local); });
         m_locals.insert(uid);
     }
+    if (!m_system.isOneShot(description)) {
+        PlayingLoop& loop = m_loops[uid];
+        loop = {.uid = uid, .path = std::string(path), .volume = volume, .scope = scope};
+        if (position)
+            loop.position = *position;
+    }
+    return uid;
+}
+
+std::vector<PlayingLoop> GameSound::playingLoops()
+{
+    std::erase_if(m_loops, [this](const auto& entry) { return !isPlaying(entry.first); });
+    std::vector<PlayingLoop> out;
+    out.reserve(m_loops.size());
+    for (const auto& [uid, loop] : m_loops)
+        out.push_back(loop);
+    return out;
+}
+
+int32_t GameSound::restartLoop(const PlayingLoop& loop)
+{
+    if (!ready())
+        return 0;
+    const GGEventDescription* found = nullptr;
+    if (m_system.getEvent(loop.path, &found) != GGSoundResult::Ok) {
+        logWarning("Can't find the sound event %s to play it again", loop.path.c_str());
+        return 0;
+    }
+    m_system.setEventCallback(found, instanceStopped);
+    const int32_t uid = startInstance(found, loop.path, loop.volume,
+                                      loop.position ? &*loop.position : nullptr, loop.scope, loop.uid);
+    for (const auto& [name, value] : loop.parameters)
+        setParameter(uid, name, value);
     return uid;
 }
 
@@ -236,7 +274,7 @@ int32_t GameSound::playEvent(std::string_view path)
     m_system.setEventCallback(found, instanceStopped);
     if (m_logLevel >= 1)
         logInfo("Playing %s", text.c_str());
-    return startInstance(found, std::nullopt, nullptr, SoundScope::Global);
+    return startInstance(found, path, std::nullopt, nullptr, SoundScope::Global);
 }
 
 int32_t GameSound::playDefined(int32_t id, std::optional<float> volume, SoundScope scope)
@@ -259,7 +297,7 @@ int32_t GameSound::playDefinedWith(int32_t id, std::optional<float> volume, cons
         return 0;
     if (m_logLevel >= 1)
         logInfo("Playing %s", definitionPath(id)->c_str());
-    return startInstance(found, volume, position, scope);
+    return startInstance(found, *definitionPath(id), volume, position, scope);
 }
 
 std::optional<GGEventInstance> GameSound::playing(int32_t uid)
@@ -328,6 +366,8 @@ void GameSound::setInstanceVolume(int32_t uid, float volume)
     const GGSoundResult result = m_system.setVolume(*instance, volume);
     if (result != GGSoundResult::Ok && result != GGSoundResult::InvalidHandle)
         warnFailure(result);
+    if (const auto loop = m_loops.find(uid); loop != m_loops.end())
+        loop->second.volume = volume;
 }
 
 int32_t GameSound::setParameter(int32_t uid, std::string_view name, float value)
@@ -336,8 +376,18 @@ int32_t GameSound::setParameter(int32_t uid, std::string_view name, float value)
     if (!instance)
         return 0;
     const GGSoundResult result = m_system.setParameter(*instance, name, value);
-    if (result == GGSoundResult::Ok)
+    if (result == GGSoundResult::Ok) {
+        if (const auto loop = m_loops.find(uid); loop != m_loops.end()) {
+            auto& parameters = loop->second.parameters;
+            const auto same = std::find_if(parameters.begin(), parameters.end(),
+                                           [&](const auto& entry) { return entry.first == name; });
+            if (same != parameters.end())
+                same->second = value;
+            else
+                parameters.emplace_back(std::string(name), value);
+        }
         return 0;
+    }
     warnFailure(result);
     return kSoundParameterFailed;
 }
@@ -385,6 +435,18 @@ void GameSound::updateSound()
 {
     if (m_started)
         m_system.update();
+}
+
+void GameSound::stopEverything()
+{
+    stopMasterBus();
+    // The engine reports the stops later on its own thread; forgetting the
+    // uids now lets a restored loop take its old uid at once. A late report
+    // finds another instance under the uid and leaves it alone.
+    const std::lock_guard lock(m_playingMutex);
+    m_playing.clear();
+    m_loops.clear();
+    m_locals.clear();
 }
 
 void GameSound::stopSoundSystem()

@@ -12,12 +12,15 @@
 #include "sound/GGSoundSystem.h"
 
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 // A bank asked for before the engine started.
 constexpr int32_t kSoundNotStarted = -104;
@@ -44,6 +47,17 @@ const char* volumeCategoryName(GGVolumeCategory category);
 // Whether stopLocalSounds stops an instance.
 enum class SoundScope { Local, Global };
 
+// A looping event as it was started and changed since: what a saved game
+// starts again (music, ambience), under the same uid when that is free.
+struct PlayingLoop {
+    int32_t uid = 0;
+    std::string path;
+    std::optional<float> volume;
+    std::optional<GGSoundVector> position;
+    std::vector<std::pair<std::string, float>> parameters;
+    SoundScope scope = SoundScope::Global;
+};
+
 class GameSound {
   public:
     GameSound() = default;
@@ -65,6 +79,11 @@ class GameSound {
     int32_t playDefined(int32_t id, std::optional<float> volume, SoundScope scope);
     int32_t playDefinedAt(int32_t id, GGSoundVector position, SoundScope scope);
     bool isPlaying(int32_t uid);
+    // The looping instances still playing, by uid.
+    std::vector<PlayingLoop> playingLoops();
+    // Starts the loop again (its volume, place and parameters) under its
+    // uid when no instance has that uid; the new uid, or 0.
+    int32_t restartLoop(const PlayingLoop& loop);
     // The engine's instance while the uid is in the playing map.
     std::optional<GGEventInstance> playing(int32_t uid);
     void stopInstance(int32_t uid);
@@ -72,6 +91,8 @@ class GameSound {
     void stopGroup(std::string_view group, GGStopMode mode);
     // Every event of the master bus, at once.
     void stopMasterBus();
+    // The same, and every uid is free again at once.
+    void stopEverything();
     void pauseGroup(std::string_view group, bool paused);
     void setInstanceVolume(int32_t uid, float volume);
     // 0, or kSoundParameterFailed.
@@ -120,8 +141,9 @@ class GameSound {
     int32_t playDefinedWith(int32_t id, std::optional<float> volume, const GGSoundVector* position,
                             SoundScope scope);
     // Creates, registers and starts an instance; the uid or 0.
-    int32_t startInstance(const GGEventDescription* description, std::optional<float> volume,
-                          const GGSoundVector* position, SoundScope scope);
+    int32_t startInstance(const GGEventDescription* description, std::string_view path,
+                          std::optional<float> volume, const GGSoundVector* position, SoundScope scope,
+                          int32_t wantedUid = 0);
     void forget(int32_t uid);
     GGSoundResult loadBankFiles(const char* name, GGBankLoading loading);
     void applyCategory(GGVolumeCategory category);
@@ -137,6 +159,8 @@ class GameSound {
     std::unordered_map<std::string, int32_t> m_idsByPath;
     std::unordered_map<int32_t, const GGEventDescription*> m_descriptions;
     std::unordered_set<int32_t> m_locals;
+    // Main thread only; entries of stopped loops go when the list is read.
+    std::map<int32_t, PlayingLoop> m_loops;
     float m_factors[4] = {1, 1, 1, 1};
 
     std::mutex m_playingMutex;

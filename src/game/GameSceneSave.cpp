@@ -1,0 +1,449 @@
+// Saved games in the scene: what a save holds besides the world (camera,
+// input, run state, game time, the selected actor, looping sounds), saving
+// and loading at the end of a frame, autosave, and the restore into a
+// freshly booted scene that loadGame, --load and --check-saves share. A
+// load always boots the game again first, so nothing of the running game
+// (threads, a room's entry half done, keys a script added since) leaks into
+// the restored one.
+#include "game/GameScene.h"
+
+#include "app/GGAppAccess.h"
+#include "app/GGLetterbox.h"
+#include "app/GGSettingsPrefs.h"
+#include "core/GGArray.h"
+#include "core/GGData.h"
+#include "core/GGDictionary.h"
+#include "core/GGFormat.h"
+#include "core/GGGeometryObjects.h"
+#include "core/GGJson.h"
+#include "core/GGLog.h"
+#include "core/GGNumber.h"
+#include "core/GGString.h"
+#include "game/GameSceneWorld.h"
+#include "game/GameState.h"
+#include "game/dialog/ZudoDialogs.h"
+#include "game/save/GameSaves.h"
+#include "game/sound/GameSound.h"
+#include "render/GGGraphicsContext.h"
+#include "render/GGGraphicsRenderer.h"
+#include "script/host/ScriptHost.h"
+#include "world/Entity.h"
+#include "world/Room.h"
+#include "world/WorldSave.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+
+namespace {
+
+// "autosaveMinutes": minutes of play between autosaves; 0 is off.
+constexpr GGPreference<float> kPrefAutosaveMinutes{"autosaveMinutes", 0.0f};
+constexpr const char* kAutosaveTitle = "Autosave";
+// Bumped when the state's layout changes in a way older engines cannot read.
+constexpr int32_t kStateVersion = 1;
+
+float readMinutes()
+{
+    const float minutes = readPreference(kPrefAutosaveMinutes);
+    return minutes > 0 ? minutes : 0;
+}
+
+GGArray* colorArray(const GGColor& color)
+{
+    GGArray* out = array();
+    for (float part : {color.r, color.g, color.b, color.a})
+        out->append(numberWithFloat(part));
+    return out;
+}
+
+GGColor readColor(const GGDictionary* record, const char* key, GGColor fallback)
+{
+    const GGArray* parts = record->getArray(key, nullptr);
+    if (!parts || parts->count() != 4)
+        return fallback;
+    float values[4] = {};
+    for (int32_t i = 0; i < 4; ++i) {
+        const GGNumber* number = asNumber(parts->objectAt(i));
+        values[i] = number ? number->floatValue() : 0;
+    }
+    return {values[0], values[1], values[2], values[3]};
+}
+
+GGString* entityKey(const Entity* entity)
+{
+    return entity ? stringWithText(entityBindingKey(*entity).c_str()) : nullptr;
+}
+
+Entity* entityForKey(const GGDictionary* record, const char* field)
+{
+    const GGString* key = record->getString(field, nullptr);
+    if (!key)
+        return nullptr;
+    for (const auto& [id, entity] : entitiesById()) {
+        if (entityBindingKey(*entity) == key->view())
+            return entity.get();
+    }
+    return nullptr;
+}
+
+GGArray* soundArray()
+{
+    GGArray* out = array();
+    for (const PlayingLoop& loop : gameSound().playingLoops()) {
+        GGDictionary* record = dictionary();
+        record->setInt("uid", loop.uid);
+        record->setObject("path", stringWithText(loop.path.c_str()));
+        if (loop.volume)
+            record->setFloat("volume", *loop.volume);
+        if (loop.position) {
+            GGArray* at = array();
+            for (float part : {loop.position->x, loop.position->y, loop.position->z})
+                at->append(numberWithFloat(part));
+            record->setObject("at", at);
+        }
+        GGDictionary* parameters = dictionary();
+        for (const auto& [name, value] : loop.parameters)
+            parameters->setFloat(name.c_str(), value);
+        record->setObject("parameters", parameters);
+        record->setInt("local", loop.scope == SoundScope::Local ? 1 : 0);
+        out->append(record);
+    }
+    return out;
+}
+
+void restartSounds(const GGArray* sounds)
+{
+    for (int32_t i = 0; sounds && i < sounds->count(); ++i) {
+        const GGDictionary* record = asDictionary(sounds->objectAt(i));
+        const GGString* path = record ? record->getString("path", nullptr) : nullptr;
+        if (!path)
+            continue;
+        PlayingLoop loop{.uid = record->getInt("uid", 0), .path = std::string(path->view())};
+        if (record->objectFor("volume"))
+            loop.volume = record->getFloat("volume", 1);
+        if (const GGArray* at = record->getArray("at", nullptr); at && at->count() == 3) {
+            float parts[3] = {};
+            for (int32_t j = 0; j < 3; ++j) {
+                const GGNumber* number = asNumber(at->objectAt(j));
+                parts[j] = number ? number->floatValue() : 0;
+            }
+            loop.position = GGSoundVector{parts[0], parts[1], parts[2]};
+        }
+        if (const GGDictionary* parameters = record->getDictionary("parameters", nullptr)) {
+            for (const auto& entry : *parameters) {
+                if (const GGNumber* number = asNumber(entry.value.get()))
+                    loop.parameters.emplace_back(std::string(entry.key->view()), number->floatValue());
+            }
+        }
+        loop.scope = record->getInt("local", 0) != 0 ? SoundScope::Local : SoundScope::Global;
+        gameSound().restartLoop(loop);
+    }
+}
+
+void addProblems(std::vector<std::string>* problems, const char* what, const std::vector<std::string>& names)
+{
+    if (names.empty())
+        return;
+    std::string line = what;
+    for (size_t i = 0; i < names.size(); ++i)
+        line += (i == 0 ? " " : ", ") + names[i];
+    logWarning("Restoring the saved game: %s", line.c_str());
+    if (problems)
+        problems->push_back(std::move(line));
+}
+
+// The .sav files of a folder in name order, so a report is the same on
+// every machine.
+std::vector<std::string> saveFilesIn(const std::string& folder)
+{
+    std::vector<std::string> files;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        if (entry.is_regular_file(error) && entry.path().extension() == ".sav")
+            files.push_back(entry.path().string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+void reportCheck(const std::string& file, const std::vector<std::string>& problems)
+{
+    if (problems.empty()) {
+        std::printf("%s\tok\n", file.c_str());
+    } else {
+        std::string reason;
+        for (const std::string& problem : problems)
+            reason += (reason.empty() ? "" : "; ") + problem;
+        std::printf("%s\tbroken: %s\n", file.c_str(), reason.c_str());
+        g_game.saveCheck.broken = true;
+    }
+    std::fflush(stdout);
+}
+
+} // namespace
+
+std::string GameScene::saveIdentity() { return gameIdentity(m_host ? m_host->vm().rootTable() : nullptr); }
+
+std::string GameScene::saveRefusal() const
+{
+    if (inCutscene())
+        return "a cutscene is running";
+    if (zudoRunning())
+        return "a dialog is running";
+    if (!m_host)
+        return "the game has not started";
+    return {};
+}
+
+int32_t GameScene::requestSave(int32_t slot, std::string title)
+{
+    if (!validSaveSlot(slot)) {
+        logWarning("saveGame: slot %d is not a slot (0 to %d)", slot, kSaveSlotCount - 1);
+        return 0;
+    }
+    if (const std::string refusal = saveRefusal(); !refusal.empty()) {
+        logWarning("saveGame: not now, %s", refusal.c_str());
+        return 0;
+    }
+    m_pendingSave = {slot, std::move(title)};
+    return 1;
+}
+
+int32_t GameScene::requestLoad(int32_t slot)
+{
+    if (!validSaveSlot(slot)) {
+        logWarning("loadGame: slot %d is not a slot (0 to %d)", slot, kSaveSlotCount - 1);
+        return 0;
+    }
+    std::string reason;
+    std::optional<CheckedSave> save = readCheckedSave(saveSlotPath(slot), saveIdentity(), &reason);
+    if (!save) {
+        logWarning("loadGame: slot %d can't be loaded: %s", slot, reason.c_str());
+        return 0;
+    }
+    g_game.pendingRestore = PendingRestore{slot, std::move(save->state)};
+    m_pendingLoad = slot;
+    return 1;
+}
+
+GGDictionary* GameScene::captureSceneState()
+{
+    GGDictionary* scene = dictionary();
+    scene->setFloat("gameTime", static_cast<float>(m_gameTime));
+    scene->setPoint("camera", m_cameraPosition);
+    scene->setPoint("cameraTarget", m_cameraTarget);
+    scene->setFloat("zoom", m_cameraZoom);
+    if (GGString* followed = entityKey(m_followed.get()))
+        scene->setObject("follow", followed);
+    if (GGString* selected = entityKey(m_selectedActor.get()))
+        scene->setObject("selected", selected);
+    scene->setInt("input", m_input.state());
+    GGArray* stack = array();
+    for (int i = 0; i < m_input.depth(); ++i)
+        stack->append(numberWithInt(m_input.saved(i)));
+    scene->setObject("inputStack", stack);
+    scene->setInt("paused", isPaused() ? 1 : 0);
+    scene->setInt("frozen", isFrozen() ? 1 : 0);
+    scene->setObject("overlay", colorArray(m_overlayColor));
+    return scene;
+}
+
+GGDictionary* GameScene::captureState()
+{
+    GGDictionary* state = dictionary();
+    state->setInt("version", kStateVersion);
+    state->setObject("scene", captureSceneState());
+    state->setObject("world", saveWorld());
+    const WorldBindings bindings;
+    Mossy::SnapshotProblems problems;
+    if (GGDictionary* script =
+            Mossy::snapshotScriptWorld(m_host->vm().rootTable(), m_functions, bindings, &problems))
+        state->setObject("script", script);
+    for (const std::string& name : problems.unnamedFunctions)
+        logWarning("saveGame: the function %s has no name a save can keep; it restores as null", name.c_str());
+    state->setObject("sound", soundArray());
+    return state;
+}
+
+void GameScene::writeSave(int32_t slot, const std::string& title)
+{
+    GGSaveFile file;
+    file.header.engineBuild = formatText("engine build %d", kEngineBuildNumber);
+    file.header.gameIdentity = saveIdentity();
+    file.header.time = static_cast<int64_t>(std::time(nullptr));
+    file.header.playTime = m_gameTime;
+    file.header.title = title;
+    file.header.room = currentRoomName();
+    const GGData* body = binaryForDictionary(captureState());
+    if (!body) {
+        logWarning("saveGame: the game's state can't be written as a save");
+        return;
+    }
+    file.body.assign(body->bytes(), body->bytes() + body->length());
+    GGGraphicsRenderer& renderer = graphicsContext().renderer();
+    if (const GGData* pixels = renderer.readWindowPixels()) {
+        const GGIntSize target = renderer.windowTargetSize();
+        const GGPoint window = windowSize(GGScaled::No);
+        const GGRect box = letterboxRect(GGScaled::No);
+        const float sx = window.x > 0 ? static_cast<float>(target.width) / window.x : 1;
+        const float sy = window.y > 0 ? static_cast<float>(target.height) / window.y : 1;
+        file.thumbnail = thumbnailPNG(pixels->span(), target.width, target.height,
+                                      {box.x0 * sx, box.y0 * sy, box.x1 * sx, box.y1 * sy});
+    }
+    if (!writeSaveFile(saveSlotPath(slot).c_str(), file))
+        logWarning("saveGame: slot %d could not be written to %s", slot, saveSlotPath(slot).c_str());
+    m_lastSaveTime = m_gameTime;
+}
+
+void GameScene::frameDrawn()
+{
+    if (m_checkDone) {
+        m_checkDone = false;
+        if (g_game.saveCheck.next < g_game.saveCheck.files.size())
+            appRequestRestart();
+        else
+            appQuitWithStatus(g_game.saveCheck.broken ? 1 : 0);
+        return;
+    }
+    if (!m_host)
+        return;
+    if (m_pendingSave) {
+        const auto [slot, title] = *m_pendingSave;
+        m_pendingSave.reset();
+        writeSave(slot, title);
+    }
+    if (m_pendingLoad) {
+        m_pendingLoad.reset();
+        appRequestRestart();
+        return;
+    }
+    const float minutes = readMinutes();
+    if (minutes > 0 && m_gameTime - m_lastSaveTime >= minutes * 60 && saveRefusal().empty())
+        writeSave(kAutosaveSlot, kAutosaveTitle);
+}
+
+void GameScene::restoreSceneState(const GGDictionary* scene)
+{
+    m_gameTime = scene->getFloat("gameTime", static_cast<float>(m_gameTime));
+    m_lastSaveTime = m_gameTime;
+    m_zoomMotor = nullptr;
+    m_cameraZoom = scene->getFloat("zoom", m_cameraZoom);
+    m_followed = GGRef<Entity>::retain(entityForKey(scene, "follow"));
+    m_cameraPosition = scene->getPoint("camera", m_cameraPosition);
+    m_cameraTarget = scene->getPoint("cameraTarget", m_cameraPosition);
+    m_cameraSnap = true;
+    // The selected actor is put back without "_selectedActorChanged": the
+    // scripts' own record of it is in the restored script world.
+    m_selectedActor = GGRef<Entity>::retain(entityForKey(scene, "selected"));
+    std::vector<int32_t> saved;
+    if (const GGArray* stack = scene->getArray("inputStack", nullptr)) {
+        for (GGObject* value : *stack) {
+            if (const GGNumber* number = asNumber(value))
+                saved.push_back(number->intValue());
+        }
+    }
+    m_input.assign(scene->getInt("input", m_input.state()), saved);
+    m_runState &= ~static_cast<uint32_t>(kRunPaused | kRunFrozen);
+    if (scene->getInt("paused", 0) != 0)
+        m_runState |= kRunPaused;
+    if (scene->getInt("frozen", 0) != 0)
+        m_runState |= kRunFrozen;
+    m_overlayMotor = nullptr;
+    m_flashMotor = nullptr;
+    m_flashColor = {0, 0, 0, 0};
+    m_overlayColor = readColor(scene, "overlay", m_overlayColor);
+}
+
+void GameScene::restoreState(const GGDictionary* state, std::vector<std::string>* problems)
+{
+    // What runs now belongs to the game before the restore.
+    m_host->scheduler().clear();
+    m_cutsceneThread = 0;
+    m_cutsceneFunction = {};
+    m_overrideFunction = {};
+    m_hasOverride = false;
+    m_overriding = false;
+    if (zudoRunning())
+        endZudo();
+    gameUI().clear();
+    stopLines(nullptr);
+    gameSound().stopEverything();
+    m_hovered = nullptr;
+    m_pendingSave.reset();
+
+    // Entering the saved room must not run the room's entry code again:
+    // what it set up is in the save.
+    setWorldScripts(nullptr);
+    const WorldBindings bindings;
+    Mossy::SnapshotProblems scriptProblems;
+    std::string reason;
+    const GGDictionary* script = state->getDictionary("script", nullptr);
+    if (!script || !Mossy::restoreScriptWorld(script, m_host->vm().rootTable(), m_functions, bindings,
+                                              &scriptProblems, &reason)) {
+        if (reason.empty())
+            reason = "no script state";
+        logWarning("Restoring the saved game: the script state is damaged (%s)", reason.c_str());
+        if (problems)
+            problems->push_back("damaged script state (" + reason + ")");
+    }
+    WorldRestoreReport report;
+    Room* room = nullptr;
+    if (const GGDictionary* world = state->getDictionary("world", nullptr)) {
+        room = restoreWorld(world, &report);
+        if (room && room != currentRoom())
+            switchRoom(room->id, 0);
+        restoreLooks(world);
+    }
+    if (const GGDictionary* scene = state->getDictionary("scene", nullptr))
+        restoreSceneState(scene);
+    setWorldScripts(m_bridge.get());
+    restartSounds(state->getArray("sound", nullptr));
+    addProblems(problems, "missing functions:", scriptProblems.missingFunctions);
+    addProblems(problems, "missing tables:", scriptProblems.missingBindings);
+    addProblems(problems, "missing rooms:", report.missingRooms);
+    addProblems(problems, "missing actors or objects:", report.missingEntities);
+    addProblems(problems, "missing costumes:", report.missingCostumes);
+}
+
+void GameScene::restorePendingSave()
+{
+    const std::string checkFolder = appCheckSavesFolder();
+    if (!checkFolder.empty()) {
+        SaveCheck& check = g_game.saveCheck;
+        if (!check.listed) {
+            check.listed = true;
+            check.files = saveFilesIn(checkFolder);
+            if (check.files.empty())
+                std::fprintf(stderr, "velmora: no save files (*.sav) in %s\n", checkFolder.c_str());
+        }
+        m_checkDone = true;
+        if (check.next >= check.files.size())
+            return;
+        const std::string file = check.files[check.next++];
+        std::string reason;
+        std::optional<CheckedSave> save = readCheckedSave(file, saveIdentity(), &reason);
+        std::vector<std::string> problems;
+        if (!save)
+            problems.push_back(reason);
+        else
+            restoreState(save->state.get(), &problems);
+        reportCheck(file, problems);
+        return;
+    }
+    if (const std::optional<int32_t> slot = takeAppLoadSlot()) {
+        std::string reason;
+        std::optional<CheckedSave> save = readCheckedSave(saveSlotPath(*slot), saveIdentity(), &reason);
+        if (save)
+            g_game.pendingRestore = PendingRestore{*slot, std::move(save->state)};
+        else
+            logWarning("--load: slot %d can't be loaded: %s", *slot, reason.c_str());
+    }
+    if (!g_game.pendingRestore)
+        return;
+    const PendingRestore pending = std::move(*g_game.pendingRestore);
+    g_game.pendingRestore.reset();
+    restoreState(pending.state.get(), nullptr);
+    raiseScript(ScriptCallback::RestoredGame, {Mossy::Value::makeInt(pending.slot)});
+}
