@@ -26,6 +26,8 @@ std::string appCheckSavesFolder();
 void appRequestRestart();
 // Ends the run with this exit status (after the last screenshot).
 void appQuitWithStatus(int status);
+// Frames drawn so far (the frame being drawn is the next one).
+int32_t appFramesDrawn();
 // The build number scripts see as GAME_BUILD_NUM.
 int32_t appGameBuildNumber();
 // The install identifier, or null before it is read.

@@ -277,6 +277,12 @@ std::string appCheckSavesFolder()
     return app ? app->runMode().checkSavesFolder : std::string();
 }
 
+int32_t appFramesDrawn()
+{
+    const auto* app = dynamic_cast<const GGSDLApp*>(application());
+    return app ? app->framesDrawn() : 0;
+}
+
 void appRequestRestart()
 {
     if (auto* app = dynamic_cast<GGSDLApp*>(application()))

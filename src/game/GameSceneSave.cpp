@@ -18,6 +18,7 @@
 #include "core/GGJson.h"
 #include "core/GGLog.h"
 #include "core/GGNumber.h"
+#include "core/GGRandom.h"
 #include "core/GGString.h"
 #include "game/GameSceneWorld.h"
 #include "game/GameState.h"
@@ -247,6 +248,9 @@ GGDictionary* GameScene::captureSceneState()
     scene->setInt("paused", isPaused() ? 1 : 0);
     scene->setInt("frozen", isFrozen() ? 1 : 0);
     scene->setObject("overlay", colorArray(m_overlayColor));
+    // The generator's state, so lights flicker and scripts draw the same
+    // numbers after a restore as they would have.
+    scene->setInt("random", static_cast<int32_t>(engineRandomState()));
     return scene;
 }
 
@@ -292,8 +296,12 @@ void GameScene::writeSave(int32_t slot, const std::string& title)
         file.thumbnail = thumbnailPNG(pixels->span(), target.width, target.height,
                                       {box.x0 * sx, box.y0 * sy, box.x1 * sx, box.y1 * sy});
     }
-    if (!writeSaveFile(saveSlotPath(slot).c_str(), file))
+    if (!writeSaveFile(saveSlotPath(slot).c_str(), file)) {
         logWarning("saveGame: slot %d could not be written to %s", slot, saveSlotPath(slot).c_str());
+        return;
+    }
+    // The frame lets a test replay the rest of a recorded input from here.
+    logInfo("Saved the game to slot %d after frame %d", slot, appFramesDrawn() + 1);
     m_lastSaveTime = m_gameTime;
 }
 
@@ -354,6 +362,8 @@ void GameScene::restoreSceneState(const GGDictionary* scene)
     m_flashMotor = nullptr;
     m_flashColor = {0, 0, 0, 0};
     m_overlayColor = readColor(scene, "overlay", m_overlayColor);
+    if (scene->objectFor("random"))
+        setEngineRandomState(static_cast<uint32_t>(scene->getInt("random", 0)));
 }
 
 void GameScene::restoreState(const GGDictionary* state, std::vector<std::string>* problems)
