@@ -11,7 +11,7 @@ packages=(
   libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0 xvfb xauth
   libfreetype-dev libimgui-dev fonts-dejavu-core
   # core libraries
-  libonig-dev libpolyclipping-dev libstb-dev
+  libonig-dev libpolyclipping-dev libstb-dev zlib1g-dev
   # images and sound
   libspng-dev libturbojpeg0-dev libopenal-dev libvorbis-dev
   # tests and benchmarks
