@@ -208,6 +208,13 @@ int32_t GameScene::requestSave(int32_t slot, std::string title)
         logWarning("saveGame: not now, %s", refusal.c_str());
         return 0;
     }
+    // A title the file cannot hold is cut, at a character's start.
+    if (title.size() > kSaveTitleMaxBytes) {
+        size_t end = kSaveTitleMaxBytes;
+        while (end > 0 && (static_cast<unsigned char>(title[end]) & 0xC0) == 0x80)
+            --end;
+        title.resize(end);
+    }
     m_pendingSave = {slot, std::move(title)};
     return 1;
 }

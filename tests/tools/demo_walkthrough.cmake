@@ -20,4 +20,4 @@ foreach(case walkthrough compare)
 endforeach()
 # The replay plays about 100 seconds of game; the sanitizer build needs a few
 # minutes for it on a loaded machine.
-set_tests_properties(demo.walkthrough PROPERTIES LABELS gl TIMEOUT 1200)
+set_tests_properties(demo.walkthrough PROPERTIES LABELS gl TIMEOUT 1200 RESOURCE_LOCK demo_game)
