@@ -67,8 +67,8 @@ struct SnapshotProblems {
 };
 
 // Everything reachable from ROOT; an autoreleased dictionary.
-GGDictionary* snapshotScriptWorld(Table* root, const FunctionCatalogue& catalogue, const SnapshotBindings& bindings,
-                                  SnapshotProblems* problems);
+GGDictionary* snapshotScriptWorld(Table* root, const FunctionCatalogue& catalogue,
+                                  const SnapshotBindings& bindings, SnapshotProblems* problems);
 
 // Reads a snapshot back into ROOT. The root and every bound table keep the
 // members the save does not name (a running game's new globals keep their
