@@ -286,6 +286,38 @@ TEST(ScriptSnapshot, FunctionsAreBoundByNameToTheRunningProgram)
     }
 }
 
+TEST(ScriptSnapshot, ARestoredWorldGoesWhenNothingHoldsIt)
+{
+    const GGPoolScope pool;
+    GGRef<GGDictionary> snapshot;
+    {
+        World saved(kCountingOn);
+        ASSERT_TRUE(saved.boot(""));
+        // Made without parents: a parent link back to a holder is a cycle
+        // that counting never frees, restored or not.
+        Table* data = Table::make(nullptr);
+        Table* inner = Table::make(nullptr);
+        Array* list = Array::make(0);
+        setMember(saved.root(), "data", Value::makeObject(kTable, data));
+        setMember(data, "list", Value::makeObject(kArray, list));
+        setMember(data, "again", Value::makeObject(kTable, inner));
+        setMember(inner, "text", stringValue("restored only"));
+        list->append(Value::makeObject(kTable, inner));
+        list->append(Value::makeObject(kTable, inner));
+        snapshot = snapshotOf(saved);
+    }
+    ASSERT_TRUE(snapshot);
+    World restored(kCountingOn);
+    ASSERT_TRUE(restored.boot(""));
+    const int objects = heapObjectCount();
+    const int strings = internedStringCount();
+    ASSERT_TRUE(restoreInto(restored, snapshot.get()));
+    EXPECT_EQ(heapObjectCount(), objects + 3);
+    restored.root()->remove(String::intern("data"));
+    EXPECT_EQ(heapObjectCount(), objects) << "every table and array the restore made is freed";
+    EXPECT_LE(internedStringCount(), strings + 1) << "only the key the root keeps stays interned";
+}
+
 TEST(ScriptSnapshot, CatalogueNamesByShortestPathThenKeyOrder)
 {
     World world(kCountingOn);
