@@ -246,7 +246,9 @@ class GameScene final : public GGAppScene {
     friend class GameSceneAccess;
 
     void startScripts();
-    // After "_main": --load, --check-saves and loadGame's restore.
+    // Before "_main": whether a restore follows it (--load, --check-saves,
+    // loadGame in the scene before); after "_main": the restore.
+    bool prepareRestore();
     void restorePendingSave();
     void writeSave(int32_t slot, const std::string& title);
     GGDictionary* captureSceneState();
@@ -332,6 +334,8 @@ class GameScene final : public GGAppScene {
     // --check-saves: the run ends (or goes on to the next file) after the
     // first frame.
     bool m_checkDone = false;
+    // The file --check-saves restores in this start, if any.
+    std::string m_checkFile;
     // The world's scripts and services over the host, installed at start.
     std::unique_ptr<GameWorldBridge> m_bridge;
 };

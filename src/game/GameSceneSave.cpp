@@ -273,7 +273,8 @@ GGDictionary* GameScene::captureState()
             Mossy::snapshotScriptWorld(m_host->vm().rootTable(), m_functions, bindings, &problems))
         state->setObject("script", script);
     for (const std::string& name : problems.unnamedFunctions)
-        logWarning("saveGame: the function %s has no name a save can keep; it restores as null", name.c_str());
+        logWarning("saveGame: the function %s has no name a save can keep; it restores as null",
+                   name.c_str());
     state->setObject("sound", soundArray());
     return state;
 }
@@ -308,7 +309,7 @@ void GameScene::writeSave(int32_t slot, const std::string& title)
         return;
     }
     // The frame lets a test replay the rest of a recorded input from here.
-    logInfo("Saved the game to slot %d after frame %d", slot, appFramesDrawn() + 1);
+    logMessage("Saved the game to slot %d after frame %d", slot, appFramesDrawn() + 1);
     m_lastSaveTime = m_gameTime;
 }
 
@@ -424,7 +425,10 @@ void GameScene::restoreState(const GGDictionary* state, std::vector<std::string>
     addProblems(problems, "missing costumes:", report.missingCostumes);
 }
 
-void GameScene::restorePendingSave()
+// What this start restores, decided before "_main" runs, so the game can
+// skip what a restore replaces (RESTORING_SAVE is 1): --check-saves' next
+// file, --load's slot, or the save loadGame read in the scene before.
+bool GameScene::prepareRestore()
 {
     const std::string checkFolder = appCheckSavesFolder();
     if (!checkFolder.empty()) {
@@ -437,17 +441,16 @@ void GameScene::restorePendingSave()
         }
         m_checkDone = true;
         if (check.next >= check.files.size())
-            return;
-        const std::string file = check.files[check.next++];
+            return false;
+        m_checkFile = check.files[check.next++];
         std::string reason;
-        std::optional<CheckedSave> save = readCheckedSave(file, saveIdentity(), &reason);
-        std::vector<std::string> problems;
-        if (!save)
-            problems.push_back(reason);
-        else
-            restoreState(save->state.get(), &problems);
-        reportCheck(file, problems);
-        return;
+        std::optional<CheckedSave> save = readCheckedSave(m_checkFile, saveIdentity(), &reason);
+        if (!save) {
+            reportCheck(m_checkFile, {reason});
+            return false;
+        }
+        g_game.pendingRestore = PendingRestore{0, std::move(save->state)};
+        return true;
     }
     if (const std::optional<int32_t> slot = takeAppLoadSlot()) {
         std::string reason;
@@ -457,10 +460,21 @@ void GameScene::restorePendingSave()
         else
             logWarning("--load: slot %d can't be loaded: %s", *slot, reason.c_str());
     }
+    return g_game.pendingRestore.has_value();
+}
+
+void GameScene::restorePendingSave()
+{
     if (!g_game.pendingRestore)
         return;
     const PendingRestore pending = std::move(*g_game.pendingRestore);
     g_game.pendingRestore.reset();
+    if (!m_checkFile.empty()) {
+        std::vector<std::string> problems;
+        restoreState(pending.state.get(), &problems);
+        reportCheck(m_checkFile, problems);
+        return;
+    }
     restoreState(pending.state.get(), nullptr);
     raiseScript(ScriptCallback::RestoredGame, {Mossy::Value::makeInt(pending.slot)});
 }

@@ -169,6 +169,7 @@ void GameScene::start()
     m_backgroundColor = debugBackgroundColor();
     // Named before "_main" runs: only what the boot scripts defined.
     m_functions.build(m_host->vm().rootTable());
+    publishInt(m_host->vm().rootTable(), "RESTORING_SAVE", prepareRestore() ? 1 : 0);
     m_host->startScript(callbackName(ScriptCallback::Main), {});
     restorePendingSave();
     if (usingArchives())

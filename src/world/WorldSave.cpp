@@ -18,7 +18,10 @@
 
 namespace {
 
-GGString* text(std::string_view value) { return stringWithBytes(value.data(), static_cast<int32_t>(value.size())); }
+GGString* text(std::string_view value)
+{
+    return stringWithBytes(value.data(), static_cast<int32_t>(value.size()));
+}
 
 GGArray* colorArray(const GGColor& color)
 {

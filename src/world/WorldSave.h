@@ -8,9 +8,9 @@
 
 #include "script/host/ScriptSnapshot.h"
 
+#include <map>
 #include <string>
 #include <string_view>
-#include <map>
 #include <unordered_map>
 #include <vector>
 

@@ -119,7 +119,7 @@ check)
     # A game update: a function renamed and a room added.
     sed -i 's/slotClicked/inventorySlotClicked/g' "$work/game/Scripts/Interface.mossy"
     cp "$work/game/Rooms/Quay.derov" "$work/game/Rooms/Pier.derov"
-    printf '\nPier <- { sheet = "Quay" }\n' >>"$work/game/Scripts/Rooms.mossy"
+    printf '\nPier <- { sheet = "Pier" }\n' >>"$work/game/Scripts/Rooms.mossy"
     sed -i 's/    defineRoom(Lamp)/    defineRoom(Lamp)\n    defineRoom(Pier)/' "$work/game/Scripts/Boot.mossy"
     head -c 200 "$work/saves/$(ls "$work/saves" | head -1)" >"$work/saves/zz-cut.sav"
     (cd "$work" && "$velmora" --game-dir "$work/game" --check-saves "$work/saves" >"$work/changed" 2>"$work/err" </dev/null)

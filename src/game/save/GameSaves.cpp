@@ -66,7 +66,8 @@ std::optional<CheckedSave> readCheckedSave(const std::string& path, std::string_
         *reason = "damaged state" + (error ? " (" + std::string(error->view()) + ")" : std::string());
         return std::nullopt;
     }
-    return CheckedSave{std::move(file->header), std::move(file->thumbnail), GGRef<GGDictionary>::retain(state)};
+    return CheckedSave{std::move(file->header), std::move(file->thumbnail),
+                       GGRef<GGDictionary>::retain(state)};
 }
 
 std::vector<SaveSlotInfo> listSaveSlots(std::string_view identity)
@@ -92,7 +93,8 @@ std::vector<SaveSlotInfo> listSaveSlots(std::string_view identity)
 
 std::vector<uint8_t> thumbnailPNG(std::span<const uint8_t> pixels, int32_t width, int32_t height, GGRect crop)
 {
-    if (width <= 0 || height <= 0 || pixels.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 4)
+    if (width <= 0 || height <= 0 ||
+        pixels.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 4)
         return {};
     const auto clampX = [&](float x) { return std::clamp(static_cast<int32_t>(std::lround(x)), 0, width); };
     const auto clampY = [&](float y) { return std::clamp(static_cast<int32_t>(std::lround(y)), 0, height); };

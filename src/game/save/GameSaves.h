@@ -61,4 +61,5 @@ std::optional<CheckedSave> readCheckedSave(const std::string& path, std::string_
 
 // The PNG of the part CROP (window pixels, y down) of a window picture
 // (RGBA rows top-down), scaled to the thumbnail size by averaging.
-std::vector<uint8_t> thumbnailPNG(std::span<const uint8_t> pixels, int32_t width, int32_t height, GGRect crop);
+std::vector<uint8_t> thumbnailPNG(std::span<const uint8_t> pixels, int32_t width, int32_t height,
+                                  GGRect crop);
