@@ -33,6 +33,7 @@
 #include "world/WorldSave.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -44,6 +45,11 @@ constexpr GGPreference<float> kPrefAutosaveMinutes{"autosaveMinutes", 0.0f};
 constexpr const char* kAutosaveTitle = "Autosave";
 // Bumped when the state's layout changes in a way older engines cannot read.
 constexpr int32_t kStateVersion = 1;
+
+double millisecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
 
 float readMinutes()
 {
@@ -288,7 +294,9 @@ void GameScene::writeSave(int32_t slot, const std::string& title)
     file.header.playTime = m_gameTime;
     file.header.title = title;
     file.header.room = currentRoomName();
+    const auto started = std::chrono::steady_clock::now();
     const GGData* body = binaryForDictionary(captureState());
+    const double stateMs = millisecondsSince(started);
     if (!body) {
         logWarning("saveGame: the game's state can't be written as a save");
         return;
@@ -308,8 +316,10 @@ void GameScene::writeSave(int32_t slot, const std::string& title)
         logWarning("saveGame: slot %d could not be written to %s", slot, saveSlotPath(slot).c_str());
         return;
     }
-    // The frame lets a test replay the rest of a recorded input from here.
-    logMessage("Saved the game to slot %d after frame %d", slot, appFramesDrawn() + 1);
+    // The frame lets a test replay the rest of a recorded input from here;
+    // the time and size are what bench/save_game.sh reports.
+    logMessage("Saved the game to slot %d after frame %d (state %.2f ms, %d bytes; thumbnail %zu bytes)",
+               slot, appFramesDrawn() + 1, stateMs, body->length(), file.thumbnail.size());
     m_lastSaveTime = m_gameTime;
 }
 
@@ -475,6 +485,8 @@ void GameScene::restorePendingSave()
         reportCheck(m_checkFile, problems);
         return;
     }
+    const auto started = std::chrono::steady_clock::now();
     restoreState(pending.state.get(), nullptr);
+    logMessage("Restored the saved game of slot %d (%.2f ms)", pending.slot, millisecondsSince(started));
     raiseScript(ScriptCallback::RestoredGame, {Mossy::Value::makeInt(pending.slot)});
 }

@@ -111,6 +111,10 @@ void clearFontCache()
         g_fontCache->removeAll();
     std::erase_if(g_objectRegistry.objects,
                   [](const auto& entry) { return isBitmapFont(entry.second.get()); });
+    // A new scene that makes its fonts in the same order gets the same ids,
+    // as a new process would: a saved game keeps font ids as plain numbers.
+    if (g_objectRegistry.objects.empty())
+        g_objectRegistry.nextId = 1;
 }
 
 int32_t fontCacheCount() { return g_fontCache ? g_fontCache->count() : 0; }

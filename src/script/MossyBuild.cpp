@@ -339,9 +339,9 @@ Statement* localStatement(Compiler& compiler, std::string_view name, Expression*
     LocalStatement* node = compiler.make<LocalStatement>();
     // Declared only now, so the initial value saw the names from before.
     node->variable = declareLocal(compiler, *compiler.currentFunction(), name);
-    const bool isNull =
-        value && value->isConst() && static_cast<ConstExpression*>(value)->kind == ConstKind::Null;
-    node->value = isNull ? nullptr : value;
+    // An explicit null is stored like any value: a local declared in a loop
+    // body holds the last pass's value until it is stored again.
+    node->value = value;
     return node;
 }
 
