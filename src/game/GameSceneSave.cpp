@@ -120,6 +120,43 @@ GGArray* soundArray()
     return out;
 }
 
+// The dialogs' memory: the "once" choices taken and the files whose init
+// node ran. Both are story state: an old save must not inherit the choices
+// of the session that loads it.
+GGDictionary* dialogMemoryRecord()
+{
+    GGDictionary* record = dictionary();
+    GGDictionary* once = dictionary();
+    for (const auto& [key, value] : g_game.dialogMemory.once)
+        once->setInt(key.c_str(), value);
+    record->setObject("once", once);
+    GGArray* started = array();
+    for (const std::string& name : g_game.startedDialogs)
+        started->append(stringWithText(name.c_str()));
+    record->setObject("started", started);
+    return record;
+}
+
+void restoreDialogMemory(const GGDictionary* record)
+{
+    g_game.dialogMemory = {};
+    g_game.startedDialogs.clear();
+    if (!record)
+        return;
+    if (const GGDictionary* once = record->getDictionary("once", nullptr)) {
+        for (const auto& entry : *once) {
+            if (const GGNumber* number = asNumber(entry.value.get()))
+                g_game.dialogMemory.once.emplace(std::string(entry.key->view()), number->intValue());
+        }
+    }
+    if (const GGArray* started = record->getArray("started", nullptr)) {
+        for (GGObject* name : *started) {
+            if (const GGString* text = asString(name))
+                g_game.startedDialogs.emplace(text->view());
+        }
+    }
+}
+
 void restartSounds(const GGArray* sounds)
 {
     for (int32_t i = 0; sounds && i < sounds->count(); ++i) {
@@ -282,6 +319,7 @@ GGDictionary* GameScene::captureState()
         logWarning("saveGame: the function %s has no name a save can keep; it restores as null",
                    name.c_str());
     state->setObject("sound", soundArray());
+    state->setObject("dialogs", dialogMemoryRecord());
     return state;
 }
 
@@ -346,8 +384,12 @@ void GameScene::frameDrawn()
         return;
     }
     const float minutes = readMinutes();
-    if (minutes > 0 && m_gameTime - m_lastSaveTime >= minutes * 60 && saveRefusal().empty())
+    if (minutes > 0 && m_gameTime - m_lastSaveTime >= minutes * 60 && saveRefusal().empty()) {
+        // A failed autosave waits for the next period instead of warning
+        // every frame.
+        m_lastSaveTime = m_gameTime;
         writeSave(kAutosaveSlot, kAutosaveTitle);
+    }
 }
 
 void GameScene::restoreSceneState(const GGDictionary* scene)
@@ -426,6 +468,7 @@ void GameScene::restoreState(const GGDictionary* state, std::vector<std::string>
     }
     if (const GGDictionary* scene = state->getDictionary("scene", nullptr))
         restoreSceneState(scene);
+    restoreDialogMemory(state->getDictionary("dialogs", nullptr));
     setWorldScripts(m_bridge.get());
     restartSounds(state->getArray("sound", nullptr));
     addProblems(problems, "missing functions:", scriptProblems.missingFunctions);
