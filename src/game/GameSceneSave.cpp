@@ -199,12 +199,17 @@ void addProblems(std::vector<std::string>* problems, const char* what, const std
 }
 
 // The .sav files of a folder in name order, so a report is the same on
-// every machine.
-std::vector<std::string> saveFilesIn(const std::string& folder)
+// every machine; nothing, with the reason, when the folder cannot be read.
+std::vector<std::string> saveFilesIn(const std::string& folder, std::string* problem)
 {
     std::vector<std::string> files;
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    std::filesystem::directory_iterator entries(folder, error);
+    if (error) {
+        *problem = error.message();
+        return files;
+    }
+    for (const auto& entry : entries) {
         if (entry.is_regular_file(error) && entry.path().extension() == ".sav")
             files.push_back(entry.path().string());
     }
@@ -488,9 +493,16 @@ bool GameScene::prepareRestore()
         SaveCheck& check = g_game.saveCheck;
         if (!check.listed) {
             check.listed = true;
-            check.files = saveFilesIn(checkFolder);
-            if (check.files.empty())
+            std::string problem;
+            check.files = saveFilesIn(checkFolder, &problem);
+            if (!problem.empty()) {
+                // A folder that cannot be read checked nothing: that is no pass.
+                std::fprintf(stderr, "velmora: can't read the folder %s: %s\n", checkFolder.c_str(),
+                             problem.c_str());
+                check.broken = true;
+            } else if (check.files.empty()) {
                 std::fprintf(stderr, "velmora: no save files (*.sav) in %s\n", checkFolder.c_str());
+            }
         }
         m_checkDone = true;
         if (check.next >= check.files.size())

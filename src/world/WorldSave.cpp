@@ -185,9 +185,9 @@ void restoreRoom(Room& room, const GGDictionary& record)
 // costume keeps come later (restoreLooks).
 void restoreEntity(Entity& entity, const GGDictionary& record, WorldRestoreReport* report)
 {
-    entity.stopTalking();
-    entity.stopWalking();
     if (entity.isActor()) {
+        entity.stopTalking();
+        entity.stopWalking();
         GGString* costume = record.getString("costume", nullptr);
         if (costume && (!entity.costumeFile || !entity.costumeFile->isEqual(costume))) {
             if (GGAnimatedSprite* sprite = costumeForActor(costume, &entity))
@@ -213,6 +213,9 @@ void restoreEntity(Entity& entity, const GGDictionary& record, WorldRestoreRepor
     entity.setPositionEntity(record.getPoint("at", entity.position));
     entity.facing = record.getInt("facing", entity.facing);
     entity.turnTarget = 0;
+    // The stand animation is chosen by facing: play it again for the saved one.
+    if (entity.isActor())
+        entity.playEntityAnimation(stringWithText("stand"), false, false);
     entity.state = record.getInt("state", entity.state);
     entity.hidden = record.getInt("hidden", entity.hidden ? 1 : 0) != 0;
     entity.touchable = record.getInt("touchable", entity.touchable ? 1 : 0) != 0;

@@ -128,6 +128,9 @@ check)
     [ "$(grep -c "	broken: missing functions: slotClicked$" "$work/changed")" -eq "$count" ] ||
         fail "changed game: every save should name slotClicked alone: $(cat "$work/changed")"
     grep -q "zz-cut.sav	broken: truncated" "$work/changed" || fail "the cut file: $(grep zz-cut "$work/changed")"
+    (cd "$work" && "$velmora" --game-dir "$work/game" --check-saves "$work/no-such-folder" >/dev/null 2>"$work/err" </dev/null)
+    [ $? -eq 1 ] || fail "a folder that can't be read passed"
+    grep -q "can't read the folder" "$work/err" || fail "a folder that can't be read: $(tail -3 "$work/err")"
     ;;
 *)
     fail "unknown case"

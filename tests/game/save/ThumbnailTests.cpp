@@ -22,7 +22,8 @@ std::vector<uint8_t> window(int width, int height, GGRect box, Rgba border, Rgba
         for (int x = 0; x < width; ++x) {
             const bool in = x >= box.x0 && x < box.x1 && y >= box.y0 && y < box.y1;
             const Rgba& colour = in ? inside : border;
-            std::copy(colour.begin(), colour.end(), pixels.begin() + (static_cast<size_t>(y) * width + x) * 4);
+            std::copy(colour.begin(), colour.end(),
+                      pixels.begin() + (static_cast<size_t>(y) * width + x) * 4);
         }
     }
     return pixels;
@@ -59,7 +60,8 @@ TEST(SaveThumbnail, AveragesWhatItShrinks)
         for (int x = 0; x < width; x += 2)
             std::fill_n(pixels.begin() + (static_cast<size_t>(y) * width + x) * 4, 3, 0);
     }
-    const std::optional<GGDecodedImage> image = decodePNG(thumbnailPNG(pixels, width, height, {0, 0, 1280, 720}));
+    const std::optional<GGDecodedImage> image =
+        decodePNG(thumbnailPNG(pixels, width, height, {0, 0, 1280, 720}));
     ASSERT_TRUE(image);
     EXPECT_EQ(pixelAt(*image, 7, 9), (Rgba{128, 128, 128, 255}));
 }
