@@ -86,6 +86,31 @@ const OptionsCase kOptionsCases[] = {
      "",
      {"-w"}},
     {"ScreenshotWithoutAFrameCountIsTakenAtTheQuit", {"--screenshot", "a.png"}, GGOptionsAction::Run, "", {}},
+    {"LoadTakesTheFirstSlot", {"--load", "0", "-w"}, GGOptionsAction::Run, "", {"-w"}},
+    {"LoadTakesTheLastSlot", {"--load", "99"}, GGOptionsAction::Run, "", {}},
+    {"LoadRefusesOnePastTheLastSlot",
+     {"--load", "100"},
+     GGOptionsAction::UsageError,
+     "--load needs a slot from 0 to 99",
+     {}},
+    {"LoadRefusesANegativeSlot",
+     {"--load", "-1"},
+     GGOptionsAction::UsageError,
+     "--load needs a slot from 0 to 99",
+     {}},
+    {"LoadRefusesText", {"--load", "x"}, GGOptionsAction::UsageError, "--load needs a slot from 0 to 99", {}},
+    {"LoadNeedsASlot", {"--load"}, GGOptionsAction::UsageError, "--load needs a slot from 0 to 99", {}},
+    {"CheckSavesNeedsAFolder",
+     {"--check-saves"},
+     GGOptionsAction::UsageError,
+     "--check-saves needs a folder",
+     {}},
+    {"CheckSavesRefusesAnEmptyFolderName",
+     {"--check-saves", ""},
+     GGOptionsAction::UsageError,
+     "--check-saves needs a folder",
+     {}},
+    {"CheckSavesIsTakenOut", {"--check-saves", "old", "extra"}, GGOptionsAction::Run, "", {"extra"}},
 };
 
 class ParseRunOptions : public testing::TestWithParam<OptionsCase> {};
@@ -131,6 +156,23 @@ TEST(ParseRunOptions, ReadsEveryValueIntoTheRunMode)
         const char* line[] = {"velmora", "--random-input", length};
         EXPECT_EQ(parseRunOptions(3, const_cast<char**>(line)).mode.randomInputFrames, frames) << length;
     }
+}
+
+TEST(ParseRunOptions, ReadsTheSaveOptionsIntoTheRunMode)
+{
+    for (const auto& [text, slot] : {std::pair{"0", 0}, std::pair{"7", 7}, std::pair{"99", 99}}) {
+        const char* line[] = {"velmora", "--load", text};
+        EXPECT_EQ(parseRunOptions(3, const_cast<char**>(line)).mode.loadSlot, slot) << text;
+    }
+    const char* plain[] = {"velmora", "-w"};
+    const GGRunOptions none = parseRunOptions(2, const_cast<char**>(plain));
+    EXPECT_FALSE(none.mode.loadSlot);
+    EXPECT_TRUE(none.mode.checkSavesFolder.empty());
+    // Checking saves restores each one without a window.
+    const char* check[] = {"velmora", "--check-saves", "ci/old-saves"};
+    const GGRunOptions checking = parseRunOptions(3, const_cast<char**>(check));
+    EXPECT_EQ(checking.mode.checkSavesFolder, "ci/old-saves");
+    EXPECT_TRUE(checking.mode.headless);
 }
 
 GGDictionary* argumentsOf(std::initializer_list<const char*> arguments)
