@@ -192,7 +192,8 @@ GGRunOptions parseRunOptions(int argc, char** argv)
             options.mode.seed = seed;
             ++i;
         } else if (argument == "--load") {
-            const std::optional<uint32_t> slot = value ? seedNumber(value) : std::nullopt;
+            const bool digits = value && value[0] && std::strspn(value, "0123456789") == std::strlen(value);
+            const std::optional<uint32_t> slot = digits ? seedNumber(value) : std::nullopt;
             if (!slot || *slot > 99)
                 return usageError(std::move(options), "--load needs a slot from 0 to 99");
             options.mode.loadSlot = static_cast<int32_t>(*slot);

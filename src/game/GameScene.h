@@ -251,6 +251,7 @@ class GameScene final : public GGAppScene {
     bool prepareRestore();
     void restorePendingSave();
     void writeSave(int32_t slot, const std::string& title);
+    std::string slotKept(int32_t slot);
     GGDictionary* captureSceneState();
     void restoreSceneState(const GGDictionary* scene);
     void installHostHooks();

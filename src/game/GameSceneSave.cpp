@@ -256,6 +256,11 @@ int32_t GameScene::requestSave(int32_t slot, std::string title)
         logWarning("saveGame: not now, %s", refusal.c_str());
         return 0;
     }
+    if (const std::string kept = slotKept(slot); !kept.empty()) {
+        logWarning("saveGame: slot %d holds a save that is %s; the engine never writes over it", slot,
+                   kept.c_str());
+        return 0;
+    }
     // A title the file cannot hold is cut, at a character's start.
     if (title.size() > kSaveTitleMaxBytes) {
         size_t end = kSaveTitleMaxBytes;
@@ -328,8 +333,31 @@ GGDictionary* GameScene::captureState()
     return state;
 }
 
+// Why the slot's file must be left alone (damaged, or another game's), or
+// empty when there is none or it is this game's: a file the engine cannot
+// read may be the only copy of someone's game.
+std::string GameScene::slotKept(int32_t slot)
+{
+    const std::string path = saveSlotPath(slot);
+    std::error_code error;
+    if (path.empty() || !std::filesystem::exists(path, error))
+        return {};
+    std::string reason;
+    std::optional<GGSaveFile> file = readSaveFile(path.c_str(), &reason);
+    if (!file)
+        return "damaged (" + reason + ")";
+    if (file->header.gameIdentity != saveIdentity())
+        return "another game's (" + file->header.gameIdentity + ")";
+    return {};
+}
+
 void GameScene::writeSave(int32_t slot, const std::string& title)
 {
+    if (const std::string kept = slotKept(slot); !kept.empty()) {
+        logWarning("Saving: slot %d holds a save that is %s; the engine never writes over it", slot,
+                   kept.c_str());
+        return;
+    }
     GGSaveFile file;
     file.header.engineBuild = formatText("engine build %d", kEngineBuildNumber);
     file.header.gameIdentity = saveIdentity();

@@ -76,9 +76,9 @@ usage)
     expect_status 0
     [ "$(cat out)" = "velmora 1.2.0" ] || fail "--version printed '$(cat out)'"
     expect_usage_errors <<'CASES'
---frames;velmora: --frames needs a whole number of at least 1;usage: velmora [-w|--windowed] [--rmprefs] [--game-dir DIR] [--headless] [--frames N] [--fixed-dt SEC] [--screenshot FILE] [--screenshot-at FRAME:FILE]... [--input FILE] [--random-input SECONDS] [--seed N] [--print-stdout] [--version] [--natives] [--help]
---fixed-dt -1;velmora: --fixed-dt needs a number of seconds above 0;usage: velmora [-w|--windowed] [--rmprefs] [--game-dir DIR] [--headless] [--frames N] [--fixed-dt SEC] [--screenshot FILE] [--screenshot-at FRAME:FILE]... [--input FILE] [--random-input SECONDS] [--seed N] [--print-stdout] [--version] [--natives] [--help]
---random-input 5 --input a.json;velmora: --random-input and --input cannot be used together;usage: velmora [-w|--windowed] [--rmprefs] [--game-dir DIR] [--headless] [--frames N] [--fixed-dt SEC] [--screenshot FILE] [--screenshot-at FRAME:FILE]... [--input FILE] [--random-input SECONDS] [--seed N] [--print-stdout] [--version] [--natives] [--help]
+--frames;velmora: --frames needs a whole number of at least 1;usage: velmora [-w|--windowed] [--rmprefs] [--game-dir DIR] [--headless] [--frames N] [--fixed-dt SEC] [--screenshot FILE] [--screenshot-at FRAME:FILE]... [--input FILE] [--random-input SECONDS] [--seed N] [--print-stdout] [--load SLOT] [--check-saves DIR] [--version] [--natives] [--help]
+--fixed-dt -1;velmora: --fixed-dt needs a number of seconds above 0;usage: velmora [-w|--windowed] [--rmprefs] [--game-dir DIR] [--headless] [--frames N] [--fixed-dt SEC] [--screenshot FILE] [--screenshot-at FRAME:FILE]... [--input FILE] [--random-input SECONDS] [--seed N] [--print-stdout] [--load SLOT] [--check-saves DIR] [--version] [--natives] [--help]
+--random-input 5 --input a.json;velmora: --random-input and --input cannot be used together;usage: velmora [-w|--windowed] [--rmprefs] [--game-dir DIR] [--headless] [--frames N] [--fixed-dt SEC] [--screenshot FILE] [--screenshot-at FRAME:FILE]... [--input FILE] [--random-input SECONDS] [--seed N] [--print-stdout] [--load SLOT] [--check-saves DIR] [--version] [--natives] [--help]
 CASES
     ;;
 *)

@@ -58,9 +58,11 @@ autosave)
     play "$work/autosave" "$work/out"
     expect "$work/out" "$saves/autosave/expected.txt"
     [ -s "$user/Saves/slot-00.sav" ] || fail "no slot-00.sav"
+    cp "$user/Saves/slot-00.sav" "$work/first-autosave"
     cp -r "$saves/autosave" "$work/another"
     play "$work/another" "$work/another.out"
     [ "$status" -eq 0 ] || fail "the other game: exit $status"
+    cmp -s "$work/first-autosave" "$user/Saves/slot-00.sav" || fail "the other game wrote over the first game's autosave"
     for line in "  slot 0 title 'Autosave' damaged 1 reason 'saved by another game (autosave)'" "load slot 0 0"; do
         grep -Fxq -- "$line" "$work/another.out" || fail "the other game did not print: $line"
     done

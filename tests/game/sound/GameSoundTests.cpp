@@ -96,6 +96,9 @@ TEST_F(GameSoundTest, IdsAndUidsWrapToTheirFirstValue)
     EXPECT_EQ(gameSound().defineEvent("event:/sfx/beep"), 2147483647) << "a path keeps its id";
 
     gameSound().resetIds();
+    EXPECT_EQ(gameSound().playEvent("event:/sfx/hum"), 20000002) << "uids still playing are stepped over";
+    gameSound().stopEverything();
+    gameSound().resetIds();
     EXPECT_EQ(gameSound().playEvent("event:/sfx/hum"), 20000000);
 }
 
