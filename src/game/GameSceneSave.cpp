@@ -57,27 +57,6 @@ float readMinutes()
     return minutes > 0 ? minutes : 0;
 }
 
-GGArray* colorArray(const GGColor& color)
-{
-    GGArray* out = array();
-    for (float part : {color.r, color.g, color.b, color.a})
-        out->append(numberWithFloat(part));
-    return out;
-}
-
-GGColor readColor(const GGDictionary* record, const char* key, GGColor fallback)
-{
-    const GGArray* parts = record->getArray(key, nullptr);
-    if (!parts || parts->count() != 4)
-        return fallback;
-    float values[4] = {};
-    for (int32_t i = 0; i < 4; ++i) {
-        const GGNumber* number = asNumber(parts->objectAt(i));
-        values[i] = number ? number->floatValue() : 0;
-    }
-    return {values[0], values[1], values[2], values[3]};
-}
-
 GGString* entityKey(const Entity* entity)
 {
     return entity ? stringWithText(entityBindingKey(*entity).c_str()) : nullptr;
@@ -307,7 +286,7 @@ GGDictionary* GameScene::captureSceneState()
     scene->setObject("inputStack", stack);
     scene->setInt("paused", isPaused() ? 1 : 0);
     scene->setInt("frozen", isFrozen() ? 1 : 0);
-    scene->setObject("overlay", colorArray(m_overlayColor));
+    scene->setObject("overlay", savedColor(m_overlayColor));
     // The generator's state, so lights flicker and scripts draw the same
     // numbers after a restore as they would have.
     scene->setInt("random", static_cast<int32_t>(engineRandomState()));
@@ -454,7 +433,7 @@ void GameScene::restoreSceneState(const GGDictionary* scene)
     m_overlayMotor = nullptr;
     m_flashMotor = nullptr;
     m_flashColor = {0, 0, 0, 0};
-    m_overlayColor = readColor(scene, "overlay", m_overlayColor);
+    m_overlayColor = readSavedColor(scene, "overlay", m_overlayColor);
     if (scene->objectFor("random"))
         setEngineRandomState(static_cast<uint32_t>(scene->getInt("random", 0)));
 }

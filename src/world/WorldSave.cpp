@@ -23,27 +23,6 @@ GGString* text(std::string_view value)
     return stringWithBytes(value.data(), static_cast<int32_t>(value.size()));
 }
 
-GGArray* colorArray(const GGColor& color)
-{
-    GGArray* out = array();
-    for (float part : {color.r, color.g, color.b, color.a})
-        out->append(numberWithFloat(part));
-    return out;
-}
-
-GGColor readColor(const GGDictionary* record, const char* key, GGColor fallback)
-{
-    const GGArray* parts = record->getArray(key, nullptr);
-    if (!parts || parts->count() != 4)
-        return fallback;
-    float values[4];
-    for (int32_t i = 0; i < 4; ++i) {
-        const GGNumber* number = asNumber(parts->objectAt(i));
-        values[i] = number ? number->floatValue() : 0;
-    }
-    return {values[0], values[1], values[2], values[3]};
-}
-
 void noteOnce(std::vector<std::string>* list, std::string name)
 {
     if (list && std::find(list->begin(), list->end(), name) == list->end())
@@ -102,7 +81,7 @@ GGDictionary* saveEntity(const Entity& entity)
     record->setInt("hidden", entity.hidden ? 1 : 0);
     record->setInt("touchable", entity.touchable ? 1 : 0);
     record->setInt("lighting", entity.usesLighting ? 1 : 0);
-    record->setObject("color", colorArray(entity.color));
+    record->setObject("color", savedColor(entity.color));
     record->setFloat("alpha", entity.alpha);
     record->setPoint("scale", {entity.scaleX, entity.scaleY});
     record->setPoint("offset", entity.offset);
@@ -136,7 +115,7 @@ GGDictionary* saveRoom(const Room& room)
         }
     }
     record->setObject("walkboxesHidden", walkboxes);
-    record->setObject("ambient", colorArray(room.ambientLight));
+    record->setObject("ambient", savedColor(room.ambientLight));
     GGArray* lights = array();
     for (const RoomLight& light : room.lights) {
         GGDictionary* entry = dictionary();
@@ -168,7 +147,7 @@ void restoreRoom(Room& room, const GGDictionary& record)
                 room.setWalkboxHidden(box->name(), shouldHide);
         }
     }
-    room.ambientLight = readColor(&record, "ambient", room.ambientLight);
+    room.ambientLight = readSavedColor(&record, "ambient", room.ambientLight);
     if (const GGArray* lights = record.getArray("lights", nullptr)) {
         for (int32_t i = 0; i < std::min<int32_t>(lights->count(), kRoomLights); ++i) {
             const GGDictionary* entry = asDictionary(lights->objectAt(i));
@@ -220,7 +199,7 @@ void restoreEntity(Entity& entity, const GGDictionary& record, WorldRestoreRepor
     entity.hidden = record.getInt("hidden", entity.hidden ? 1 : 0) != 0;
     entity.touchable = record.getInt("touchable", entity.touchable ? 1 : 0) != 0;
     entity.usesLighting = record.getInt("lighting", entity.usesLighting ? 1 : 0) != 0;
-    entity.color = readColor(&record, "color", entity.color);
+    entity.color = readSavedColor(&record, "color", entity.color);
     for (GGRef<GGMotor>& tween : entity.tweens)
         tween = nullptr;
     entity.offsetTo(record.getPoint("offset", entity.offset), 0, 1);
@@ -248,6 +227,27 @@ void publishIds(const Entity& entity)
 }
 
 } // namespace
+
+GGArray* savedColor(const GGColor& color)
+{
+    GGArray* out = array();
+    for (float part : {color.r, color.g, color.b, color.a})
+        out->append(numberWithFloat(part));
+    return out;
+}
+
+GGColor readSavedColor(const GGDictionary* record, const char* key, GGColor fallback)
+{
+    const GGArray* parts = record->getArray(key, nullptr);
+    if (!parts || parts->count() != 4)
+        return fallback;
+    float values[4] = {};
+    for (int32_t i = 0; i < 4; ++i) {
+        const GGNumber* number = asNumber(parts->objectAt(i));
+        values[i] = number ? number->floatValue() : 0;
+    }
+    return {values[0], values[1], values[2], values[3]};
+}
 
 std::string roomBindingKey(const Room& room) { return "room:" + std::string(textOf(room.name.get())); }
 

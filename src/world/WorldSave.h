@@ -6,6 +6,7 @@
 // running game made for it.
 #pragma once
 
+#include "core/GGGeometry.h"
 #include "script/host/ScriptSnapshot.h"
 
 #include <map>
@@ -15,8 +16,14 @@
 #include <vector>
 
 class Entity;
+class GGArray;
 class GGDictionary;
 class Room;
+
+// A colour as a save keeps it (four numbers), and read back; FALLBACK when
+// the record has no such colour.
+GGArray* savedColor(const GGColor& color);
+GGColor readSavedColor(const GGDictionary* record, const char* key, GGColor fallback);
 
 // "room:Quay", "actor:pell", "object:Quay/door".
 std::string roomBindingKey(const Room& room);

@@ -260,7 +260,7 @@ TEST(MossyScopes, LocalsTakeSlotsInDeclarationOrderAndNeverReuseThem)
 {
     checkTrees({
         {"this is slot 0", "local a = 1, b", "(local a/1 1); (local b/2 -)"},
-        {"a null initial value is dropped", "local a = null", "(local a/1 -)"},
+        {"a null initial value is kept: a loop's pass starts null", "local a = null", "(local a/1 null)"},
         {"initial value sees the names from before", "local a = a", "(local a/1 a)"},
         {"closed scopes keep their slots", "{ local a } { local b } x = b",
          "(local a/1 -); (local b/2 -); (= x b)"},
