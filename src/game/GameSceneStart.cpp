@@ -19,6 +19,7 @@
 #include "core/GGUserPrefs.h"
 #include "game/GameAnalytics.h"
 #include "game/GameSceneWorld.h"
+#include "game/GameState.h"
 #include "game/dialog/ZudoDialogs.h"
 #include "game/natives/GameNatives.h"
 #include "game/natives/WaitNatives.h"
@@ -157,6 +158,11 @@ void GameScene::start()
             logError("Can't find %s", kBundleName);
         else
             logError("Can't load %s: it is not a script bundle this build can read.", kBundleName);
+        // --check-saves has no game to check against: the run fails at once.
+        if (!appCheckSavesFolder().empty()) {
+            g_game.saveCheck = {.listed = true, .broken = true};
+            m_checkDone = true;
+        }
         return;
     }
     setFrameTriggerHandler(raiseFrameTrigger);

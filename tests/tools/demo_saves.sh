@@ -131,6 +131,9 @@ check)
     (cd "$work" && "$velmora" --game-dir "$work/game" --check-saves "$work/no-such-folder" >/dev/null 2>"$work/err" </dev/null)
     [ $? -eq 1 ] || fail "a folder that can't be read passed"
     grep -q "can't read the folder" "$work/err" || fail "a folder that can't be read: $(tail -3 "$work/err")"
+    mkdir -p "$work/empty-game"
+    (cd "$work" && timeout 120 "$velmora" --game-dir "$work/empty-game" --check-saves "$work/saves" >/dev/null 2>"$work/err" </dev/null)
+    [ $? -eq 1 ] || fail "no game to check against: expected exit 1"
     ;;
 *)
     fail "unknown case"
