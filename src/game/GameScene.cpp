@@ -135,7 +135,7 @@ void GameScene::focusChanged(bool focused)
             m_pausedByFocus = true;
         }
         gameSound().pauseGroup(kPausedBus, true);
-        gameSound().updateSound();
+        gameSound().updateSound(0);
         return;
     }
     if (m_pausedByFocus && isPaused()) {

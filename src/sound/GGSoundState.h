@@ -119,6 +119,10 @@ struct GGSoundSystem::State {
     std::condition_variable wake;
     bool quit = false;
     std::chrono::steady_clock::time_point lastTick;
+    // Time moves only by GGSoundSystem::advance; the thread still streams.
+    bool frameClock = false;
+    // Told after each batch of stream work, which primes new streams.
+    std::condition_variable streamWorkDone;
 };
 
 uint32_t rootBusId();
@@ -133,3 +137,10 @@ bool busIsUnder(const GGSoundSystem::State& state, uint32_t bus, uint32_t ancest
 uint32_t instanceBus(const GGSoundSystem::State& state, const GGSoundInstance& instance);
 void runSoundThread(GGSoundSystem::State* state);
 void freeInstance(GGSoundSystem::State& state, uint32_t slot);
+struct StoppedCall {
+    GGInstanceStoppedCallback callback;
+    GGEventInstance handle;
+    void* userData;
+};
+// One pass over every instance: fades, ends and the callbacks due.
+void tickInstances(GGSoundSystem::State& state, double elapsed, std::vector<StoppedCall>& calls);

@@ -12,6 +12,9 @@ namespace {
 
 using State = GGSoundSystem::State;
 
+// The longest an advance waits for new streams to be primed.
+constexpr auto kPrimeWait = std::chrono::seconds(2);
+
 GGSoundInstance* findInstance(State& state, GGEventInstance handle)
 {
     if (!state.started || handle.slot >= state.instances.size())
@@ -518,5 +521,41 @@ GGSoundResult GGSoundSystem::update()
     if (!state.started)
         return GGSoundResult::Uninitialized;
     applyAll(state);
+    return GGSoundResult::Ok;
+}
+
+void GGSoundSystem::setFrameClock(bool on)
+{
+    const std::lock_guard lock(m_state->mutex);
+    m_state->frameClock = on;
+}
+
+GGSoundResult GGSoundSystem::advance(double seconds)
+{
+    State& state = *m_state;
+    std::vector<StoppedCall> calls;
+    {
+        std::unique_lock lock(state.mutex);
+        if (!state.started)
+            return GGSoundResult::Uninitialized;
+        if (!state.frameClock)
+            return GGSoundResult::Ok;
+        // A stream's length is known once it is primed; waiting here (the
+        // thread primes within a tick) makes its end fall on the same frame
+        // in every run. A stream that cannot be read never primes: the wait
+        // is bounded and the stream then keeps time as it can.
+        const auto unprimed = [&state] {
+            return std::any_of(state.instances.begin(), state.instances.end(), [](const GGSoundInstance& i) {
+                return i.used && i.streamed && !i.primed && i.state == GGPlaybackState::Playing;
+            });
+        };
+        if (unprimed()) {
+            state.wake.notify_all();
+            state.streamWorkDone.wait_for(lock, kPrimeWait, [&] { return !unprimed(); });
+        }
+        tickInstances(state, seconds, calls);
+    }
+    for (const StoppedCall& call : calls)
+        call.callback(call.handle, call.userData);
     return GGSoundResult::Ok;
 }

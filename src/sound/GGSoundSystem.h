@@ -121,6 +121,16 @@ class GGSoundSystem {
     // Once per frame: applies volumes, pauses, parameters and positions.
     GGSoundResult update();
 
+    // The frame clock, for runs that must repeat exactly (a fixed frame
+    // step): the engine's thread stops keeping time, and instances end,
+    // fade and report their stops only when advance moves them on, by the
+    // game's time rather than the audio device's (which may be absent, or
+    // mix ahead). Streams started since the last advance are primed first,
+    // so their lengths are known. The stopped callbacks of an advance run
+    // on the calling thread before it returns.
+    void setFrameClock(bool on);
+    GGSoundResult advance(double seconds);
+
     struct State;
 
   private:

@@ -196,7 +196,11 @@ void applyStreamWork(GGSoundSystem::State& state, StreamWork& item)
 
 bool voiceHasEnded(GGSoundSystem::State& state, GGSoundInstance& instance, double elapsed)
 {
-    if (instance.source < 0) {
+    // On the frame clock every voice keeps time as a silent one does, so
+    // when it ends does not depend on how far the device has mixed.
+    if (instance.source < 0 || state.frameClock) {
+        if (state.frameClock && instance.sourcePaused)
+            return false;
         if (instance.effectivePaused || (instance.streamed && !instance.primed))
             return false;
         instance.position += elapsed * instance.pitch;
@@ -218,14 +222,9 @@ bool voiceHasEnded(GGSoundSystem::State& state, GGSoundInstance& instance, doubl
     return instance.streamEnded && processed == queued;
 }
 
-struct StoppedCall {
-    GGInstanceStoppedCallback callback;
-    GGEventInstance handle;
-    void* userData;
-};
+} // namespace
 
-// One pass of the engine's thread over every instance.
-void tick(GGSoundSystem::State& state, double elapsed, std::vector<StoppedCall>& calls)
+void tickInstances(GGSoundSystem::State& state, double elapsed, std::vector<StoppedCall>& calls)
 {
     for (size_t slot = 0; slot < state.instances.size(); ++slot) {
         GGSoundInstance& instance = state.instances[slot];
@@ -252,8 +251,6 @@ void tick(GGSoundSystem::State& state, double elapsed, std::vector<StoppedCall>&
         }
     }
 }
-
-} // namespace
 
 uint32_t rootBusId()
 {
@@ -414,7 +411,9 @@ void runSoundThread(GGSoundSystem::State* state)
         const Clock::time_point now = Clock::now();
         const double elapsed = std::chrono::duration<double>(now - state->lastTick).count();
         state->lastTick = now;
-        tick(*state, elapsed, calls);
+        state->streamWorkDone.notify_all();
+        if (!state->frameClock)
+            tickInstances(*state, elapsed, calls);
         if (!calls.empty()) {
             lock.unlock();
             for (const StoppedCall& call : calls)

@@ -114,6 +114,31 @@ TEST_F(SoundSystemTest, StreamedOneShotEnds)
     EXPECT_EQ(m_system.lastError(), "");
 }
 
+// On the frame clock an instance ends by the time given to advance, never
+// by the device's progress, and its callback runs inside the advance that
+// ended it: the same frames in every run. Streams end the same way.
+TEST_F(SoundSystemTest, OnTheFrameClockInstancesEndByAdvanceAlone)
+{
+    loadTestBanks(m_system, 0.05, 0.5);
+    m_system.setFrameClock(true);
+    for (const char* path : {"event:/sfx/beep", "event:/music/sting"}) {
+        StopRecorder recorder;
+        const GGEventInstance instance = startEvent(m_system, path, &recorder);
+        // Far past the sample's length in wall time, none in frame time.
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        EXPECT_EQ(recorder.count(), 0u) << path;
+        ASSERT_EQ(m_system.advance(0.03), GGSoundResult::Ok);
+        EXPECT_EQ(recorder.count(), 0u) << path << ": ended before its length";
+        GGPlaybackState state = GGPlaybackState::Stopped;
+        EXPECT_EQ(m_system.getPlaybackState(instance, &state), GGSoundResult::Ok);
+        EXPECT_EQ(state, GGPlaybackState::Playing) << path;
+        ASSERT_EQ(m_system.advance(0.03), GGSoundResult::Ok);
+        ASSERT_EQ(recorder.count(), 1u) << path << ": not ended by the advance past its length";
+        EXPECT_EQ(recorder.stoppedInstances()[0], instance);
+        EXPECT_EQ(recorder.threads()[0], std::this_thread::get_id()) << "the advance runs the callback";
+    }
+}
+
 TEST_F(SoundSystemTest, LoopPlaysUntilStopped)
 {
     loadTestBanks(m_system, 0.02, 0.5);

@@ -2,6 +2,7 @@
 // tracking instances, groups, VCAs and the listener.
 #include "game/sound/GameSound.h"
 
+#include "app/GGAppAccess.h"
 #include "core/GGArchive.h"
 #include "core/GGData.h"
 #include "core/GGFormat.h"
@@ -86,6 +87,9 @@ bool GameSound::startSound()
         return false;
     }
     m_started = true;
+    // With a fixed frame step a run repeats exactly: sounds end by the
+    // game's frames, not by how fast the device (or its absence) mixes.
+    m_system.setFrameClock(appFixedFrameStep());
     return true;
 }
 
@@ -431,10 +435,12 @@ void GameSound::setListener(GGSoundVector position)
         warnFailure(result);
 }
 
-void GameSound::updateSound()
+void GameSound::updateSound(float dt)
 {
-    if (m_started)
-        m_system.update();
+    if (!m_started)
+        return;
+    m_system.update();
+    m_system.advance(dt);
 }
 
 void GameSound::stopEverything()

@@ -101,7 +101,9 @@ class GameSound {
     // 0 when the VCA cannot be read.
     float getVCAVolume(std::string_view name);
     void setListener(GGSoundVector position);
-    void updateSound();
+    // Applies the frame's changes; on the frame clock also moves the
+    // instances on by DT.
+    void updateSound(float dt);
     // Stops everything, releases the engine and forgets banks and instances;
     // the definitions stay until the ids are reset.
     void stopSoundSystem();

@@ -17,7 +17,7 @@ void installGameSound()
 {
     GGSoundHooks hooks;
     hooks.start = startWithBank;
-    hooks.update = [](float) { gameSound().updateSound(); };
+    hooks.update = [](float dt) { gameSound().updateSound(dt); };
     hooks.stop = [] { gameSound().stopSoundSystem(); };
     hooks.resetIds = [] { gameSound().resetIds(); };
     setSoundHooks(hooks);
