@@ -24,6 +24,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
@@ -64,13 +65,14 @@ struct Command {
 
 constexpr ToolOption kOutputOption{"-o", "missing OUT after -o"};
 constexpr ToolOption kOptimizeOption{"--optimize", "missing FLAGS after --optimize"};
-constexpr ToolOption kCompileOptions[] = {kOutputOption, kOptimizeOption};
+constexpr ToolOption kIncludeOption{"-I", "missing DIR after -I"};
+constexpr ToolOption kCheckOptions[] = {kIncludeOption};
+constexpr ToolOption kCompileOptions[] = {kOutputOption, kOptimizeOption, kIncludeOption};
 constexpr ToolOption kDumpOptions[] = {kOptimizeOption};
 constexpr ToolOption kRefCountOption{"--refcount", "missing BITS after --refcount"};
 constexpr ToolOption kDtOption{"--dt", "missing SEC after --dt"};
 constexpr ToolOption kFramesOption{"--frames", "missing N after --frames"};
 constexpr ToolOption kDataDirOption{"--data-dir", "missing DIR after --data-dir"};
-constexpr ToolOption kIncludeOption{"-I", "missing DIR after -I"};
 constexpr ToolOption kRunOptions[] = {kOptimizeOption, kRefCountOption, kDtOption,
                                       kFramesOption,   kDataDirOption,  kIncludeOption};
 constexpr int kExitRuntimeError = 1;
@@ -236,6 +238,12 @@ struct Compiled {
 Compiled compileScript(const char* path, const Arguments& args)
 {
     Compiled result;
+    // Imports are found beside the file that names them (a game's Scripts
+    // folder), then in the -I folders.
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    addSearchPath(folder.empty() ? "." : folder.c_str());
+    for (const char* include : args.includes)
+        addSearchPath(include);
     const Source source = loadPreprocessed(path);
     if (source.status != kExitOk) {
         result.status = source.status;
@@ -256,7 +264,7 @@ int runCheck(const Arguments& args) { return compileScript(args.operands[0], arg
 int runCompile(const Arguments& args)
 {
     if (!args.output)
-        return usageError(kTool, "compile FILE -o OUT [--optimize FLAGS]", "missing -o OUT");
+        return usageError(kTool, "compile FILE -o OUT [--optimize FLAGS] [-I DIR]...", "missing -o OUT");
     const Compiled compiled = compileScript(args.operands[0], args);
     if (compiled.status != kExitOk)
         return compiled.status;
@@ -398,16 +406,17 @@ constexpr Command kCommands[] = {
      1,
      runTokens,
      {}},
-    {"check",
-     "check FILE",
-     "Preprocesses and compiles the script FILE and the files it imports without running anything. The first "
-     "compile "
-     "error is printed as FILE(LINE) MESSAGE and ends with exit status 2; a clean script prints nothing.",
-     1,
-     runCheck,
-     {}},
-    {"compile", "compile FILE -o OUT [--optimize FLAGS]",
-     "Compiles the script FILE and its imports into the bundle OUT. FLAGS are optimizer letters applied in "
+    {"check", "check FILE [-I DIR]...",
+     "Preprocesses and compiles the script FILE and the files it imports without running anything. Imports "
+     "are "
+     "found beside FILE, then in each -I DIR. The first compile error is printed as FILE(LINE) MESSAGE and "
+     "ends "
+     "with exit status 2 (an import that cannot be opened at the line of its import); a clean script prints "
+     "nothing.",
+     1, runCheck, kCheckOptions},
+    {"compile", "compile FILE -o OUT [--optimize FLAGS] [-I DIR]...",
+     "Compiles the script FILE and its imports (found beside FILE, then in each -I DIR) into the bundle OUT. "
+     "FLAGS are optimizer letters applied in "
      "order "
      "(0 none, 1 or * all, j jump threading, s local stores, i local increments, n negated jumps, c constant "
      "keys); "

@@ -120,12 +120,14 @@ void Compiler::parseQueuedFiles()
         mossyparse(*this);
         if (m_importQueue.empty())
             return;
-        const std::string next = m_importQueue.front();
+        const QueuedImport next = m_importQueue.front();
         m_importQueue.pop_front();
-        std::optional<std::string> loaded = m_host.loadFile(next);
-        if (!loaded)
-            fail("Can't open file '" + next + "'");
-        startFile(*loaded, next);
+        std::optional<std::string> loaded = m_host.loadFile(next.fileName);
+        if (!loaded) {
+            m_fileName = next.importer;
+            failAt(next.line, "Can't open file '" + next.fileName + "'");
+        }
+        startFile(*loaded, next.fileName);
     }
 }
 

@@ -112,7 +112,12 @@ class Compiler final : public LexerHost {
     int nextToken(MOSSYSTYPE* value);
     [[noreturn]] void syntaxError(const std::string& message) { fail(message); }
 
-    void queueImport(const std::string& fileName) { m_importQueue.push_back(fileName); }
+    // An import is read once the file naming it is parsed; a file that
+    // cannot be opened is reported at the import's own line.
+    void queueImport(const std::string& fileName)
+    {
+        m_importQueue.push_back({fileName, m_fileName, m_lexer.tokenLine()});
+    }
     void addFolder(const std::string& folder);
     void pragma(const std::string& name);
     void setRootBody(StatementList* body);
@@ -141,7 +146,12 @@ class Compiler final : public LexerHost {
     std::string m_lastError;
     std::vector<Function*> m_functionStack;
     std::vector<Function*> m_functions;
-    std::deque<std::string> m_importQueue;
+    struct QueuedImport {
+        std::string fileName;
+        std::string importer;
+        int line = 0;
+    };
+    std::deque<QueuedImport> m_importQueue;
     int m_labelCounter = 0;
     int m_optimizationFlags = kAllOptimizations;
     std::vector<uint8_t> m_bundle;

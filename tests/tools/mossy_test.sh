@@ -110,8 +110,21 @@ x = 1\nif (c) x = 1\nelse x = 2\n;bad.mossy(3);syntax error, unexpected TK_ELSE,
 #define TWO 2\nlocal a\nlocal a = TWO\n;bad.mossy(3);local a already defined
 x = "open\n;bad.mossy(1);newline in a constant
 import("lib.mossy")\n;lib.mossy(1);divide by 0
-import("none.mossy")\n;bad.mossy(2);Can't open file 'none.mossy'
+import("none.mossy")\n;bad.mossy(1);Can't open file 'none.mossy'
+// the import is named on its own line\nimport("none.mossy")\nx = 1\ny = 2\n;bad.mossy(2);Can't open file 'none.mossy'
 CASES
+
+    # Imports are found beside the importing file, then in each -I folder.
+    mkdir -p game/Scripts extra
+    printf 'import("Story.mossy")\nimport("Extra.mossy")\n' >game/Scripts/Boot.mossy
+    printf 'story <- 1\n' >game/Scripts/Story.mossy
+    printf 'extra <- 1\n' >extra/Extra.mossy
+    run check game/Scripts/Boot.mossy -I extra
+    expect_status 0 check with -I
+    expect_empty err
+    run check game/Scripts/Boot.mossy
+    expect_status 2 check without -I
+    expect_stderr_line "game/Scripts/Boot.mossy(2) Can't open file 'Extra.mossy'"
 
     run check missing.mossy
     expect_status 1 check missing.mossy
@@ -204,10 +217,12 @@ usage)
     expect_status 0 --help
     head -n 1 out | grep -Fxq "usage: mossy COMMAND [ARGS]" || fail "--help does not start with the usage line"
     expect_empty err
-    for command in pp tokens check; do
+    for command in pp tokens "check"; do
         run "$command" --help
         expect_status 0 "$command" --help
-        head -n 1 out | grep -Fxq "usage: mossy $command FILE" || fail "$command --help lacks its usage line"
+        expected="usage: mossy $command FILE"
+        [ "$command" = check ] && expected="$expected [-I DIR]..."
+        head -n 1 out | grep -Fxq "$expected" || fail "$command --help lacks its usage line"
         expect_empty err
     done
 
@@ -219,9 +234,9 @@ pp a.mossy b.mossy;mossy: unexpected argument b.mossy;usage: mossy pp FILE
 tokens;mossy: missing arguments;usage: mossy tokens FILE
 tokens a.mossy b.mossy;mossy: unexpected argument b.mossy;usage: mossy tokens FILE
 tokens -x a.mossy;mossy: unknown option -x;usage: mossy tokens FILE
-check;mossy: missing arguments;usage: mossy check FILE
-compile a.mossy;mossy: missing -o OUT;usage: mossy compile FILE -o OUT [--optimize FLAGS]
-compile a.mossy -o;mossy: missing OUT after -o;usage: mossy compile FILE -o OUT [--optimize FLAGS]
+check;mossy: missing arguments;usage: mossy check FILE [-I DIR]...
+compile a.mossy;mossy: missing -o OUT;usage: mossy compile FILE -o OUT [--optimize FLAGS] [-I DIR]...
+compile a.mossy -o;mossy: missing OUT after -o;usage: mossy compile FILE -o OUT [--optimize FLAGS] [-I DIR]...
 dump a.mossy -o x;mossy: unknown option -o;usage: mossy dump FILE [--optimize FLAGS]
 CASES
     ;;
