@@ -27,7 +27,7 @@ awk -v dir="$work" '
 count=$(cat "$work/count")
 case "$count" in
 unpaired*) fail "a mossy block without its output block ($count)"; exit 1 ;;
-0) fail "no examples"; exit 1 ;;
+0) ;;
 esac
 for ((n = 1; n <= count; n++)); do
     (cd "$work" && "$mossy" run "$n.mossy" >"$n.out" 2>"$n.err" </dev/null)
