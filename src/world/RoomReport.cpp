@@ -1,7 +1,9 @@
 // The room report: every line is "key values" so a script can pick it apart.
 #include "world/RoomReport.h"
 
+#include "core/GGLog.h"
 #include "core/GGString.h"
+#include "render/GGSpriteSheet.h"
 #include "world/Room.h"
 
 #include <cinttypes>
@@ -11,6 +13,15 @@ int printRoomReport(const char* name, std::FILE* out)
     Room* room = Room::defineRoom(stringWithText(name));
     if (!room)
         return 1;
+    // The engine goes on without the background (a room of size 0 that
+    // draws nothing), but a report of that room would read as a good one.
+    // "Void" has no file and so no background to miss.
+    if (room->background && !findSheetImage(room->sheet.get(), room->background.get(), GGSheetMessages::Quiet)) {
+        logError("Room %s is refused: its background %@ is not in sheet %@.", name, room->background.get(),
+                 room->sheet.get());
+        resetRooms();
+        return 1;
+    }
     room->createObjects();
     room->enterRoom();
     std::fprintf(out, "room %s id %d\n", name, room->id);
