@@ -3,7 +3,6 @@
 
 #include "core/GGLog.h"
 #include "core/GGString.h"
-#include "render/GGSpriteSheet.h"
 #include "world/Room.h"
 
 #include <cinttypes>
@@ -15,8 +14,10 @@ int printRoomReport(const char* name, std::FILE* out)
         return 1;
     // The engine goes on without the background (a room of size 0 that
     // draws nothing), but a report of that room would read as a good one.
-    // "Void" has no file and so no background to miss.
-    if (room->background && !findSheetImage(room->sheet.get(), room->background.get(), GGSheetMessages::Quiet)) {
+    // The size is set only by a background found, so it tells without a
+    // second search (whose own messages would repeat the first's). "Void"
+    // has no file and so no background to miss.
+    if (room->background && room->roomSize.x == 0 && room->roomSize.y == 0) {
         logError("Room %s is refused: its background %@ is not in sheet %@.", name, room->background.get(),
                  room->sheet.get());
         resetRooms();
