@@ -72,7 +72,7 @@ void GameScene::mouseDown(GGPoint point, int buttons)
     if (!(inputState() & kInputKinds) && !m_warnedInputOff) {
         m_warnedInputOff = true;
         logWarning("A click arrived while input is off: the game must call inputState(...) to take pointer "
-                   "input (see docs/script-api.md).");
+                   "input (see docs/guide/anatomy.md).");
     }
     if (inputState() & kInputButtons) {
         if (const int32_t button = gameUI().buttonAt(point)) {

@@ -157,7 +157,7 @@ TEST_F(ScenePointer, APushedModalSceneTakesEveryPointerEventUntilItIsPopped)
 TEST_F(ScenePointer, AClickWhileEveryInputKindIsOffWarnsOnceNamingInputState)
 {
     const std::string warning = "A click arrived while input is off: the game must call inputState(...) to "
-                                "take pointer input (see docs/script-api.md).";
+                                "take pointer input (see docs/guide/anatomy.md).";
     struct Case {
         const char* what;
         int32_t state;
