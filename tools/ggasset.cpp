@@ -597,7 +597,8 @@ constexpr Command kCommands[] = {
      "bounds X0 Y0 X1 Y1, camera MINX MINY MAXX MAXY, layer INDEX IMAGE W H parallax PX PY, object NAME type "
      "T pos X Y zsort Z layer L hotspot X0 Y0 X1 Y1 use X Y dir D, zone N rect X0 Y0 X1 Y1 bottom SCALE top "
      "SCALE, ambient R G B A, light ID pos X Y radius INNER OUTER rate R, walkboxes N. Every message the "
-     "engine logs goes to standard error; exits 1 when the room cannot be defined.",
+     "engine logs goes to standard error; exits 1 when the room cannot be defined or its background is "
+     "missing.",
      runRoom},
     {"bank", "bank build DIR -o NAME | bank list FILE",
      "build: reads DIR/bank.json and the .ogg and .wav files it names and writes NAME.bank (events and "

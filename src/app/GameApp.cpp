@@ -223,9 +223,13 @@ void GameApp::openContent()
             content.packFiles ? content.packFiles.get() : stringWithText(kDefaultPackFiles);
         const GGArchiveLogging logging =
             content.packfileLogLevel != 0 ? GGArchiveLogging::Trace : GGArchiveLogging::Quiet;
-        for (int number = 1; number <= kArchiveCount; ++number)
-            openArchive(formatText("%s.devira%d", packFiles->text(), number).c_str(), logging,
-                        GGArchiveCaching::OnDisk);
+        // Only the first archive must exist: a game ships as many of the
+        // others as it needs, so the ones it lacks are skipped unreported.
+        for (int number = 1; number <= kArchiveCount; ++number) {
+            const std::string name = formatText("%s.devira%d", packFiles->text(), number);
+            if (number == 1 || findFile(name.c_str(), nullptr))
+                openArchive(name.c_str(), logging, GGArchiveCaching::OnDisk);
+        }
     }
     if (usingArchives()) {
         consolePrint(kConsoleMessage, "Using packfiles.");

@@ -60,6 +60,8 @@ class DEViraedFile final : public GGObject {
 struct ArchiveState {
     GGRef<GGDictionary> registry;
     int archiveCount = 0;
+    // Where each opened archive was found, in opening order.
+    std::vector<std::string> archivePaths;
     GGRef<GGString> identifier;
     // The one archive read whole into memory, when one asked for it.
     GGRef<GGData> archiveCopy;
@@ -212,6 +214,7 @@ int openArchive(const char* name, GGArchiveLogging logging, GGArchiveCaching cac
     if (!entries)
         return kArchiveUnusable;
     const int number = ++g_archives.archiveCount;
+    g_archives.archivePaths.emplace_back(directory.path->view());
     bool cached = false;
     if (caching == GGArchiveCaching::InMemory) {
         if (g_archives.archiveCopy) {
@@ -244,6 +247,21 @@ int openArchive(const char* name, GGArchiveLogging logging, GGArchiveCaching cac
 }
 
 bool usingArchives() { return g_archives.archiveCount > 0; }
+
+std::string contentLocations()
+{
+    std::vector<std::string_view> places;
+    if (usingArchives()) {
+        places.assign(g_archives.archivePaths.begin(), g_archives.archivePaths.end());
+    } else {
+        for (const GGObject* path : *searchPaths())
+            places.push_back(static_cast<const GGString*>(path)->view());
+    }
+    std::string text = usingArchives() ? "the archives " : "the folders ";
+    for (size_t i = 0; i < places.size(); ++i)
+        text.append(i == 0 ? "" : ", ").append(places[i]);
+    return text;
+}
 
 GGString* archiveIdentifier() { return g_archives.identifier.get(); }
 

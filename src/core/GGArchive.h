@@ -42,6 +42,10 @@ constexpr size_t kMaxPackedNameLength = 255;
 // as a whole and the registry stays as it was.
 int openArchive(const char* name, GGArchiveLogging logging, GGArchiveCaching caching);
 bool usingArchives();
+// Where content is looked for, for messages about a file that was not
+// found: "the archives A, B" once archives are open, else "the folders X, Y"
+// (the search paths, newest first).
+std::string contentLocations();
 // The "guid" of the last archive that had one, or null.
 GGString* archiveIdentifier();
 

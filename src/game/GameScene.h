@@ -314,6 +314,8 @@ class GameScene final : public GGAppScene {
     double m_lastClickTime = -1000;
     float m_inputBlockTime = 0;
     bool m_doubleClick = false;
+    // A click while every input kind is off is reported once, not per click.
+    bool m_warnedInputOff = false;
     Mossy::Held m_cutsceneFunction;
     Mossy::Held m_overrideFunction;
     int32_t m_cutsceneThread = 0;

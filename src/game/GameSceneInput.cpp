@@ -29,6 +29,7 @@ constexpr float kWheelZoomStep = 10.0f;
 constexpr float kMinWheelZoom = 1.0f;
 constexpr float kMaxWheelZoom = 5.0f;
 constexpr float kConsoleWheelLines = 0.5f;
+constexpr int32_t kInputKinds = kInputPointer | kInputKeys | kInputButtons | kInputCursor;
 
 Value screenValue(GGPoint point) { return Value::makePoint(std::trunc(point.x), std::trunc(point.y)); }
 
@@ -66,6 +67,13 @@ void GameScene::mouseDown(GGPoint point, int buttons)
     }
     m_doubleClick = m_gameTime - m_lastClickTime < settings().doubleClickTime;
     m_lastClickTime = m_gameTime;
+    // Input starts off, and a game that never turns it on sees its clicks
+    // vanish without a word.
+    if (!(inputState() & kInputKinds) && !m_warnedInputOff) {
+        m_warnedInputOff = true;
+        logWarning("A click arrived while input is off: the game must call inputState(...) to take pointer "
+                   "input (see docs/guide/anatomy.md).");
+    }
     if (inputState() & kInputButtons) {
         if (const int32_t button = gameUI().buttonAt(point)) {
             gameUI().sendButtonEvent(button, kButtonPressed, point, buttons);

@@ -76,9 +76,12 @@ GGBitmapFont* GGBitmapFont::loadBitmapFont(GGString* name)
 {
     if (!name)
         return nullptr;
-    GGImage* page = GGImage::imageNamed(stringWithFormat("%@.png", name));
-    if (!page)
+    GGString* pageName = stringWithFormat("%@.png", name);
+    GGImage* page = GGImage::imageNamed(pageName);
+    if (!page) {
+        logWarning("Font %@: its page image %@ can't be found.", name, pageName);
         return nullptr;
+    }
     const GGString* text = loadText(stringWithFormat("%@.fnt", name)->text());
     std::optional<GGFontControl> control = text ? parseFontControl(text->view()) : std::nullopt;
     if (!control)

@@ -6,6 +6,7 @@
 #include "core/GGArchive.h"
 #include "core/GGData.h"
 #include "core/GGDictionary.h"
+#include "core/GGLog.h"
 #include "core/GGNumber.h"
 #include "core/GGString.h"
 #include "render/GGBitmapFont.h"
@@ -146,10 +147,20 @@ GGBitmapFont* fontForId(int32_t id)
     return isBitmapFont(object) ? static_cast<GGBitmapFont*>(object) : nullptr;
 }
 
+// A failed font otherwise shows only later, as text that draws nothing or a
+// usage error where its id is passed on, far from the call that lost it.
 int32_t createFont(GGString* name, int32_t size)
 {
     GGBitmapFont* font = size > 0 ? trueTypeFontNamed(name, size, 0) : bitmapFontNamed(name);
-    return font ? registerObject(font) : 0;
+    if (font)
+        return registerObject(font);
+    if (size > 0)
+        logWarning("createFont: TrueType font %@ at size %d can't be made; looked in %s.", name, size,
+                   contentLocations().c_str());
+    else
+        logWarning("createFont: bitmap font %@ (%@.png and %@.fnt) can't be made; looked in %s.", name, name,
+                   name, contentLocations().c_str());
+    return 0;
 }
 
 bool fontAddImage(int32_t fontId, int32_t code, GGString* image, GGPoint offset, int32_t advance)

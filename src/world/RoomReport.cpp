@@ -1,6 +1,7 @@
 // The room report: every line is "key values" so a script can pick it apart.
 #include "world/RoomReport.h"
 
+#include "core/GGLog.h"
 #include "core/GGString.h"
 #include "world/Room.h"
 
@@ -11,6 +12,17 @@ int printRoomReport(const char* name, std::FILE* out)
     Room* room = Room::defineRoom(stringWithText(name));
     if (!room)
         return 1;
+    // The engine goes on without the background (a room of size 0 that
+    // draws nothing), but a report of that room would read as a good one.
+    // The size is set only by a background found, so it tells without a
+    // second search (whose own messages would repeat the first's). "Void"
+    // has no file and so no background to miss.
+    if (room->background && room->roomSize.x == 0 && room->roomSize.y == 0) {
+        logError("Room %s is refused: its background %@ is not in sheet %@.", name, room->background.get(),
+                 room->sheet.get());
+        resetRooms();
+        return 1;
+    }
     room->createObjects();
     room->enterRoom();
     std::fprintf(out, "room %s id %d\n", name, room->id);

@@ -7,5 +7,5 @@
 
 // Defines the room NAME from NAME.derov on the content search path and
 // writes the report to OUT; the engine's messages go to the log. 0, or 1
-// when the room could not be defined.
+// when the room could not be defined or its background is missing.
 int printRoomReport(const char* name, std::FILE* out);

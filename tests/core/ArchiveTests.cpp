@@ -301,6 +301,22 @@ TEST_F(OpenArchive, LaterArchivesOverrideEarlierOnesWhateverTheCase)
     EXPECT_TRUE(m_log.errors().empty());
 }
 
+// Messages about a missing file say where it was looked for: the search
+// paths, newest first, until archives open, then the archives that did.
+TEST_F(OpenArchive, ContentLocationsNameTheSearchPathsUntilArchivesOpen)
+{
+    addSearchPath(m_folder.path().c_str());
+    const std::string resources = std::string(executableDirectory(nullptr)->view()) + "Resources/";
+    EXPECT_EQ(contentLocations(), "the folders " + m_folder.path().string() + ", " + resources);
+
+    const std::string first = pack(m_folder, "Velmora.devira1", {{"a", "a"}});
+    const std::string second = pack(m_folder, "Velmora.devira2", {{"b", "b"}});
+    ASSERT_EQ(open(first), kArchiveOk);
+    EXPECT_NE(open((m_folder.path() / "Velmora.devira3").string()), kArchiveOk);
+    ASSERT_EQ(open(second), kArchiveOk);
+    EXPECT_EQ(contentLocations(), "the archives " + first + ", " + second);
+}
+
 TEST_F(OpenArchive, TheIdentifierIsTheLastGuidGiven)
 {
     ASSERT_EQ(open(pack(m_folder, "a.devira", {{"a", "a"}}, "first-guid")), kArchiveOk);

@@ -4,6 +4,7 @@
 #include "FontTestFiles.h"
 #include "LogCapture.h"
 
+#include "core/GGArchive.h"
 #include "core/GGDictionary.h"
 #include "core/GGNumber.h"
 #include "render/GGEventManager.h"
@@ -123,6 +124,39 @@ TEST_F(TextSprite, RegistryHandsOutIdsAndFindsOnlyFonts)
     g_objectRegistry.nextId = 2147483647;
     EXPECT_EQ(registerObject(stringWithText("last")), 2147483647);
     EXPECT_EQ(registerObject(stringWithText("wrapped")), 3);
+}
+
+// A font that cannot be made is reported where createFont is called, with
+// the name, the size and the places searched; a bitmap font without its page
+// also names the page it looked for.
+TEST_F(TextSprite, CreateFontThatFailsSaysWhatItLookedFor)
+{
+    putFile("Pageless.fnt", testFontControl());
+    const std::string searched = "looked in " + contentLocations() + ".";
+    struct Case {
+        const char* name;
+        int32_t size;
+        std::vector<std::string> warnings;
+    };
+    const Case cases[] = {
+        {"Tny",
+         0,
+         {"Font Tny: its page image Tny.png can't be found.",
+          "createFont: bitmap font Tny (Tny.png and Tny.fnt) can't be made; " + searched}},
+        {"Pageless",
+         0,
+         {"Font Pageless: its page image Pageless.png can't be found.",
+          "createFont: bitmap font Pageless (Pageless.png and Pageless.fnt) can't be made; " + searched}},
+        {"Tny.ttf",
+         12,
+         {"Can't open Tny.ttf", "createFont: TrueType font Tny.ttf at size 12 can't be made; " + searched}},
+    };
+    LogCapture log;
+    for (const Case& row : cases) {
+        log.clear();
+        EXPECT_EQ(createFont(stringWithText(row.name), row.size), 0) << row.name;
+        EXPECT_EQ(log.warnings(), row.warnings) << row.name;
+    }
 }
 
 TEST_F(TextSprite, FontPropsReadsIntegerFieldsOnly)

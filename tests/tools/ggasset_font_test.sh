@@ -93,11 +93,12 @@ refused)
     expect_status 1 font Bad
     expect_empty out
     grep -Fq "Error reading font control file Bad" err || fail "no message for a bad control file: $(cat err)"
-    # No page, no font, and no message of the font's own.
+    # No page, no font, and a message naming the page it looked for.
     cp Mono.fnt Pageless.fnt
     run font Pageless
     expect_status 1 font Pageless
     expect_empty out
+    expect_stderr_line "ggasset: Font Pageless: its page image Pageless.png can't be found."
     run font Missing.ttf 12
     expect_status 1 font Missing.ttf 12
     expect_stderr_line "ggasset: Can't open Missing.ttf"

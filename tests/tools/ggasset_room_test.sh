@@ -77,6 +77,22 @@ refused)
     run room Nowhere
     expect_status 1 room Nowhere
     expect_stderr_line "ggasset: Error in 'Nowhere.derov': File not found."
+    # A background missing from its sheet, or a sheet that is not there.
+    while IFS='|' read -r room sheet background; do
+        printf '{"sheet": "%s", "background": "%s", "room_scale": 1, "room_bounds": "((0,0),(10,10))"}' \
+            "$sheet" "$background" >"$room.derov"
+        run room "$room"
+        expect_status 1 room "$room"
+        expect_empty out
+        expect_stderr_line "ggasset: Room $room is refused: its background $background is not in sheet $sheet."
+    done <<'ROOMS'
+Bgless|yard|nobg
+Sheetless|nosheet|bg
+ROOMS
+    # "Void" reads no file and has no background to miss.
+    run room Void
+    expect_status 0 room Void
+    grep -Fxq "room Void id 1" out || fail "Void not reported: $(cat out)"
     ;;
 usage)
     expect_usage_errors <<'USAGE'

@@ -26,6 +26,15 @@ void warnFailure(GGSoundResult result)
     logWarning("FMOD error! (%d) %s\n", resultCode(result), soundResultMessage(result));
 }
 
+// The same line with what was asked for ("bus:/music", "vca:/Voice",
+// "level of event:/music/theme"): a name missing from the banks is otherwise
+// reported without the name.
+void warnFailure(GGSoundResult result, std::string_view subject)
+{
+    const std::string text(subject);
+    logWarning("FMOD error! (%d) %s (%s)\n", resultCode(result), soundResultMessage(result), text.c_str());
+}
+
 // An error line on the console, standard error and the log file, without
 // the error path's halt: sound simply stays off and the game goes on.
 void reportStartFailure(GGSoundResult result)
@@ -271,8 +280,7 @@ int32_t GameSound::playEvent(std::string_view path)
     const GGEventDescription* found = nullptr;
     const GGSoundResult result = m_system.getEvent(path, &found);
     if (result != GGSoundResult::Ok) {
-        logWarning("FMOD error! (%d) %s (%s)\n", resultCode(result), soundResultMessage(result),
-                   text.c_str());
+        warnFailure(result, text);
         return 0;
     }
     m_system.setEventCallback(found, instanceStopped);
@@ -347,7 +355,7 @@ template <class Action> void GameSound::onBus(std::string_view group, Action act
     if (result == GGSoundResult::Ok)
         result = action(bus);
     if (result != GGSoundResult::Ok)
-        warnFailure(result);
+        warnFailure(result, *path);
 }
 
 void GameSound::stopGroup(std::string_view group, GGStopMode mode)
@@ -392,7 +400,7 @@ int32_t GameSound::setParameter(int32_t uid, std::string_view name, float value)
         }
         return 0;
     }
-    warnFailure(result);
+    warnFailure(result, "parameter " + std::string(name));
     return kSoundParameterFailed;
 }
 
@@ -406,7 +414,7 @@ void GameSound::setVCAVolume(std::string_view name, float volume)
     if (result == GGSoundResult::Ok)
         result = m_system.setVCAVolume(vca, volume);
     if (result != GGSoundResult::Ok)
-        warnFailure(result);
+        warnFailure(result, *path);
 }
 
 float GameSound::getVCAVolume(std::string_view name)
@@ -420,7 +428,7 @@ float GameSound::getVCAVolume(std::string_view name)
     if (result == GGSoundResult::Ok)
         result = m_system.getVCAVolume(vca, &volume);
     if (result != GGSoundResult::Ok) {
-        warnFailure(result);
+        warnFailure(result, *path);
         return 0;
     }
     return volume;

@@ -60,6 +60,7 @@ make_archive_without_bundle() {
     printf 'readme\n' >"$work/Readme.txt"
     "$devira" pack "$work/game/Velmora.devira2" "$work/Readme.txt" --guid badcontent >/dev/null
 }
+make_no_archive() { mkdir -p "$work/game"; }
 make_bundle_record_tag() { bundle_patched 0 '\x9d'; }
 make_bundle_completion_mark() { bundle_patched 8 '\x00'; }
 make_room_missing_sheet() { yard '' && room_edit 's/"sheet": "Yard"/"sheet": "Nowhere"/'; }
@@ -100,6 +101,7 @@ make_defines_runtime_error() {
 cases="archive_cut_middle|packed|1|GGLoadDataFromFile(Velmora.devira1) wanted|-
 archive_cut_directory|packed|1|GGLoadDataFromFile(Velmora.devira1) wanted|-
 archive_without_bundle|packed|1|Can't find Velmora.moss|-
+no_archive|packed|1|Can't open file 'Velmora.devira1'|-
 bundle_record_tag|packed|1|Can't load Velmora.moss: it is not a script bundle this build can read.|-
 bundle_completion_mark|packed|1|Can't load Velmora.moss: it is not a script bundle this build can read.|-
 room_missing_sheet|loose|1|SpriteSheet image Nowhere0.png can't be found.|-
@@ -134,4 +136,14 @@ while IFS='|' read -r case_name how status message printed; do
     fi
     ! grep -Fq "not reached" "$work/out" || fail "the game went on past the fault"
 done <<<"$cases"
+
+# Only the first archive is required: a game shipped as one archive starts
+# without a word about the eight it does not have.
+case_name=single_archive
+rm -rf "$work/game" "$work/data"
+mkdir -p "$work/data"
+packed
+(cd "$work/game" && XDG_DATA_HOME="$work/data" timeout 300 "$velmora" --headless --fixed-dt 0.016 \
+    --frames 10 --print-stdout >"$work/out" 2>"$work/err" </dev/null) || fail "exit $?, expected 0"
+! grep -F "Velmora.devira" "$work/err" || fail "an archive the game does not have was reported"
 [ "$failures" -eq 0 ]

@@ -3,6 +3,7 @@
 // press keeps the drag and release from the UI buttons and the scripts.
 #include "game/GameScene.h"
 
+#include "LogCapture.h"
 #include "core/GGAutoreleasePool.h"
 #include "render/GGRenderState.h"
 
@@ -148,6 +149,33 @@ TEST_F(ScenePointer, APushedModalSceneTakesEveryPointerEventUntilItIsPopped)
 
     m_scene->popModalScene();
     EXPECT_EQ(pressDragRelease(300).size(), 5u);
+}
+
+// Input starts off; a game that never turns it on would see its clicks
+// vanish, so the first click that finds every kind off says why, and later
+// ones stay quiet.
+TEST_F(ScenePointer, AClickWhileEveryInputKindIsOffWarnsOnceNamingInputState)
+{
+    const std::string warning = "A click arrived while input is off: the game must call inputState(...) to "
+                                "take pointer input (see docs/guide/anatomy.md).";
+    struct Case {
+        const char* what;
+        int32_t state;
+        size_t warnings;
+    };
+    const Case cases[] = {
+        {"keys on", kInputKeys, 0},
+        {"cursor on", kInputCursor, 0},
+        {"everything off", 0, 1},
+        {"off again", 0, 1},
+    };
+    LogCapture log;
+    for (const Case& row : cases) {
+        m_scene->setInputState(row.state);
+        pressDragRelease(300);
+        pressDragRelease(400);
+        EXPECT_EQ(log.warnings(), std::vector<std::string>(row.warnings, warning)) << row.what;
+    }
 }
 
 } // namespace

@@ -163,23 +163,33 @@ TEST_F(GameSoundTest, GroupNamesSelectBuses)
     EXPECT_TRUE(waitUntilEnded(effects));
     EXPECT_TRUE(log.warnings().empty());
 
+    // A name the banks lack is named in the warning, with the prefix that
+    // says whether a bus or a VCA was asked for.
+    const std::string missing =
+        "FMOD error! (74) The requested event, parameter, bus or vca could not be found. (";
+    const std::string atLimit(250, 'm');
+    const std::string tooLong =
+        "Sound group or volume name longer than 250 bytes: " + std::string(40, 'm') + "...";
     struct Case {
+        const char* what;
+        void (*call)(const std::string&);
         std::string name;
         std::string warning;
     };
+    const auto pause = +[](const std::string& name) { gameSound().pauseGroup(name, true); };
+    const auto setVolume = +[](const std::string& name) { gameSound().setVCAVolume(name, 1); };
+    const auto getVolume = +[](const std::string& name) { (void)gameSound().getVCAVolume(name); };
     const Case cases[] = {
-        {std::string(250, 'm'),
-         "FMOD error! (74) The requested event, parameter, bus or vca could not be found.\n"},
-        {std::string(251, 'm'),
-         "Sound group or volume name longer than 250 bytes: " + std::string(40, 'm') + "..."},
+        {"bus at the limit", pause, atLimit, missing + "bus:/" + atLimit + ")\n"},
+        {"VCA at the limit", setVolume, atLimit, missing + "vca:/" + atLimit + ")\n"},
+        {"missing VCA read", getVolume, "Voices", missing + "vca:/Voices)\n"},
+        {"bus past the limit", pause, atLimit + "m", tooLong},
+        {"VCA past the limit", setVolume, atLimit + "m", tooLong},
     };
     for (const Case& row : cases) {
-        for (const auto& call : {+[](const std::string& name) { gameSound().pauseGroup(name, true); },
-                                 +[](const std::string& name) { gameSound().setVCAVolume(name, 1); }}) {
-            log.clear();
-            call(row.name);
-            EXPECT_EQ(log.warnings(), std::vector<std::string>{row.warning}) << row.name.size();
-        }
+        log.clear();
+        row.call(row.name);
+        EXPECT_EQ(log.warnings(), std::vector<std::string>{row.warning}) << row.what;
     }
 }
 

@@ -214,7 +214,8 @@ TEST_F(SoundNatives, InstanceVolumeParameterAndListener)
         << "a refused parameter does not stop the script";
     EXPECT_EQ(log.warnings(),
               std::vector<std::string>{
-                  "FMOD error! (74) The requested event, parameter, bus or vca could not be found.\n"});
+                  "FMOD error! (74) The requested event, parameter, bus or vca could not be found. "
+                  "(parameter nothing)\n"});
     EXPECT_EQ(gameSound().setParameter(20000000, "nothing", 1), kSoundParameterFailed);
     EXPECT_EQ(gameSound().setParameter(20000000, "level", 1), 0);
 }
