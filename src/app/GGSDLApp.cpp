@@ -193,7 +193,8 @@ int GGSDLApp::endStatus() const
     }
     if (m_runMode.expectQuit && !m_gameQuit) {
         if (m_replay)
-            std::fprintf(stderr, "velmora: the input ended at frame %d before the game quit\n", m_framesDrawn);
+            std::fprintf(stderr, "velmora: the input ended at frame %d before the game quit\n",
+                         m_framesDrawn);
         else
             std::fprintf(stderr, "velmora: --frames ended the run at frame %d before the game quit\n",
                          m_framesDrawn);
