@@ -65,8 +65,11 @@ endings)
     # How a headless run ends: an error that halts the game ends it with
     # status 3 once the screenshot is written, unless --keep-going; with
     # --expect-quit only the game's own quit ends it with 0.
+    # _main runs up to its first break as the game boots, before frame 1;
+    # each frame then resumes it once, so the error comes in frame 3 and the
+    # quit after 0.1 s in frame 7 (7 x 0.016 s is the first step past it).
     mkdir -p halts/Scripts idles/Scripts quits/Scripts
-    printf 'function _main() {\n    breakhere()\n    breakhere()\n    local list = [1]\n    list[5] = 2\n}\n' \
+    printf 'function _main() {\n    breakhere()\n    breakhere()\n    breakhere()\n    local list = [1]\n    list[5] = 2\n}\n' \
         >halts/Scripts/Boot.mossy
     printf 'function _main() {\n    print("idle")\n}\n' >idles/Scripts/Boot.mossy
     printf 'function _main() {\n    breaktime(0.1)\n    quitgame()\n}\n' >quits/Scripts/Boot.mossy
@@ -74,8 +77,10 @@ endings)
     # game | options | status | a line standard error must hold
     while IFS='|' read -r game options want line; do
         rm -f out.png "$data/Log.txt"
+        # A halted game without a frame limit would otherwise play on for ever.
         # shellcheck disable=SC2086
-        run --headless --fixed-dt 0.016 --game-dir "$game" $options
+        timeout 60 "$TOOL" --headless --fixed-dt 0.016 --game-dir "$game" $options </dev/null >out 2>err
+        status=$?
         expect_status "$want" "$game" $options
         grep -Fq -- "$line" err || fail "$game $options: stderr lacks '$line': $(tail -5 err)"
         if [ "$want" -eq 0 ]; then
@@ -90,11 +95,11 @@ endings)
     done <<'CASES'
 halts|--frames 10 --screenshot out.png|3|velmora: the game halted on an error at frame 3
 halts|--screenshot out.png|3|velmora: the game halted on an error at frame 3
-halts|--frames 10 --screenshot out.png --keep-going|0|Boot.mossy(5) Index 5 out of range.
+halts|--frames 10 --screenshot out.png --keep-going|0|Boot.mossy(6) Index 5 out of range.
 idles|--input input.json --expect-quit|4|velmora: the input ended at frame 20 before the game quit
 idles|--frames 6 --expect-quit|4|velmora: --frames ended the run at frame 6 before the game quit
 idles|--input input.json|0|idle
-quits|--input input.json --expect-quit|0|The game quit at frame 8.
+quits|--input input.json --expect-quit|0|The game quit at frame 7.
 CASES
     ;;
 rmprefs)
