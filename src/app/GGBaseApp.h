@@ -48,6 +48,10 @@ enum GGExitStatus : int {
     kExitFailed = 1,
     // A bad command line or input file, refused before the run.
     kExitUsage = 2,
+    // A headless run whose game halted on an error (unless "--keep-going").
+    kExitHalted = 3,
+    // "--expect-quit" and the run ended before the game quit.
+    kExitNoQuit = 4,
 };
 
 class GGBaseApp {

@@ -87,15 +87,16 @@ int GGSDLApp::run(int argc, char** argv)
     SDL_EventState(SDL_TEXTEDITING, SDL_DISABLE);
     SDL_ResetHint(SDL_HINT_RENDER_SCALE_QUALITY);
     m_hasFocus = true;
-    while (!m_quitFlag) {
+    while (!m_quitFlag && !haltEndsRun()) {
         pollEvents();
         injectReplayEvents();
         runFrame();
         restartIfAsked();
     }
+    const int status = endStatus();
     writeLastScreenshot();
     shutdown();
-    return kExitNormal;
+    return status;
 }
 
 // A malformed replay is refused before anything starts, so a CI run fails
@@ -155,14 +156,51 @@ void GGSDLApp::quit()
         m_restartAsked = true;
         return;
     }
-    writeLastScreenshot();
-    quitWithStatus(kExitNormal);
+    noteGameQuit();
+    quitRunWithStatus(endStatus());
 }
 
 void GGSDLApp::quitRunWithStatus(int status)
 {
     writeLastScreenshot();
     quitWithStatus(status);
+}
+
+// A save check gives its own verdict on each file, halted or not.
+bool GGSDLApp::haltEndsRun() const
+{
+    if (!m_runMode.headless || m_runMode.keepGoing || !m_runMode.checkSavesFolder.empty())
+        return false;
+    const GGAppScene* scene = currentAppScene();
+    return scene && scene->isHalted();
+}
+
+// The frame being played: a quit comes from its events or its update,
+// before it is counted as drawn.
+void GGSDLApp::noteGameQuit()
+{
+    m_gameQuit = true;
+    logMessage("The game quit at frame %d.", m_framesDrawn + 1);
+}
+
+// A halt outranks the quit or frame limit that may end the same frame: the
+// run is a failure either way.
+int GGSDLApp::endStatus() const
+{
+    if (haltEndsRun()) {
+        std::fprintf(stderr, "velmora: the game halted on an error at frame %d\n", m_framesDrawn);
+        return kExitHalted;
+    }
+    if (m_runMode.expectQuit && !m_gameQuit) {
+        if (m_replay)
+            std::fprintf(stderr, "velmora: the input ended at frame %d before the game quit\n",
+                         m_framesDrawn);
+        else
+            std::fprintf(stderr, "velmora: --frames ended the run at frame %d before the game quit\n",
+                         m_framesDrawn);
+        return kExitNoQuit;
+    }
+    return kExitNormal;
 }
 
 void GGSDLApp::quitWithStatus(int status)

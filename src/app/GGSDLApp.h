@@ -63,6 +63,12 @@ struct GGRunMode {
     std::optional<int32_t> loadSlot;
     // A folder of save files the game restores one by one and reports on.
     std::string checkSavesFolder;
+    // A headless run plays on with the game halted after an error instead
+    // of ending with kExitHalted.
+    bool keepGoing = false;
+    // Only the game's own quit ends the run well: the input running out or
+    // the frame limit ends it with kExitNoQuit.
+    bool expectQuit = false;
 };
 
 class GGSDLApp : public GGBaseApp {
@@ -161,6 +167,15 @@ class GGSDLApp : public GGBaseApp {
     // "--screenshot" of a run that ends by a quit rather than its frame
     // limit: once, at the end.
     void writeLastScreenshot();
+    // Headless and not "--keep-going": an error that halted the game ends
+    // the run.
+    bool haltEndsRun() const;
+    // Logs the quit and remembers that the game, not the input, ended the
+    // run.
+    void noteGameQuit();
+    // The exit status of a run ending now, said on standard error when it
+    // is not 0.
+    int endStatus() const;
 
     // Soak runs on random input. A game that quits before the input is over
     // is started again as a new scene, so the run lasts its frames and the
@@ -211,5 +226,6 @@ class GGSDLApp : public GGBaseApp {
     bool m_restartAsked = false;
     bool m_reloadAsked = false;
     bool m_lastScreenshotWritten = false;
+    bool m_gameQuit = false;
     int32_t m_restarts = 0;
 };

@@ -113,8 +113,10 @@ void GGSDLApp::dispatchEvent(const SDL_Event& event)
 {
     switch (event.type) {
     case SDL_QUIT:
-        if (!m_ignoreQuit && quitRequested())
+        if (!m_ignoreQuit && quitRequested()) {
+            noteGameQuit();
             m_quitFlag = true;
+        }
         break;
     case SDL_APP_LOWMEMORY: lowMemory(); break;
     case SDL_APP_WILLENTERBACKGROUND: willEnterBackground(); break;

@@ -14,7 +14,7 @@
 const char* const kVelmoraUsage =
     "usage: velmora [-w|--windowed] [--rmprefs] [--game-dir DIR] [--headless] [--frames N] [--fixed-dt SEC] "
     "[--screenshot FILE] [--screenshot-at FRAME:FILE]... [--input FILE] [--random-input SECONDS] [--seed N] "
-    "[--print-stdout] [--load SLOT] [--check-saves DIR] "
+    "[--print-stdout] [--keep-going] [--expect-quit] [--load SLOT] [--check-saves DIR] "
     "[--version] "
     "[--natives] [--help]";
 
@@ -41,6 +41,10 @@ const char* const kVelmoraHelp =
     "                     again; a report line every 3750 frames (soak runs)\n"
     "  --seed N           seed the random generator with N, also for randomseed()\n"
     "  --print-stdout     also write the scripts' print output, bare, to standard output\n"
+    "  --keep-going       in a headless run, play on with the game halted after an error instead of\n"
+    "                     ending the run with status 3\n"
+    "  --expect-quit      the game must quit by itself: a run that ends because the input ran out or\n"
+    "                     --frames was reached first ends with status 4\n"
     "  --load SLOT        restore the saved game of SLOT (0 to 99) right after the boot scripts\n"
     "  --check-saves DIR  restore every save file (*.sav) of DIR against this game, one after the other,\n"
     "                     and print FILE<TAB>ok or FILE<TAB>broken: REASON for each; status 1 when any is\n"
@@ -61,8 +65,9 @@ const char* const kVelmoraHelp =
     "room is drawn over the background colour (\"debugBackgroundColor\", default black). With --fixed-dt,\n"
     "--seed and --input a run repeats exactly: same log lines, same pixels (see docs/headless.md).\n"
     "\n"
-    "Exit status: 0 after a normal quit; 1 when start-up fails, after --rmprefs, or after a fatal error;\n"
-    "2 for a bad command line.\n";
+    "Exit status: 0 after a normal quit or end; 1 when start-up fails, after --rmprefs, or after a fatal\n"
+    "error; 2 for a bad command line; 3 when an error halted the game in a headless run; 4 with\n"
+    "--expect-quit when the run ended before the game quit.\n";
 
 namespace {
 
@@ -206,6 +211,10 @@ GGRunOptions parseRunOptions(int argc, char** argv)
             ++i;
         } else if (argument == "--print-stdout") {
             options.mode.printStdout = true;
+        } else if (argument == "--keep-going") {
+            options.mode.keepGoing = true;
+        } else if (argument == "--expect-quit") {
+            options.mode.expectQuit = true;
         } else if (argument == "--screenshot") {
             if (!value || !value[0])
                 return usageError(std::move(options), "--screenshot needs a file name");

@@ -175,6 +175,20 @@ TEST(ParseRunOptions, ReadsTheSaveOptionsIntoTheRunMode)
     EXPECT_TRUE(checking.mode.headless);
 }
 
+TEST(ParseRunOptions, ReadsHowARunMayEnd)
+{
+    const char* plain[] = {"velmora", "--headless"};
+    const GGRunOptions none = parseRunOptions(2, const_cast<char**>(plain));
+    EXPECT_FALSE(none.mode.keepGoing);
+    EXPECT_FALSE(none.mode.expectQuit);
+    const char* line[] = {"velmora", "--expect-quit", "-w", "--keep-going"};
+    const GGRunOptions options = parseRunOptions(4, const_cast<char**>(line));
+    EXPECT_TRUE(options.mode.keepGoing);
+    EXPECT_TRUE(options.mode.expectQuit);
+    ASSERT_EQ(options.gameArguments.size(), 2u);
+    EXPECT_STREQ(options.gameArguments[1], "-w");
+}
+
 GGDictionary* argumentsOf(std::initializer_list<const char*> arguments)
 {
     GGArray* list = array();

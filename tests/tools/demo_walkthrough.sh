@@ -2,7 +2,8 @@
 # Plays the sample game's walkthrough on the packed archives, as a shipped
 # game runs: from the archive folder, headless, with fixed frames and seed.
 # It must print the story's milestones in order, end by itself (the credits
-# quit the game) with exit status 0, and draw the frames of reference/
+# quit the game; --expect-quit makes a run that waits past its input fail
+# with status 4) with exit status 0, and draw the frames of reference/
 # (frame-NNNN.png is the picture after frame NNNN) within the tolerance.
 #
 # The tolerance (demo/ScreenCompare.h): a pixel counts as different when a
@@ -67,7 +68,7 @@ replay() {
     for reference in "$references"/frame-*.png; do
         shots+=(--screenshot-at "$(frame_of "$reference"):$work/$(basename "$reference")")
     done
-    (cd "$game" && "$velmora" --headless --fixed-dt 0.016 --seed 1 --print-stdout --input "$input" \
+    (cd "$game" && "$velmora" --headless --fixed-dt 0.016 --seed 1 --print-stdout --expect-quit --input "$input" \
         --frames "$last_frame" "${shots[@]}" --screenshot-at "$late_frame:$work/late.png" \
         >"$work/out" 2>"$work/err" </dev/null)
     status=$?

@@ -61,6 +61,47 @@ quitshot)
         fail "no screenshot at the quit: $(cat rows)"
     fi
     ;;
+endings)
+    # How a headless run ends: an error that halts the game ends it with
+    # status 3 once the screenshot is written, unless --keep-going; with
+    # --expect-quit only the game's own quit ends it with 0.
+    # _main runs up to its first break as the game boots, before frame 1;
+    # each frame then resumes it once, so the error comes in frame 3 and the
+    # quit after 0.1 s in frame 7 (7 x 0.016 s is the first step past it).
+    mkdir -p halts/Scripts idles/Scripts quits/Scripts
+    printf 'function _main() {\n    breakhere()\n    breakhere()\n    breakhere()\n    local list = [1]\n    list[5] = 2\n}\n' \
+        >halts/Scripts/Boot.mossy
+    printf 'function _main() {\n    print("idle")\n}\n' >idles/Scripts/Boot.mossy
+    printf 'function _main() {\n    breaktime(0.1)\n    quitgame()\n}\n' >quits/Scripts/Boot.mossy
+    printf '{"events": [{"frame": 20, "type": "pointerMove", "x": 5, "y": 5}]}\n' >input.json
+    # game | options | status | a line standard error must hold
+    while IFS='|' read -r game options want line; do
+        rm -f out.png "$data/Log.txt"
+        # A halted game without a frame limit would otherwise play on for ever.
+        # shellcheck disable=SC2086
+        timeout 60 "$TOOL" --headless --fixed-dt 0.016 --game-dir "$game" $options </dev/null >out 2>err
+        status=$?
+        expect_status "$want" "$game" $options
+        grep -Fq -- "$line" err || fail "$game $options: stderr lacks '$line': $(tail -5 err)"
+        if [ "$want" -eq 0 ]; then
+            ! grep -q "^velmora: " err || fail "$game $options: a good end said $(grep '^velmora: ' err)"
+        fi
+        if [[ "$options" == *--screenshot* ]]; then
+            python3 "$fixtures/png_rows.py" out.png >rows 2>&1 || fail "$game $options: no screenshot: $(cat rows)"
+        fi
+        if [[ "$line" == "The game quit"* ]]; then
+            expect_file_line "$data/Log.txt" "$line"
+        fi
+    done <<'CASES'
+halts|--frames 10 --screenshot out.png|3|velmora: the game halted on an error at frame 3
+halts|--screenshot out.png|3|velmora: the game halted on an error at frame 3
+halts|--frames 10 --screenshot out.png --keep-going|0|Boot.mossy(6) Index 5 out of range.
+idles|--input input.json --expect-quit|4|velmora: the input ended at frame 20 before the game quit
+idles|--frames 6 --expect-quit|4|velmora: --frames ended the run at frame 6 before the game quit
+idles|--input input.json|0|idle
+quits|--input input.json --expect-quit|0|The game quit at frame 7.
+CASES
+    ;;
 rmprefs)
     run --headless --rmprefs
     expect_status 1
@@ -76,9 +117,9 @@ usage)
     expect_status 0
     [ "$(cat out)" = "velmora 1.2.0" ] || fail "--version printed '$(cat out)'"
     expect_usage_errors <<'CASES'
---frames;velmora: --frames needs a whole number of at least 1;usage: velmora [-w|--windowed] [--rmprefs] [--game-dir DIR] [--headless] [--frames N] [--fixed-dt SEC] [--screenshot FILE] [--screenshot-at FRAME:FILE]... [--input FILE] [--random-input SECONDS] [--seed N] [--print-stdout] [--load SLOT] [--check-saves DIR] [--version] [--natives] [--help]
---fixed-dt -1;velmora: --fixed-dt needs a number of seconds above 0;usage: velmora [-w|--windowed] [--rmprefs] [--game-dir DIR] [--headless] [--frames N] [--fixed-dt SEC] [--screenshot FILE] [--screenshot-at FRAME:FILE]... [--input FILE] [--random-input SECONDS] [--seed N] [--print-stdout] [--load SLOT] [--check-saves DIR] [--version] [--natives] [--help]
---random-input 5 --input a.json;velmora: --random-input and --input cannot be used together;usage: velmora [-w|--windowed] [--rmprefs] [--game-dir DIR] [--headless] [--frames N] [--fixed-dt SEC] [--screenshot FILE] [--screenshot-at FRAME:FILE]... [--input FILE] [--random-input SECONDS] [--seed N] [--print-stdout] [--load SLOT] [--check-saves DIR] [--version] [--natives] [--help]
+--frames;velmora: --frames needs a whole number of at least 1;usage: velmora [-w|--windowed] [--rmprefs] [--game-dir DIR] [--headless] [--frames N] [--fixed-dt SEC] [--screenshot FILE] [--screenshot-at FRAME:FILE]... [--input FILE] [--random-input SECONDS] [--seed N] [--print-stdout] [--keep-going] [--expect-quit] [--load SLOT] [--check-saves DIR] [--version] [--natives] [--help]
+--fixed-dt -1;velmora: --fixed-dt needs a number of seconds above 0;usage: velmora [-w|--windowed] [--rmprefs] [--game-dir DIR] [--headless] [--frames N] [--fixed-dt SEC] [--screenshot FILE] [--screenshot-at FRAME:FILE]... [--input FILE] [--random-input SECONDS] [--seed N] [--print-stdout] [--keep-going] [--expect-quit] [--load SLOT] [--check-saves DIR] [--version] [--natives] [--help]
+--random-input 5 --input a.json;velmora: --random-input and --input cannot be used together;usage: velmora [-w|--windowed] [--rmprefs] [--game-dir DIR] [--headless] [--frames N] [--fixed-dt SEC] [--screenshot FILE] [--screenshot-at FRAME:FILE]... [--input FILE] [--random-input SECONDS] [--seed N] [--print-stdout] [--keep-going] [--expect-quit] [--load SLOT] [--check-saves DIR] [--version] [--natives] [--help]
 CASES
     ;;
 *)

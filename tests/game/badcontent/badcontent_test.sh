@@ -111,7 +111,7 @@ costume_missing_frame|loose|0|Costume Hero.json: image nolamp not found in sheet
 dialog_missing_node|loose|1|Talk.zudo(3) Node 'nowhere' not found.|dialog started
 script_syntax_error|loose|1|Boot.mossy(3) syntax error, unexpected '}', expecting ')'|-
 defines_syntax_error|loose|1|Defines.mossy(2) syntax error, unexpected '='|-
-defines_runtime_error|loose|0|Defines.mossy(3) Index 5 out of range.|-"
+defines_runtime_error|loose|3|Defines.mossy(3) Index 5 out of range.|-"
 
 while IFS='|' read -r case_name how status message printed; do
     rm -rf "$work/game" "$work/data"

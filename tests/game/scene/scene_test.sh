@@ -53,7 +53,12 @@ badinput)
     ;;
 *)
     play "$case_name" "$work/out"
-    [ "$status" -eq 0 ] || fail "exit $status: $(tail -5 "$work/out.err")"
+    # A folder whose scripts end on an error on purpose holds the status of
+    # a halted game (3) in status.txt.
+    expected_status=0
+    [ ! -f "$scenes/$case_name/status.txt" ] || expected_status=$(cat "$scenes/$case_name/status.txt")
+    [ "$status" -eq "$expected_status" ] ||
+        fail "exit $status, expected $expected_status: $(tail -5 "$work/out.err")"
     diff -u "$scenes/$case_name/expected.txt" "$work/out" >&2 || fail "printed output differs"
     # A folder's stderr.txt lists texts the run must write to standard error.
     if [ -f "$scenes/$case_name/stderr.txt" ]; then
