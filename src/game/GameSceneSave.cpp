@@ -62,16 +62,10 @@ GGString* entityKey(const Entity* entity)
     return entity ? stringWithText(entityBindingKey(*entity).c_str()) : nullptr;
 }
 
-Entity* entityForKey(const GGDictionary* record, const char* field)
+Entity* entityNamedIn(const GGDictionary* record, const char* field)
 {
     const GGString* key = record->getString(field, nullptr);
-    if (!key)
-        return nullptr;
-    for (const auto& [id, entity] : entitiesById()) {
-        if (entityBindingKey(*entity) == key->view())
-            return entity.get();
-    }
-    return nullptr;
+    return key ? entityForKey(key->view()) : nullptr;
 }
 
 GGArray* soundArray()
@@ -236,8 +230,7 @@ int32_t GameScene::requestSave(int32_t slot, std::string title)
         return 0;
     }
     if (const std::string kept = slotKept(slot); !kept.empty()) {
-        logWarning("saveGame: slot %d holds a save that is %s; the engine never writes over it", slot,
-                   kept.c_str());
+        logWarning("saveGame: slot %d holds a save the engine never writes over: %s", slot, kept.c_str());
         return 0;
     }
     // A title the file cannot hold is cut, at a character's start.
@@ -317,24 +310,14 @@ GGDictionary* GameScene::captureState()
 // read may be the only copy of someone's game.
 std::string GameScene::slotKept(int32_t slot)
 {
-    const std::string path = saveSlotPath(slot);
-    std::error_code error;
-    if (path.empty() || !std::filesystem::exists(path, error))
-        return {};
-    std::string reason;
-    std::optional<GGSaveFile> file = readSaveFile(path.c_str(), &reason);
-    if (!file)
-        return "damaged (" + reason + ")";
-    if (file->header.gameIdentity != saveIdentity())
-        return "another game's (" + file->header.gameIdentity + ")";
-    return {};
+    const std::optional<SaveSlotInfo> info = readSlotInfo(slot, saveIdentity());
+    return info ? info->reason : std::string();
 }
 
 void GameScene::writeSave(int32_t slot, const std::string& title)
 {
     if (const std::string kept = slotKept(slot); !kept.empty()) {
-        logWarning("Saving: slot %d holds a save that is %s; the engine never writes over it", slot,
-                   kept.c_str());
+        logWarning("Saving: slot %d holds a save the engine never writes over: %s", slot, kept.c_str());
         return;
     }
     GGSaveFile file;
@@ -410,13 +393,13 @@ void GameScene::restoreSceneState(const GGDictionary* scene)
     m_lastSaveTime = m_gameTime;
     m_zoomMotor = nullptr;
     m_cameraZoom = scene->getFloat("zoom", m_cameraZoom);
-    m_followed = GGRef<Entity>::retain(entityForKey(scene, "follow"));
+    m_followed = GGRef<Entity>::retain(entityNamedIn(scene, "follow"));
     m_cameraPosition = scene->getPoint("camera", m_cameraPosition);
     m_cameraTarget = scene->getPoint("cameraTarget", m_cameraPosition);
     m_cameraSnap = true;
     // The selected actor is put back without "_selectedActorChanged": the
     // scripts' own record of it is in the restored script world.
-    m_selectedActor = GGRef<Entity>::retain(entityForKey(scene, "selected"));
+    m_selectedActor = GGRef<Entity>::retain(entityNamedIn(scene, "selected"));
     std::vector<int32_t> saved;
     if (const GGArray* stack = scene->getArray("inputStack", nullptr)) {
         for (GGObject* value : *stack) {

@@ -45,15 +45,6 @@ std::vector<Entity*> savedEntities()
     return out;
 }
 
-Entity* entityForKey(std::string_view key)
-{
-    for (Entity* entity : savedEntities()) {
-        if (entityBindingKey(*entity) == key)
-            return entity;
-    }
-    return nullptr;
-}
-
 GGDictionary* saveEntity(const Entity& entity)
 {
     GGDictionary* record = dictionary();
@@ -247,6 +238,15 @@ GGColor readSavedColor(const GGDictionary* record, const char* key, GGColor fall
         values[i] = number ? number->floatValue() : 0;
     }
     return {values[0], values[1], values[2], values[3]};
+}
+
+Entity* entityForKey(std::string_view key)
+{
+    for (Entity* entity : savedEntities()) {
+        if (entityBindingKey(*entity) == key)
+            return entity;
+    }
+    return nullptr;
 }
 
 std::string roomBindingKey(const Room& room) { return "room:" + std::string(textOf(room.name.get())); }

@@ -28,6 +28,8 @@ GGColor readSavedColor(const GGDictionary* record, const char* key, GGColor fall
 // "room:Quay", "actor:pell", "object:Quay/door".
 std::string roomBindingKey(const Room& room);
 std::string entityBindingKey(const Entity& entity);
+// The actor or room-file object of that binding key now, or null.
+Entity* entityForKey(std::string_view key);
 
 // The engine tables of the world as it is when made.
 class WorldBindings final : public Mossy::SnapshotBindings {

@@ -4,6 +4,9 @@
 #pragma once
 
 #include "script/MossyCompiler.h"
+#include "script/MossyVM.h"
+
+#include <gtest/gtest.h>
 
 #include <map>
 #include <optional>
@@ -54,5 +57,23 @@ class RecordingCompilerHost final : public CompilerHost {
         return error.file + "(" + std::to_string(error.line) + ") " + error.message;
     }
 };
+
+// Compiles SOURCE as "test.mossy" and runs its root function on VM; false
+// (after a failed assertion naming the error) when it did not compile or
+// load. Whether the run failed is the machine's error code.
+inline bool compileAndRun(MossyVM& vm, const std::string& source)
+{
+    RecordingCompilerHost host;
+    Compiler compiler(&host);
+    if (!compiler.compile(source, "test.mossy", 1)) {
+        ADD_FAILURE() << host.lastErrorText();
+        return false;
+    }
+    Prototype* root = vm.loadBundle(compiler.bundle());
+    if (!root)
+        return false;
+    vm.run(root, false, false);
+    return true;
+}
 
 } // namespace Mossy

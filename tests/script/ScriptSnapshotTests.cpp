@@ -47,20 +47,7 @@ class World {
         return true;
     }
 
-    bool run(const std::string& source)
-    {
-        RecordingCompilerHost host;
-        Compiler compiler(&host);
-        if (!compiler.compile(source, "test.mossy", 1)) {
-            ADD_FAILURE() << host.lastErrorText();
-            return false;
-        }
-        Prototype* proto = m_vm.loadBundle(compiler.bundle());
-        if (!proto)
-            return false;
-        m_vm.run(proto, false, false);
-        return m_vm.errorCode() == 0;
-    }
+    bool run(const std::string& source) { return compileAndRun(m_vm, source) && m_vm.errorCode() == 0; }
 
     // What the source printed.
     std::string output(const std::string& source)

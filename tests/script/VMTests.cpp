@@ -46,20 +46,7 @@ class ScriptRun {
     const std::vector<std::string>& errors() const { return s_errors; }
 
     // Compiles and runs the source's root function; false when it did not compile.
-    bool run(const std::string& source)
-    {
-        RecordingCompilerHost host;
-        Compiler compiler(&host);
-        if (!compiler.compile(source, "test.mossy", 1)) {
-            ADD_FAILURE() << host.lastErrorText();
-            return false;
-        }
-        Prototype* root = m_vm.loadBundle(compiler.bundle());
-        if (!root)
-            return false;
-        m_vm.run(root, false, false);
-        return true;
-    }
+    bool run(const std::string& source) { return compileAndRun(m_vm, source); }
 
   private:
     MossyVM m_vm;

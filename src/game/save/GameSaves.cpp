@@ -70,23 +70,29 @@ std::optional<CheckedSave> readCheckedSave(const std::string& path, std::string_
                        GGRef<GGDictionary>::retain(state)};
 }
 
+std::optional<SaveSlotInfo> readSlotInfo(int32_t slot, std::string_view identity)
+{
+    const std::string path = saveSlotPath(slot);
+    std::error_code error;
+    if (path.empty() || !std::filesystem::exists(path, error))
+        return std::nullopt;
+    SaveSlotInfo info{.slot = slot};
+    std::optional<GGSaveFile> file = readSaveFile(path.c_str(), &info.reason);
+    if (file) {
+        info.header = std::move(file->header);
+        if (info.header.gameIdentity != identity)
+            info.reason = "saved by another game (" + info.header.gameIdentity + ")";
+    }
+    info.damaged = !info.reason.empty();
+    return info;
+}
+
 std::vector<SaveSlotInfo> listSaveSlots(std::string_view identity)
 {
     std::vector<SaveSlotInfo> slots;
     for (int32_t slot = 0; slot < kSaveSlotCount; ++slot) {
-        const std::string path = saveSlotPath(slot);
-        std::error_code error;
-        if (path.empty() || !std::filesystem::exists(path, error))
-            continue;
-        SaveSlotInfo info{.slot = slot};
-        std::optional<GGSaveFile> file = readSaveFile(path.c_str(), &info.reason);
-        if (file) {
-            info.header = std::move(file->header);
-            if (info.header.gameIdentity != identity)
-                info.reason = "saved by another game (" + info.header.gameIdentity + ")";
-        }
-        info.damaged = !info.reason.empty();
-        slots.push_back(std::move(info));
+        if (std::optional<SaveSlotInfo> info = readSlotInfo(slot, identity))
+            slots.push_back(std::move(*info));
     }
     return slots;
 }

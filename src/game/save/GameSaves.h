@@ -45,6 +45,9 @@ struct SaveSlotInfo {
     bool damaged = false;
     std::string reason;
 };
+// The slot's file as a list shows it (damaged with its reason when it is
+// unreadable or another game's), or nothing when the slot has no file.
+std::optional<SaveSlotInfo> readSlotInfo(int32_t slot, std::string_view identity);
 // Every slot that has a file, by slot.
 std::vector<SaveSlotInfo> listSaveSlots(std::string_view identity);
 
