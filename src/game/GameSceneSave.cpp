@@ -316,10 +316,6 @@ std::string GameScene::slotKept(int32_t slot)
 
 void GameScene::writeSave(int32_t slot, const std::string& title)
 {
-    if (const std::string kept = slotKept(slot); !kept.empty()) {
-        logWarning("Saving: slot %d holds a save the engine never writes over: %s", slot, kept.c_str());
-        return;
-    }
     GGSaveFile file;
     file.header.engineBuild = formatText("engine build %d", kEngineBuildNumber);
     file.header.gameIdentity = saveIdentity();
@@ -383,7 +379,11 @@ void GameScene::frameDrawn()
         // A failed autosave waits for the next period instead of warning
         // every frame.
         m_lastSaveTime = m_gameTime;
-        writeSave(kAutosaveSlot, kAutosaveTitle);
+        // saveGame checked its slot when it was asked; the autosave checks here.
+        if (const std::string kept = slotKept(kAutosaveSlot); !kept.empty())
+            logWarning("Autosave: slot 0 holds a save the engine never writes over: %s", kept.c_str());
+        else
+            writeSave(kAutosaveSlot, kAutosaveTitle);
     }
 }
 
